@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "conversion/console.h"
+#include "conversion/settings.h"
+#include "effects/compose.h"
+
+namespace sequora {
+
+// One conversion as the window would hold it: the window texts copied into dict, the
+// track entry's text, the effect rows and the five values read from the window.
+// dict.Effect holds the chosen effects by name, as "+" leaves them.
+struct Job {
+  MyDict dict;
+  std::string trackText;
+  EffectRows rows;
+  WindowInputs inputs;
+};
+
+// Parses a job file's bytes. Relative RPPPath, EXOPath and EffectFile resolve against
+// jobDir. Throws std::runtime_error with a message that names label and the offending key.
+Job ParseJob(std::string_view bytes, const std::filesystem::path& jobDir, std::string_view label);
+
+// Reads and runs one job file exactly as the run button would. Returns the exit status:
+// 0 when the object file was written, 1 otherwise (the reason went to console.err).
+int RunJobFile(const std::filesystem::path& jobPath, const Console& console);
+
+}  // namespace sequora

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/console.h"
+
+namespace sequora {
+
+// An effect file, decoded as UTF-8 with replacement (a byte-order mark stays as U+FEFF) and
+// split into lines that keep their end as one LF (the last line may have none).
+struct EffectFile {
+  std::vector<std::string> lines;
+};
+
+EffectFile ParseEffectFile(std::string_view bytes);
+// Throws std::runtime_error when the file cannot be read.
+EffectFile ReadEffectFile(const std::string& path);
+
+struct ImportedSections {
+  std::string text;     // begins with a line break
+  std::int64_t count;   // section headers found (L)
+};
+
+// The effect file's sections for object n, headers renumbered from effectCount + 1.
+// Warns ("エラー" box and the line on the console) for every line before the first header
+// that is not exactly "[0.1]" with its line end.
+ImportedSections LoadEffectFromFile(const EffectFile& file, std::int64_t n,
+                                    std::size_t effectCount, const Console& console);
+
+// The script text as the object file carries it: UTF-16LE bytes in lowercase hex,
+// padded with "0" to 4096 characters when shorter.
+std::string ScriptHex(std::string_view script);
+
+// The script-control section [n.k], beginning with a line break; prints the script text.
+std::string AddScriptControl(std::string_view script, std::int64_t n, std::int64_t k,
+                             const Console& console);
+
+}  // namespace sequora

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "conversion/console.h"
+#include "conversion/project_reader.h"
+#include "conversion/settings.h"
+
+namespace sequora {
+
+// The eight header lines, without a final line break.
+std::string ExoHeader();
+
+// The effect-list sections of object n, each beginning with a line break.
+std::string EXOAddEff(const MyDict& dict, std::int64_t n);
+
+// The object file's bytes (Shift_JIS, CR LF) for these items. Runs placement, the effect
+// file import and the script control per object with their console output and boxes.
+// Throws std::runtime_error on any failure, after the whole loop when a character cannot be
+// encoded.
+std::string BuildObjectFile(const MyDict& dict, const WindowInputs& inputs,
+                            const std::vector<MediaItem>& items, const Console& console);
+
+// The conversion: reads the project, builds the object file, replaces EXOPath with it and
+// shows the completion message. Throws std::runtime_error with a message in Japanese that
+// names what failed; then nothing has been written.
+void main(const MyDict& dict, const WindowInputs& inputs, const Console& console);
+
+}  // namespace sequora

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "conversion/project_reader.h"
+
+namespace sequora {
+
+// Where one object lands on the AviUtl timeline; end is inclusive, frames and layers from 1.
+struct Placement {
+  std::int64_t start;
+  std::int64_t end;
+  std::int64_t layer;
+};
+
+// What carries over from one object to the next.
+struct PlacementState {
+  std::int64_t previousEnd = 0;
+  std::int64_t naturalEnd = 0;
+  std::int64_t layer = 1;
+};
+
+struct PlacementOptions {
+  bool alternateLayers = false;
+  bool noGap = false;
+};
+
+// Places item i of items at frame rate fps. Throws std::runtime_error when a value is not
+// finite or leaves the 64-bit range.
+Placement PlaceItem(PlacementState& state, const std::vector<MediaItem>& items, std::size_t i,
+                    double fps, PlacementOptions options);
+
+// All items in order, for callers that want the whole timeline at once.
+std::vector<Placement> PlaceAll(const std::vector<MediaItem>& items, double fps,
+                                PlacementOptions options);
+
+}  // namespace sequora

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/console.h"
+
+namespace sequora {
+
+// One media item of the project: position and length in seconds, as written in the file.
+struct MediaItem {
+  double position;
+  double length;
+};
+
+using TrackFilter = std::optional<std::vector<std::uint64_t>>;
+
+// The media items of the selected tracks, in file order. Prints "異常:RPPが変" for an item
+// block without the expected neighbours. Throws std::runtime_error when the file cannot be
+// read or an item cannot be read.
+std::vector<MediaItem> ReadMediaItems(const std::string& rppPath, const TrackFilter& track,
+                                      const Console& console);
+
+// The same on bytes already read; fileLabel names the file in messages.
+std::vector<MediaItem> ReadMediaItemsFromBytes(std::string_view bytes, const TrackFilter& track,
+                                               const Console& console,
+                                               std::string_view fileLabel);
+
+}  // namespace sequora

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string_view>
+
+#include "conversion/console.h"
+#include "conversion/project_reader.h"
+#include "conversion/settings.h"
+#include "effects/compose.h"
+
+namespace sequora {
+
+// The track entry: pieces between "," that are one or more decimal digits (any Unicode Nd)
+// give track numbers; other pieces are dropped. Absent for an empty entry.
+TrackFilter ParseTrackList(std::string_view text);
+
+// What the run button does once the window has been copied into dict: the track list, the
+// check of the required fields, the composition of the effect rows and the conversion.
+// Returns true when the object file was written; false when a check stopped the run after
+// telling the user. Throws std::runtime_error when the conversion fails.
+bool RunConversion(MyDict& dict, std::string_view trackText, const EffectRows& rows,
+                   const WindowInputs& inputs, const Console& console);
+
+}  // namespace sequora
