@@ -3,9 +3,15 @@
 
 namespace sequora {
 
-std::string DecodeCp932(std::string_view bytes) { return std::string(bytes); }
-std::string DecodeUtf8Lossy(std::string_view bytes) { return std::string(bytes); }
-bool IsValidUtf8(std::string_view) { return true; }
+std::string DecodeCp932(std::string_view bytes) {
+  return std::string(bytes);
+}
+std::string DecodeUtf8Lossy(std::string_view bytes) {
+  return std::string(bytes);
+}
+bool IsValidUtf8(std::string_view) {
+  return true;
+}
 
 char32_t NextCodePoint(std::string_view utf8, std::size_t& pos) {
   auto c = static_cast<unsigned char>(utf8[pos]);
@@ -55,7 +61,8 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
 
 std::string Utf16ToUtf8(std::u16string_view utf16) {
   std::string out;
-  for (char16_t u : utf16) AppendUtf8(out, u);
+  for (char16_t u : utf16)
+    AppendUtf8(out, u);
   return out;
 }
 
@@ -74,8 +81,12 @@ std::optional<Unencodable> AppendShiftJis(std::string& out, std::string_view utf
   return std::nullopt;
 }
 
-std::optional<std::string> EncodeShiftJisChar(char32_t) { return std::nullopt; }
+std::optional<std::string> EncodeShiftJisChar(char32_t) {
+  return std::nullopt;
+}
 
-std::string DescribeCodePoint(char32_t cp) { return "U+" + std::to_string(cp); }
+std::string DescribeCodePoint(char32_t cp) {
+  return "U+" + std::to_string(cp);
+}
 
 }  // namespace sequora

@@ -3,7 +3,11 @@
 
 namespace sequora {
 
-int DecimalDigitValue(char32_t cp) { return cp >= U'0' && cp <= U'9' ? int(cp - U'0') : -1; }
-bool IsNonAsciiWhiteSpace(char32_t) { return false; }
+int DecimalDigitValue(char32_t cp) {
+  return cp >= U'0' && cp <= U'9' ? int(cp - U'0') : -1;
+}
+bool IsNonAsciiWhiteSpace(char32_t) {
+  return false;
+}
 
 }  // namespace sequora
