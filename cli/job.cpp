@@ -6,13 +6,13 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
 #include "conversion/paths.h"
 #include "conversion/run.h"
+#include "conversion/text_codec.h"
 #include "effects/catalogue.h"
 
 namespace sequora {
@@ -38,37 +38,7 @@ std::string JoinKey(const std::string& parent, std::string_view key) {
 // nlohmann keeps the last of two equal keys without a word; a job file that says one thing
 // twice is more likely a slip than an intent, so it is refused. The callback sees every key
 // as it is read and knows the key path of the object it belongs to.
-class DuplicateKeyGuard {
- public:
-  explicit DuplicateKeyGuard(std::string_view label) : label_(label) {}
-
-  bool operator()(int, Json::parse_event_t event, Json& parsed) {
-    using Event = Json::parse_event_t;
-    switch (event) {
-      case Event::object_start:
-      case Event::array_start:
-        frames_.push_back(Frame{event == Event::object_start, ChildPath(), {}, {}, 0});
-        break;
-      case Event::object_end:
-      case Event::array_end:
-        frames_.pop_back();
-        NextElement();
-        break;
-      case Event::key: {
-        Frame& frame = frames_.back();
-        frame.lastKey = parsed.get<std::string>();
-        if (!frame.keys.insert(frame.lastKey).second)
-          Fail(label_, JoinKey(frame.path, frame.lastKey), "同じキーが二度書かれています");
-        break;
-      }
-      case Event::value:
-        NextElement();
-        break;
-    }
-    return true;
-  }
-
- private:
+struct DuplicateKeyGuard {
   struct Frame {
     bool isObject;
     std::string path;
@@ -77,22 +47,48 @@ class DuplicateKeyGuard {
     std::size_t index;
   };
 
+  std::string label;
+  std::vector<Frame> frames;
+
   std::string ChildPath() const {
-    if (frames_.empty())
+    if (frames.empty())
       return "";
-    const Frame& parent = frames_.back();
+    const Frame& parent = frames.back();
     if (parent.isObject)
       return JoinKey(parent.path, parent.lastKey);
     return parent.path + "[" + std::to_string(parent.index) + "]";
   }
 
   void NextElement() {
-    if (!frames_.empty() && !frames_.back().isObject)
-      ++frames_.back().index;
+    if (!frames.empty() && !frames.back().isObject)
+      ++frames.back().index;
   }
 
-  std::string label_;
-  std::vector<Frame> frames_;
+  bool operator()(int, Json::parse_event_t event, Json& parsed) {
+    using Event = Json::parse_event_t;
+    switch (event) {
+      case Event::object_start:
+      case Event::array_start:
+        frames.push_back(Frame{event == Event::object_start, ChildPath(), {}, {}, 0});
+        break;
+      case Event::object_end:
+      case Event::array_end:
+        frames.pop_back();
+        NextElement();
+        break;
+      case Event::key: {
+        Frame& frame = frames.back();
+        frame.lastKey = parsed.get<std::string>();
+        if (!frame.keys.insert(frame.lastKey).second)
+          Fail(label, JoinKey(frame.path, frame.lastKey), "同じキーが二度書かれています");
+        break;
+      }
+      case Event::value:
+        NextElement();
+        break;
+    }
+    return true;
+  }
 };
 
 // Reads the values of one job file and reports the first thing wrong with its key path.
@@ -360,10 +356,11 @@ Job ParseJob(std::string_view bytes, const std::filesystem::path& jobDir, std::s
 
   Json root;
   try {
-    root = Json::parse(bytes.begin(), bytes.end(), DuplicateKeyGuard(label));
+    root = Json::parse(bytes.begin(), bytes.end(), DuplicateKeyGuard{std::string(label), {}});
   } catch (const nlohmann::json::exception& e) {
+    // The parser quotes the bytes it stopped at, which may be the invalid UTF-8 it refused.
     throw std::runtime_error("ジョブファイル" + Quoted(label) +
-                             "は JSON として読めません: " + e.what());
+                             "は JSON として読めません: " + DecodeUtf8Lossy(e.what()));
   }
   if (!root.is_object())
     throw std::runtime_error("ジョブファイル" + Quoted(label) +
