@@ -24,10 +24,6 @@ std::string Quoted(std::string_view text) {
   return "「" + std::string(text) + "」";
 }
 
-<<<<<<< HEAD
-int RunJobFile(const std::filesystem::path&, const Console&) {
-  return 1;
-=======
 std::string JoinKey(const std::string& parent, std::string_view key) {
   return parent.empty() ? std::string(key) : parent + "." + std::string(key);
 }
@@ -400,7 +396,6 @@ int RunCommandLine(const std::vector<std::string>& args, const Console& console)
       worst = status;
   }
   return worst;
->>>>>>> effects
 }
 
 }  // namespace sequora

@@ -94,7 +94,7 @@ TEST(SequoraCli, EveryJobIsAttemptedAndTheWorstStatusWins) {
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, "ジョブファイル「" + bad +
                              "」のキー「fps」: 同じキーが二度書かれています\n" +
-                             "ジョブファイル「" + missing + "」を開けません\n");
+                             "ジョブファイル「" + missing + "」が見つかりません\n");
   EXPECT_EQ(outcome.out, "");
 }
 

@@ -316,7 +316,7 @@ TEST(RunJobFile, ReportsAJobItCannotReadOrParse) {
   const std::filesystem::path bad = dir.Write("壊れた.json", R"({"fps": "30", "fps": "60"})");
   const Case cases[] = {
       {"missing file", dir.path / "無い.json",
-       "ジョブファイル「" + PathToUtf8(dir.path / "無い.json") + "」を開けません"},
+       "ジョブファイル「" + PathToUtf8(dir.path / "無い.json") + "」が見つかりません"},
       {"folder", dir.path, "ジョブファイル「" + PathToUtf8(dir.path) + "」はフォルダです"},
       {"duplicate key", bad,
        "ジョブファイル「" + PathToUtf8(bad) + "」のキー「fps」: 同じキーが二度書かれています"},
