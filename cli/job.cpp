@@ -1,13 +1,401 @@
 #include "cli/job.h"
 
+#include <cstddef>
+#include <exception>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "conversion/paths.h"
+#include "conversion/run.h"
+#include "conversion/text_codec.h"
+#include "effects/catalogue.h"
 
 namespace sequora {
 
-Job ParseJob(std::string_view, const std::filesystem::path&, std::string_view) {
-  throw std::logic_error("ParseJob: not yet built");
+namespace {
+
+// Keeps the keys in file order, so that the first offending key in the file is the one named.
+using Json = nlohmann::ordered_json;
+
+std::string Quoted(std::string_view text) {
+  return "「" + std::string(text) + "」";
 }
 
-int RunJobFile(const std::filesystem::path&, const Console&) { return 1; }
+std::string JoinKey(const std::string& parent, std::string_view key) {
+  return parent.empty() ? std::string(key) : parent + "." + std::string(key);
+}
+
+[[noreturn]] void Fail(std::string_view label, std::string_view keyPath, std::string_view problem) {
+  throw std::runtime_error("ジョブファイル" + Quoted(label) + "のキー" + Quoted(keyPath) + ": " +
+                           std::string(problem));
+}
+
+// nlohmann keeps the last of two equal keys without a word; a job file that says one thing
+// twice is more likely a slip than an intent, so it is refused. The callback sees every key
+// as it is read and knows the key path of the object it belongs to.
+struct DuplicateKeyGuard {
+  struct Frame {
+    bool isObject;
+    std::string path;
+    std::set<std::string> keys;
+    std::string lastKey;
+    std::size_t index;
+  };
+
+  std::string label;
+  std::vector<Frame> frames;
+
+  std::string ChildPath() const {
+    if (frames.empty())
+      return "";
+    const Frame& parent = frames.back();
+    if (parent.isObject)
+      return JoinKey(parent.path, parent.lastKey);
+    return parent.path + "[" + std::to_string(parent.index) + "]";
+  }
+
+  void NextElement() {
+    if (!frames.empty() && !frames.back().isObject)
+      ++frames.back().index;
+  }
+
+  bool operator()(int, Json::parse_event_t event, Json& parsed) {
+    using Event = Json::parse_event_t;
+    switch (event) {
+      case Event::object_start:
+      case Event::array_start:
+        frames.push_back(Frame{event == Event::object_start, ChildPath(), {}, {}, 0});
+        break;
+      case Event::object_end:
+      case Event::array_end:
+        frames.pop_back();
+        NextElement();
+        break;
+      case Event::key: {
+        Frame& frame = frames.back();
+        frame.lastKey = parsed.get<std::string>();
+        if (!frame.keys.insert(frame.lastKey).second)
+          Fail(label, JoinKey(frame.path, frame.lastKey), "同じキーが二度書かれています");
+        break;
+      }
+      case Event::value:
+        NextElement();
+        break;
+    }
+    return true;
+  }
+};
+
+// Reads the values of one job file and reports the first thing wrong with its key path.
+struct JobReader {
+  std::string_view label;
+  const std::filesystem::path& jobDir;
+  Job job;
+
+  const std::string& String(const Json& value, const std::string& keyPath) const {
+    if (!value.is_string())
+      Fail(label, keyPath, "文字列でなければなりません");
+    return value.get_ref<const std::string&>();
+  }
+
+  bool Boolean(const Json& value, const std::string& keyPath) const {
+    if (!value.is_boolean())
+      Fail(label, keyPath, "true か false でなければなりません");
+    return value.get<bool>();
+  }
+
+  // Empty stays empty so that the run still reports a missing path; a relative path means
+  // the same file wherever the converter is started from.
+  std::string Resolve(const std::string& text) const {
+    if (text.empty() || jobDir.empty())
+      return text;
+    std::filesystem::path path = PathFromUtf8(text);
+    if (path.is_absolute())
+      return text;
+    return PathToUtf8(jobDir / path);
+  }
+
+  void ReadTop(const std::string& key, const Json& value);
+  void ReadEffects(const Json& value, const std::string& keyPath);
+  void ReadEffect(const Json& value, const std::string& keyPath);
+  void ReadValueParam(ValueRow& row, const Json& value, const std::string& keyPath) const;
+};
+
+struct TextKey {
+  const char* key;
+  std::string MyDict::*field;
+  bool isPath;
+};
+constexpr TextKey kTextKeys[] = {
+    {"RPPPath", &MyDict::RPPPath, true},
+    {"EXOPath", &MyDict::EXOPath, true},
+    {"fps", &MyDict::fps, false},
+    // The source is written into the object file as typed, for AviUtl to find.
+    {"SrcPath", &MyDict::SrcPath, false},
+    {"SrcPosition", &MyDict::SrcPosition, false},
+    {"X", &MyDict::X, false},
+    {"Y", &MyDict::Y, false},
+    {"Z", &MyDict::Z, false},
+    {"Size", &MyDict::Size, false},
+    {"Alpha", &MyDict::Alpha, false},
+    {"Rotation", &MyDict::Rotation, false},
+    {"XRotation", &MyDict::XRotation, false},
+    {"YRotation", &MyDict::YRotation, false},
+    {"ZRotation", &MyDict::ZRotation, false},
+    {"XCenter", &MyDict::XCenter, false},
+    {"YCenter", &MyDict::YCenter, false},
+    {"ZCenter", &MyDict::ZCenter, false},
+};
+
+struct FlagKey {
+  const char* key;
+  std::string MyDict::*field;
+};
+constexpr FlagKey kFlagKeys[] = {
+    {"IsAddFilterAsMediaObj", &MyDict::IsAddFilterAsMediaObj},
+    {"IsAlpha", &MyDict::IsAlpha},
+    {"IsLoop", &MyDict::IsLoop},
+    {"clipping", &MyDict::clipping},
+    {"IsFlipHEvenObj", &MyDict::IsFlipHEvenObj},
+    {"IsExSet", &MyDict::IsExSet},
+};
+
+struct OptionKey {
+  const char* key;
+  bool WindowInputs::*field;
+};
+constexpr OptionKey kOptionKeys[] = {
+    {"PlaceAsImage", &WindowInputs::PlaceAsImage},
+    {"AlternateLayers", &WindowInputs::AlternateLayers},
+    {"NoGap", &WindowInputs::NoGap},
+};
+
+void JobReader::ReadTop(const std::string& key, const Json& value) {
+  for (const TextKey& text : kTextKeys) {
+    if (key != text.key)
+      continue;
+    const std::string& s = String(value, key);
+    job.dict.*text.field = text.isPath ? Resolve(s) : s;
+    return;
+  }
+  for (const FlagKey& flag : kFlagKeys) {
+    if (key != flag.key)
+      continue;
+    job.dict.*flag.field = FlagText(Boolean(value, key));
+    return;
+  }
+  for (const OptionKey& option : kOptionKeys) {
+    if (key != option.key)
+      continue;
+    job.inputs.*option.field = Boolean(value, key);
+    return;
+  }
+  if (key == "Track") {
+    job.trackText = String(value, key);
+  } else if (key == "EffectFile") {
+    job.inputs.EffectFilePath = Resolve(String(value, key));
+  } else if (key == "Script") {
+    job.inputs.ScriptText = String(value, key);
+  } else if (key == "Effect") {
+    ReadEffects(value, key);
+  } else {
+    Fail(label, key, "知らないキーです");
+  }
+}
+
+void JobReader::ReadEffects(const Json& value, const std::string& keyPath) {
+  if (!value.is_array())
+    Fail(label, keyPath, "配列でなければなりません");
+  for (std::size_t i = 0; i < value.size(); ++i)
+    ReadEffect(value[i], keyPath + "[" + std::to_string(i) + "]");
+}
+
+// Adds the effect as "+" does, then puts the given parameters into its fresh rows.
+void JobReader::ReadEffect(const Json& value, const std::string& keyPath) {
+  if (!value.is_object())
+    Fail(label, keyPath, "{\"name\", \"params\"} のオブジェクトでなければなりません");
+  for (const auto& item : value.items())
+    if (item.key() != "name" && item.key() != "params")
+      Fail(label, JoinKey(keyPath, item.key()), "知らないキーです");
+  auto nameIt = value.find("name");
+  if (nameIt == value.end())
+    Fail(label, JoinKey(keyPath, "name"), "効果の名前がありません");
+  const std::string& name = String(*nameIt, JoinKey(keyPath, "name"));
+  const EffectEntry* effect = FindEffect(name);
+  if (effect == nullptr)
+    Fail(label, JoinKey(keyPath, "name"), "効果" + Quoted(name) + "は一覧にありません");
+
+  const std::size_t firstValue = job.rows.values.size();
+  const std::size_t firstCheck = job.rows.checks.size();
+  AppendDefaultRows(job.rows, name);
+  job.dict.Effect.push_back(EffectChoice{name, {}});
+  job.dict.EffCount += 1;
+  job.dict.EffCount2 += 3;
+  job.dict.EffNum += static_cast<int>(job.rows.values.size() - firstValue);
+  job.dict.EffCbNum += static_cast<int>(job.rows.checks.size() - firstCheck);
+
+  auto paramsIt = value.find("params");
+  if (paramsIt == value.end())
+    return;
+  const std::string paramsPath = JoinKey(keyPath, "params");
+  if (!paramsIt->is_object())
+    Fail(label, paramsPath, "オブジェクトでなければなりません");
+  for (const auto& item : paramsIt->items()) {
+    const std::string paramPath = JoinKey(paramsPath, item.key());
+    std::size_t valueIndex = firstValue;
+    std::size_t checkIndex = firstCheck;
+    const EffectParam* found = nullptr;
+    for (const EffectParam& param : effect->params) {
+      if (param.name == item.key()) {
+        found = &param;
+        break;
+      }
+      ++(param.isCheck ? checkIndex : valueIndex);
+    }
+    if (found == nullptr)
+      Fail(label, paramPath, "効果" + Quoted(name) + "にこのパラメータはありません");
+    if (found->isCheck) {
+      if (!item.value().is_boolean())
+        Fail(label, paramPath, "チェック項目なので true か false でなければなりません");
+      job.rows.checks[checkIndex] = item.value().get<bool>();
+    } else {
+      ReadValueParam(job.rows.values[valueIndex], item.value(), paramPath);
+    }
+  }
+}
+
+void JobReader::ReadValueParam(ValueRow& row, const Json& value, const std::string& keyPath) const {
+  if (!value.is_object())
+    Fail(label, keyPath,
+         "値の項目なので {\"start\", \"movement\", \"end\", \"setting\"} のオブジェクトでなければ"
+         "なりません");
+  for (const auto& item : value.items()) {
+    const std::string path = JoinKey(keyPath, item.key());
+    if (item.key() == "start") {
+      row.start = String(item.value(), path);
+    } else if (item.key() == "movement") {
+      const std::string& movement = String(item.value(), path);
+      if (FindMovement(movement) == nullptr)
+        Fail(label, path, "移動方法" + Quoted(movement) + "は一覧にありません");
+      row.movement = movement;
+    } else if (item.key() == "end") {
+      row.end = String(item.value(), path);
+    } else if (item.key() == "setting") {
+      row.setting = String(item.value(), path);
+    } else {
+      Fail(label, path, "知らないキーです");
+    }
+  }
+}
+
+constexpr const char* kUsage = "使い方: sequora-cli ジョブ.json [ジョブ.json ...]";
+
+constexpr const char* kHelp =
+    R"(使い方: sequora-cli ジョブ.json [ジョブ.json ...]
+       sequora-cli --help
+
+REAPER プロジェクト (.rpp) のアイテムを AviUtl のオブジェクトファイル (.exo) に変換します。
+ジョブファイル一つが、ウィンドウに値を入れて「実行」を押す一回の変換にあたります。
+ジョブは書かれた順に一つずつ実行され、途中で失敗したジョブがあっても残りも実行されます。
+メッセージボックスの内容は標準エラーに「タイトル: 本文」の一行で出ます。
+
+ジョブファイルは UTF-8 の JSON オブジェクトです (先頭の BOM は読み飛ばします)。
+書かなかったキーはウィンドウを開いた直後の値のままです。
+  "RPPPath"      文字列  REAPER プロジェクトファイル (必須)
+  "EXOPath"      文字列  書き出すオブジェクトファイル (必須)
+  "fps"          文字列  AviUtl プロジェクトのフレームレート (既定 "60", 必須)
+  "SrcPath"      文字列  素材のパス (そのまま書き込みます)
+  "SrcPosition"  文字列  再生位置 (既定 "1")
+  "Track"        文字列  トラック番号を "," で区切ったもの ("" ならすべてのトラック)
+  "IsAddFilterAsMediaObj", "IsAlpha", "IsLoop", "clipping", "IsFlipHEvenObj", "IsExSet",
+  "PlaceAsImage", "AlternateLayers", "NoGap"
+                 true/false  ウィンドウのチェックボックス (既定 false)
+  "X", "Y", "Z", "Size", "Alpha", "Rotation", "XRotation", "YRotation", "ZRotation",
+  "XCenter", "YCenter", "ZCenter"
+                 文字列  描画の値 (既定はウィンドウの初期値)
+  "EffectFile"   文字列  効果をファイルから読み込む
+  "Script"       文字列  スクリプト制御
+  "Effect"       配列    追加する効果 ("+" を押す順)。各要素は
+                 {"name": 効果名, "params": {パラメータ名: 値, ...}}
+                 値の項目は {"start", "movement", "end", "setting"} の文字列
+                 (既定は初期値, "移動なし", "", "")、チェック項目は true/false。
+相対パスの "RPPPath", "EXOPath", "EffectFile" はジョブファイルのあるフォルダから辿ります。
+同じキーの重複、知らないキー、型の違う値、一覧にない効果名・移動方法・パラメータ名は
+エラーになり、そのジョブは変換しません。
+
+終了ステータス:
+  0  すべてのジョブでオブジェクトファイルを書き出した
+  1  書き出せなかったジョブがある (理由は標準エラー)
+  2  コマンドラインの誤り)";
+
+}  // namespace
+
+Job ParseJob(std::string_view bytes, const std::filesystem::path& jobDir, std::string_view label) {
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  if (bytes.substr(0, kBom.size()) == kBom)
+    bytes.remove_prefix(kBom.size());
+
+  Json root;
+  try {
+    root = Json::parse(bytes.begin(), bytes.end(), DuplicateKeyGuard{std::string(label), {}});
+  } catch (const nlohmann::json::exception& e) {
+    // The parser quotes the bytes it stopped at, which may be the invalid UTF-8 it refused.
+    throw std::runtime_error("ジョブファイル" + Quoted(label) +
+                             "は JSON として読めません: " + DecodeUtf8Lossy(e.what()));
+  }
+  if (!root.is_object())
+    throw std::runtime_error("ジョブファイル" + Quoted(label) +
+                             "の中身は JSON のオブジェクト {...} でなければなりません");
+
+  JobReader reader{label, jobDir, {}};
+  for (const auto& item : root.items())
+    reader.ReadTop(item.key(), item.value());
+  return std::move(reader.job);
+}
+
+int RunJobFile(const std::filesystem::path& jobPath, const Console& console) {
+  const std::string label = PathToUtf8(jobPath);
+  Job job;
+  try {
+    job = ParseJob(ReadFileBytes(jobPath, "ジョブファイル"), jobPath.parent_path(), label);
+  } catch (const std::exception& e) {
+    console.err(e.what());
+    return 1;
+  }
+  try {
+    return RunConversion(job.dict, job.trackText, job.rows, job.inputs, console) ? 0 : 1;
+  } catch (const std::exception& e) {
+    console.err(std::string("変換に失敗しました: ") + e.what());
+    return 1;
+  }
+}
+
+int RunCommandLine(const std::vector<std::string>& args, const Console& console) {
+  if (args.empty()) {
+    console.err(kUsage);
+    return 2;
+  }
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      console.out(kHelp);
+      return 0;
+    }
+    if (arg.starts_with('-')) {
+      console.err("知らないオプションです: " + arg);
+      console.err(kUsage);
+      return 2;
+    }
+  }
+  int worst = 0;
+  for (const std::string& arg : args) {
+    const int status = RunJobFile(PathFromUtf8(arg), console);
+    if (status > worst)
+      worst = status;
+  }
+  return worst;
+}
 
 }  // namespace sequora

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "conversion/console.h"
 #include "conversion/settings.h"
@@ -27,5 +28,11 @@ Job ParseJob(std::string_view bytes, const std::filesystem::path& jobDir, std::s
 // Reads and runs one job file exactly as the run button would. Returns the exit status:
 // 0 when the object file was written, 1 otherwise (the reason went to console.err).
 int RunJobFile(const std::filesystem::path& jobPath, const Console& console);
+
+// The headless converter's command line, without the program name, as UTF-8 texts.
+// Prints the help on console.out (status 0), rejects a missing job or an unknown option
+// with the usage on console.err (status 2), and otherwise runs every job in turn and
+// returns the worst status.
+int RunCommandLine(const std::vector<std::string>& args, const Console& console);
 
 }  // namespace sequora

@@ -1,21 +1,38 @@
-#include <cstdio>
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/job.h"
-#include "conversion/paths.h"
+
+#ifdef _WIN32
+#include <windows.h>
+// shellapi.h needs the types of windows.h.
+#include <shellapi.h>
+#endif
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fputs("usage: sequora-cli JOB.json [MORE.json ...]\n", stderr);
-    return 2;
+  std::vector<std::string> args;
+#ifdef _WIN32
+  // argv is in the ANSI code page, which loses Japanese file names: take the wide command line.
+  (void)argc;
+  (void)argv;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  for (int i = 1; wide != nullptr && i < count; ++i) {
+    int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string arg(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, arg.data(), size, nullptr, nullptr);
+    args.push_back(std::move(arg));
   }
-  sequora::Console console = sequora::StandardConsole(
-      [](const std::string& title, const std::string& text) {
+  LocalFree(wide);
+#else
+  if (argc > 1)
+    args.assign(argv + 1, argv + argc);
+#endif
+  sequora::Console console =
+      sequora::StandardConsole([](const std::string& title, const std::string& text) {
         sequora::WriteConsoleLine(stderr, title + ": " + text);
       });
-  int worst = 0;
-  for (int i = 1; i < argc; ++i) {
-    int status = sequora::RunJobFile(sequora::PathFromUtf8(argv[i]), console);
-    if (status > worst) worst = status;
-  }
-  return worst;
+  return sequora::RunCommandLine(args, console);
 }

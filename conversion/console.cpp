@@ -16,8 +16,10 @@ namespace {
 bool WriteToWindowsConsole(std::FILE* stream, std::string_view text) {
   HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
   DWORD mode = 0;
-  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return false;
-  if (text.empty()) return true;
+  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode))
+    return false;
+  if (text.empty())
+    return true;
   int wideLength =
       MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
@@ -35,7 +37,8 @@ void WriteConsoleLine(std::FILE* stream, std::string_view utf8text) {
   std::string line(utf8text);
   line += '\n';
 #ifdef _WIN32
-  if (WriteToWindowsConsole(stream, line)) return;
+  if (WriteToWindowsConsole(stream, line))
+    return;
 #endif
   std::fwrite(line.data(), 1, line.size(), stream);
   std::fflush(stream);

@@ -1,18 +1,102 @@
 #include "conversion/effect_import.h"
 
-#include <stdexcept>
+#include <algorithm>
+
+#include "conversion/lines.h"
+#include "conversion/paths.h"
+#include "conversion/text_codec.h"
 
 namespace sequora {
 
-EffectFile ParseEffectFile(std::string_view) { throw std::logic_error("not yet built"); }
-EffectFile ReadEffectFile(const std::string&) { throw std::logic_error("not yet built"); }
-ImportedSections LoadEffectFromFile(const EffectFile&, std::int64_t, std::size_t,
-                                    const Console&) {
-  throw std::logic_error("not yet built");
+namespace {
+
+constexpr std::string_view kExpectedFirstLine = "[0.1]\n";
+constexpr std::string_view kWarningTitle = "エラー";
+constexpr std::string_view kWarningText = "効果を記入したファイルに問題あり。取説参照";
+constexpr std::size_t kScriptHexWidth = 4096;
+
+std::string SectionHeader(std::int64_t n, std::int64_t k) {
+  return "[" + std::to_string(n) + "." + std::to_string(k) + "]";
 }
-std::string ScriptHex(std::string_view) { throw std::logic_error("not yet built"); }
-std::string AddScriptControl(std::string_view, std::int64_t, std::int64_t, const Console&) {
-  throw std::logic_error("not yet built");
+
+}  // namespace
+
+EffectFile ParseEffectFile(std::string_view bytes) {
+  EffectFile file;
+  const std::string text = DecodeUtf8Lossy(bytes);
+  for (std::size_t pos = 0; pos < text.size();) {
+    const LineSpan span = LineAt(text, pos);
+    std::string line = text.substr(span.begin, span.end - span.begin);
+    if (span.hasEnd)
+      line += '\n';
+    file.lines.push_back(std::move(line));
+    pos = span.next;
+  }
+
+  // Every line up to the first header draws the warning, unless it is that exact header.
+  bool headerSeen = false;
+  file.pieces.emplace_back();
+  for (const std::string& line : file.lines) {
+    if (!headerSeen && line != kExpectedFirstLine) {
+      file.warnedLines.push_back(line.back() == '\n' ? line.substr(0, line.size() - 1) : line);
+    }
+    if (line.front() == '[') {
+      headerSeen = true;
+      file.pieces.emplace_back();
+    } else {
+      file.pieces.back() += line;
+    }
+  }
+  return file;
+}
+
+EffectFile ReadEffectFile(const std::string& path) {
+  return ParseEffectFile(ReadFileBytes(PathFromUtf8(path), "効果ファイル"));
+}
+
+ImportedSections LoadEffectFromFile(const EffectFile& file, std::int64_t n, std::size_t effectCount,
+                                    const Console& console) {
+  for (const std::string& line : file.warnedLines) {
+    console.out(line);
+    console.showInfo(std::string(kWarningTitle), std::string(kWarningText));
+  }
+  ImportedSections imported{"\n", static_cast<std::int64_t>(file.pieces.size()) - 1};
+  imported.text += file.pieces.front();
+  const auto firstIndex = static_cast<std::int64_t>(effectCount) + 1;
+  for (std::size_t c = 1; c < file.pieces.size(); ++c) {
+    imported.text += SectionHeader(n, firstIndex + static_cast<std::int64_t>(c) - 1);
+    imported.text += '\n';
+    imported.text += file.pieces[c];
+  }
+  return imported;
+}
+
+std::string ScriptHex(std::string_view script) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  const std::u16string units = Utf8ToUtf16(script);
+  std::string hex;
+  hex.reserve(std::max(units.size() * 4, kScriptHexWidth));
+  for (char16_t unit : units) {
+    for (unsigned byte : {unit & 0xFFu, (unit >> 8) & 0xFFu}) {
+      hex += kDigits[byte >> 4];
+      hex += kDigits[byte & 0xF];
+    }
+  }
+  if (hex.size() < kScriptHexWidth)
+    hex.append(kScriptHexWidth - hex.size(), '0');
+  return hex;
+}
+
+std::string ScriptControlSection(std::string_view hex, std::int64_t n, std::int64_t k) {
+  std::string section = "\n" + SectionHeader(n, k) + "\n_name=スクリプト制御\ntext=";
+  section += hex;
+  return section;
+}
+
+std::string AddScriptControl(std::string_view script, std::int64_t n, std::int64_t k,
+                             const Console& console) {
+  console.out(std::string(script));
+  return ScriptControlSection(ScriptHex(script), n, k);
 }
 
 }  // namespace sequora

@@ -14,6 +14,10 @@ namespace sequora {
 // split into lines that keep their end as one LF (the last line may have none).
 struct EffectFile {
   std::vector<std::string> lines;
+  // Derived once, since the same file is imported into every object: the text between
+  // section headers (one more piece than headers) and the lines that draw the warning.
+  std::vector<std::string> pieces;
+  std::vector<std::string> warnedLines;
 };
 
 EffectFile ParseEffectFile(std::string_view bytes);
@@ -21,19 +25,22 @@ EffectFile ParseEffectFile(std::string_view bytes);
 EffectFile ReadEffectFile(const std::string& path);
 
 struct ImportedSections {
-  std::string text;     // begins with a line break
-  std::int64_t count;   // section headers found (L)
+  std::string text;    // begins with a line break
+  std::int64_t count;  // section headers found (L)
 };
 
 // The effect file's sections for object n, headers renumbered from effectCount + 1.
 // Warns ("エラー" box and the line on the console) for every line before the first header
 // that is not exactly "[0.1]" with its line end.
-ImportedSections LoadEffectFromFile(const EffectFile& file, std::int64_t n,
-                                    std::size_t effectCount, const Console& console);
+ImportedSections LoadEffectFromFile(const EffectFile& file, std::int64_t n, std::size_t effectCount,
+                                    const Console& console);
 
 // The script text as the object file carries it: UTF-16LE bytes in lowercase hex,
 // padded with "0" to 4096 characters when shorter.
 std::string ScriptHex(std::string_view script);
+
+// The section [n.k] that carries an already converted script text.
+std::string ScriptControlSection(std::string_view hex, std::int64_t n, std::int64_t k);
 
 // The script-control section [n.k], beginning with a line break; prints the script text.
 std::string AddScriptControl(std::string_view script, std::int64_t n, std::int64_t k,

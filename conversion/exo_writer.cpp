@@ -1,17 +1,202 @@
 #include "conversion/exo_writer.h"
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
+
+#include "conversion/effect_import.h"
+#include "conversion/number.h"
+#include "conversion/paths.h"
+#include "conversion/placement.h"
+#include "conversion/text_codec.h"
 
 namespace sequora {
 
-std::string ExoHeader() { throw std::logic_error("not yet built"); }
-std::string EXOAddEff(const MyDict&, std::int64_t) { throw std::logic_error("not yet built"); }
-std::string BuildObjectFile(const MyDict&, const WindowInputs&, const std::vector<MediaItem>&,
-                            const Console&) {
-  throw std::logic_error("not yet built");
+namespace {
+
+void AppendSectionHeader(std::string& text, std::int64_t n, std::int64_t k) {
+  text += "\n[";
+  text += std::to_string(n);
+  text += '.';
+  text += std::to_string(k);
+  text += ']';
 }
-void main(const MyDict&, const WindowInputs&, const Console&) {
-  throw std::logic_error("not yet built");
+
+void AppendLine(std::string& text, std::string_view key, std::string_view value) {
+  text += '\n';
+  text += key;
+  text += '=';
+  text += value;
+}
+
+void AppendSource(std::string& text, const MyDict& dict, const WindowInputs& inputs,
+                  bool filterOnly) {
+  if (filterOnly) {
+    text += "\n_name=座標\nX=0.0\nY=0.0\nZ=0.0";
+    return;
+  }
+  text += inputs.PlaceAsImage ? "\n_name=画像ファイル" : "\n_name=動画ファイル";
+  AppendLine(text, "再生位置", dict.SrcPosition);
+  AppendLine(text, "再生速度", std::to_string(dict.SrcRate));
+  AppendLine(text, "ループ再生", dict.IsLoop);
+  AppendLine(text, "アルファチャンネルを読み込む", dict.IsAlpha);
+  AppendLine(text, "file", dict.SrcPath);
+}
+
+void AppendDrawing(std::string& text, const MyDict& dict) {
+  const bool extended = dict.IsExSet == "1";
+  text += extended ? "\n_name=拡張描画" : "\n_name=標準描画";
+  AppendLine(text, "X", dict.X);
+  AppendLine(text, "Y", dict.Y);
+  AppendLine(text, "Z", dict.Z);
+  AppendLine(text, "拡大率", dict.Size);
+  AppendLine(text, "透明度", dict.Alpha);
+  if (extended) {
+    text += "\n縦横比=0.0";
+    AppendLine(text, "X軸回転", dict.XRotation);
+    AppendLine(text, "Y軸回転", dict.YRotation);
+    AppendLine(text, "Z軸回転", dict.ZRotation);
+    AppendLine(text, "中心X", dict.XCenter);
+    AppendLine(text, "中心Y", dict.YCenter);
+    AppendLine(text, "中心Z", dict.ZCenter);
+    text += "\n裏面を表示しない=0";
+  } else {
+    AppendLine(text, "回転", dict.Rotation);
+  }
+  AppendLine(text, "blend", std::to_string(dict.Blend));
+}
+
+// The object file's bytes grow object by object; the first character that cannot be
+// encoded is remembered and the rest of the text is no longer encoded, while the loop
+// still runs every object for its console lines and boxes.
+struct EncodedText {
+  std::string bytes;
+  std::optional<std::string> failure;
+
+  void Append(std::string_view utf8, std::int64_t objectIndex) {
+    if (failure)
+      return;
+    std::optional<Unencodable> bad = AppendShiftJis(bytes, utf8);
+    if (!bad)
+      return;
+    // Shift_JIS trail bytes are never 0x0A, so the line ends encoded so far count lines.
+    const auto lineNumber = std::count(bytes.begin(), bytes.end(), '\n') + 1;
+    std::size_t lineStart = utf8.rfind('\n', bad->offset);
+    lineStart = lineStart == std::string_view::npos ? 0 : lineStart + 1;
+    std::string_view line = utf8.substr(lineStart);
+    line = line.substr(0, std::min(line.find('\n'), std::size_t{200}));
+    failure = "オブジェクトファイルの" + std::to_string(lineNumber) + "行目" +
+              (objectIndex >= 0 ? "（オブジェクト" + std::to_string(objectIndex) + "）" : "") +
+              "に Shift_JIS で書けない文字 " + DescribeCodePoint(bad->ch) +
+              " があります: " + std::string(line);
+  }
+};
+
+}  // namespace
+
+std::string ExoHeader() {
+  return "[exedit]\nwidth=1280\nheight=720\nrate=60\nscale=1\nlength=10914\naudio_rate=44100\n"
+         "audio_ch=2";
+}
+
+std::string EXOAddEff(const MyDict& dict, std::int64_t n) {
+  std::string text;
+  std::int64_t k = 1;
+  for (const EffectChoice& effect : dict.Effect) {
+    AppendSectionHeader(text, n, k++);
+    AppendLine(text, "_name", effect.name);
+    for (const auto& [name, value] : effect.pairs)
+      AppendLine(text, name, value);
+  }
+  return text;
+}
+
+std::string BuildObjectFile(const MyDict& dict, const WindowInputs& inputs,
+                            const std::vector<MediaItem>& items, const Console& console) {
+  const bool filterOnly = dict.IsAddFilterAsMediaObj == "1";
+  const bool flipEven = dict.IsFlipHEvenObj == "1";
+  const bool hasScript = !inputs.ScriptText.empty();
+  const bool hasEffectFile = !inputs.EffectFilePath.empty();
+  const PlacementOptions options{inputs.AlternateLayers, inputs.NoGap};
+  const auto effectCount = static_cast<std::int64_t>(dict.Effect.size());
+
+  EncodedText out;
+  out.Append(ExoHeader(), -1);
+
+  // Read when the first item is placed, so that a project without items never needs them.
+  double fps = 0;
+  std::optional<EffectFile> effectFile;
+  std::string scriptHex;
+  PlacementState state;
+  std::string object;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const auto n = static_cast<std::int64_t>(i);
+    if (i == 0) {
+      std::optional<double> rate = ReadNumber(dict.fps);
+      if (!rate)
+        throw std::runtime_error("FPS「" + dict.fps + "」を数値として読めません");
+      fps = *rate;
+    }
+    const Placement placement = PlaceItem(state, items, i, fps, options);
+
+    const std::string effects = EXOAddEff(dict, n);
+    std::int64_t imported = 0;
+    std::string importedText;
+    if (hasEffectFile) {
+      if (!effectFile)
+        effectFile = ReadEffectFile(inputs.EffectFilePath);
+      ImportedSections sections = LoadEffectFromFile(*effectFile, n, dict.Effect.size(), console);
+      imported = sections.count;
+      importedText = std::move(sections.text);
+    }
+    const bool flip = flipEven && n % 2 == 0;
+    if (hasScript) {
+      console.out(inputs.ScriptText);
+      if (scriptHex.empty())
+        scriptHex = ScriptHex(inputs.ScriptText);
+    }
+
+    object.clear();
+    object += "\n[";
+    object += std::to_string(n);
+    object += ']';
+    AppendLine(object, "start", std::to_string(placement.start));
+    AppendLine(object, "end", std::to_string(placement.end));
+    AppendLine(object, "layer", std::to_string(placement.layer));
+    object += "\ngroup=1\noverlay=1";
+    if (!filterOnly) {
+      AppendLine(object, "clipping", dict.clipping);
+      object += "\ncamera=0";
+    }
+    AppendSectionHeader(object, n, 0);
+    AppendSource(object, dict, inputs, filterOnly);
+    object += effects;
+    object += importedText;
+    std::int64_t k = effectCount + imported + 1;
+    if (flip) {
+      AppendSectionHeader(object, n, k++);
+      object += "\n_name=反転\n上下反転=0\n左右反転=1\n輝度反転=0\n色相反転=0\n透明度反転=0";
+    }
+    if (hasScript)
+      object += ScriptControlSection(scriptHex, n, k++);
+    if (!filterOnly) {
+      AppendSectionHeader(object, n, k);
+      AppendDrawing(object, dict);
+    }
+    out.Append(object, n);
+    if (i == 0)
+      out.bytes.reserve(out.bytes.size() + (out.bytes.size() + 64) * items.size());
+  }
+  if (out.failure)
+    throw std::runtime_error(*out.failure);
+  return std::move(out.bytes);
+}
+
+void main(const MyDict& dict, const WindowInputs& inputs, const Console& console) {
+  const std::vector<MediaItem> items = ReadMediaItems(dict.RPPPath, dict.Track, console);
+  const std::string bytes = BuildObjectFile(dict, inputs, items, console);
+  ReplaceFileAtomically(PathFromUtf8(dict.EXOPath), bytes);
+  console.showInfo("正常終了", "多分正常に生成されました");
 }
 
 }  // namespace sequora

@@ -1,15 +1,109 @@
 #include "conversion/placement.h"
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
+#include <string>
 
 namespace sequora {
 
-Placement PlaceItem(PlacementState&, const std::vector<MediaItem>&, std::size_t, double,
-                    PlacementOptions) {
-  throw std::logic_error("not yet built");
+namespace {
+
+using Frame = std::int64_t;
+constexpr Frame kMax = std::numeric_limits<Frame>::max();
+constexpr Frame kMin = std::numeric_limits<Frame>::min();
+
+[[noreturn]] void OutOfRange(std::size_t i, const std::string& what) {
+  throw std::runtime_error(std::to_string(i + 1) + "番目のアイテムの" + what +
+                           "が扱える範囲を超えています（無限大、非数または64ビット整数の範囲外）");
 }
-std::vector<Placement> PlaceAll(const std::vector<MediaItem>&, double, PlacementOptions) {
-  throw std::logic_error("not yet built");
+
+// Halves go to the even neighbour: nearbyint in the default rounding mode, unlike round.
+Frame RoundFrame(double value, std::size_t i, const char* what) {
+  if (!std::isfinite(value))
+    OutOfRange(i, what);
+  const double rounded = std::nearbyint(value);
+  // 2^63 is exact as a double; every double below it converts without overflow.
+  if (rounded < -9223372036854775808.0 || rounded >= 9223372036854775808.0)
+    OutOfRange(i, what);
+  return static_cast<Frame>(rounded);
+}
+
+bool AddOverflows(Frame a, Frame b) {
+  return b > 0 ? a > kMax - b : a < kMin - b;
+}
+
+Frame Add(Frame a, Frame b, std::size_t i, const char* what) {
+  if (AddOverflows(a, b))
+    OutOfRange(i, what);
+  return a + b;
+}
+
+// start + length - 1 without an overflow in between when the result itself fits.
+Frame EndFrame(Frame start, Frame length, std::size_t i) {
+  if (!AddOverflows(length, -1))
+    return Add(start, length - 1, i, "終了フレーム");
+  return Add(start - 1, length, i, "終了フレーム");
+}
+
+// a - b == d, decided without computing a - b.
+bool DifferenceIs(Frame a, Frame b, Frame d) {
+  return !AddOverflows(b, d) && a == b + d;
+}
+
+// a - b <= d, decided without computing a - b.
+bool DifferenceAtMost(Frame a, Frame b, Frame d) {
+  if (AddOverflows(b, d))
+    return d >= 0;
+  return a <= b + d;
+}
+
+}  // namespace
+
+Placement PlaceItem(PlacementState& state, const std::vector<MediaItem>& items, std::size_t i,
+                    double fps, PlacementOptions options) {
+  const MediaItem& item = items[i];
+  Frame start = RoundFrame(item.position * fps + 1.0, i, "開始フレーム");
+  Frame length = RoundFrame(item.length * fps, i, "長さ");
+
+  // Beginning on the previous object's last frame: begin one later and keep the end.
+  if (start == state.previousEnd) {
+    start = Add(start, 1, i, "開始フレーム");
+    length = Add(length, -1, i, "長さ");
+  }
+  // A one-frame hole after the previous object is closed.
+  if (DifferenceIs(start, state.previousEnd, 2) && state.previousEnd != 0) {
+    start -= 1;
+    length = Add(length, 1, i, "長さ");
+  }
+  if (start < state.previousEnd)
+    state.layer += 1;
+  state.previousEnd = EndFrame(start, length, i);
+
+  if (options.noGap && i + 1 < items.size()) {
+    if (DifferenceAtMost(start, state.naturalEnd, -2))
+      state.layer += 1;
+    state.naturalEnd = EndFrame(start, length, i);
+    const Frame next = Add(RoundFrame(items[i + 1].position * fps, i + 1, "開始フレーム"), -1,
+                           i + 1, "開始フレーム");
+    if (start < next)
+      state.previousEnd = next;
+  }
+
+  const bool odd = i % 2 == 1;
+  const Frame layer = options.alternateLayers && odd ? state.layer + 1 : state.layer;
+  return Placement{start, state.previousEnd, layer};
+}
+
+std::vector<Placement> PlaceAll(const std::vector<MediaItem>& items, double fps,
+                                PlacementOptions options) {
+  std::vector<Placement> result;
+  result.reserve(items.size());
+  PlacementState state;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    result.push_back(PlaceItem(state, items, i, fps, options));
+  }
+  return result;
 }
 
 }  // namespace sequora

@@ -13,6 +13,7 @@ struct Placement {
   std::int64_t start;
   std::int64_t end;
   std::int64_t layer;
+  bool operator==(const Placement&) const = default;
 };
 
 // What carries over from one object to the next.

@@ -1,15 +1,132 @@
 #include "conversion/project_reader.h"
 
+#include <algorithm>
 #include <stdexcept>
+
+#include "conversion/lines.h"
+#include "conversion/number.h"
+#include "conversion/paths.h"
+#include "conversion/text_codec.h"
 
 namespace sequora {
 
-std::vector<MediaItem> ReadMediaItems(const std::string&, const TrackFilter&, const Console&) {
-  throw std::logic_error("not yet built");
+namespace {
+
+constexpr std::string_view kTrackMarker = "<TRACK";
+constexpr std::string_view kItemMarker = "<ITEM";
+constexpr std::string_view kBrokenItem = "異常:RPPが変";
+
+struct Walk {
+  std::string_view text;
+  std::string_view fileLabel;
+
+  [[noreturn]] void Fail(std::size_t lineNumber, const std::string& what) const {
+    throw std::runtime_error("プロジェクトファイル「" + std::string(fileLabel) + "」の" +
+                             std::to_string(lineNumber) + "行目: " + what);
+  }
+
+  // The line's text with its end as one LF, as the markers and numbers are read from it.
+  bool Contains(const LineSpan& line, std::string_view marker) const {
+    return text.substr(line.begin, line.end - line.begin).find(marker) != std::string_view::npos;
+  }
+
+  // The number after keyword on the line: the piece after its first occurrence (up to a
+  // second one), less its last character, which is normally the line end.
+  double ReadField(const LineSpan& line, std::size_t lineNumber, std::string_view keyword,
+                   std::string_view field) const {
+    std::string withEnd(text.substr(line.begin, line.end - line.begin));
+    if (line.hasEnd)
+      withEnd += '\n';
+    std::size_t at = withEnd.find(keyword);
+    if (at == std::string::npos) {
+      Fail(lineNumber, std::string(field) + "の「" + std::string(keyword) + "」が見つかりません");
+    }
+    std::size_t from = at + keyword.size();
+    std::size_t until = withEnd.find(keyword, from);
+    std::string piece =
+        withEnd.substr(from, until == std::string::npos ? std::string::npos : until - from);
+    if (!piece.empty()) {
+      std::size_t last = piece.size() - 1;
+      while (last > 0 && (static_cast<unsigned char>(piece[last]) & 0xC0) == 0x80)
+        --last;
+      piece.erase(last);
+    }
+    std::optional<double> value = ReadNumber(piece);
+    if (!value)
+      Fail(lineNumber, std::string(field) + "「" + piece + "」を数値として読めません");
+    return *value;
+  }
+};
+
+bool Selected(const TrackFilter& sortedTrack, std::uint64_t counter) {
+  return !sortedTrack || std::binary_search(sortedTrack->begin(), sortedTrack->end(), counter);
 }
-std::vector<MediaItem> ReadMediaItemsFromBytes(std::string_view, const TrackFilter&,
-                                               const Console&, std::string_view) {
-  throw std::logic_error("not yet built");
+
+// Walks the decoded text of a project.
+std::vector<MediaItem> ReadDecoded(std::string_view text, const TrackFilter& track,
+                                   const Console& console, std::string_view fileLabel) {
+  Walk walk{text, fileLabel};
+  TrackFilter sorted = track;
+  if (sorted)
+    std::sort(sorted->begin(), sorted->end());
+
+  std::vector<MediaItem> items;
+  std::uint64_t trackCounter = 0;
+  std::size_t lineNumber = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const LineSpan line = LineAt(text, pos);
+    ++lineNumber;
+    pos = line.next;
+    // Markers start with "<", which most lines of a project lack.
+    std::string_view content(text.data() + line.begin, line.end - line.begin);
+    if (content.find('<') == std::string_view::npos)
+      continue;
+    if (walk.Contains(line, kTrackMarker))
+      ++trackCounter;
+    if (!Selected(sorted, trackCounter) || !walk.Contains(line, kItemMarker))
+      continue;
+
+    if (line.next >= text.size()) {
+      walk.Fail(lineNumber, "<ITEM の後でファイルが終わっています");
+    }
+    const LineSpan first = LineAt(text, line.next);
+    if (!walk.Contains(first, "POSITION")) {
+      console.out(std::string(kBrokenItem));
+      continue;
+    }
+    const LineSpan second = LineAt(text, first.next);
+    if (first.next >= text.size() || second.next >= text.size()) {
+      walk.Fail(lineNumber, "<ITEM の後でファイルが終わっています");
+    }
+    const LineSpan third = LineAt(text, second.next);
+    if (!walk.Contains(third, "LENGTH")) {
+      console.out(std::string(kBrokenItem));
+      continue;
+    }
+    MediaItem item{};
+    item.position = walk.ReadField(first, lineNumber + 1, "POSITION ", "位置");
+    item.length = walk.ReadField(third, lineNumber + 3, "LENGTH ", "長さ");
+    items.push_back(item);
+  }
+  return items;
+}
+
+}  // namespace
+
+std::vector<MediaItem> ReadMediaItemsFromBytes(std::string_view bytes, const TrackFilter& track,
+                                               const Console& console, std::string_view fileLabel) {
+  return ReadDecoded(DecodeCp932(bytes), track, console, fileLabel);
+}
+
+std::vector<MediaItem> ReadMediaItems(const std::string& rppPath, const TrackFilter& track,
+                                      const Console& console) {
+  // The raw bytes are let go before the walk, so a large project is held once, decoded.
+  std::string text;
+  {
+    const std::string bytes = ReadFileBytes(PathFromUtf8(rppPath), "プロジェクトファイル");
+    text = DecodeCp932(bytes);
+  }
+  return ReadDecoded(text, track, console, rppPath);
 }
 
 }  // namespace sequora

@@ -26,7 +26,6 @@ std::vector<MediaItem> ReadMediaItems(const std::string& rppPath, const TrackFil
 
 // The same on bytes already read; fileLabel names the file in messages.
 std::vector<MediaItem> ReadMediaItemsFromBytes(std::string_view bytes, const TrackFilter& track,
-                                               const Console& console,
-                                               std::string_view fileLabel);
+                                               const Console& console, std::string_view fileLabel);
 
 }  // namespace sequora

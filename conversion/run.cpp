@@ -1,13 +1,63 @@
 #include "conversion/run.h"
 
-#include <stdexcept>
+#include <limits>
+
+#include "conversion/exo_writer.h"
+#include "conversion/text_codec.h"
+#include "conversion/unicode.h"
 
 namespace sequora {
 
-TrackFilter ParseTrackList(std::string_view) { throw std::logic_error("not yet built"); }
-bool RunConversion(MyDict&, std::string_view, const EffectRows&, const WindowInputs&,
-                   const Console&) {
-  throw std::logic_error("not yet built");
+namespace {
+
+// The value of a piece made only of decimal digits; nothing for any other piece. A piece
+// too long for 64 bits is valid but can never match a track, so it is left out as well.
+std::optional<std::uint64_t> TrackNumber(std::string_view piece) {
+  if (piece.empty())
+    return std::nullopt;
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t value = 0;
+  for (std::size_t pos = 0; pos < piece.size();) {
+    const int digit = DecimalDigitValue(NextCodePoint(piece, pos));
+    if (digit < 0)
+      return std::nullopt;
+    const auto d = static_cast<std::uint64_t>(digit);
+    if (value > (kMax - d) / 10)
+      return std::nullopt;
+    value = value * 10 + d;
+  }
+  return value;
+}
+
+}  // namespace
+
+TrackFilter ParseTrackList(std::string_view text) {
+  if (text.empty())
+    return std::nullopt;
+  std::vector<std::uint64_t> tracks;
+  for (std::size_t from = 0;;) {
+    const std::size_t comma = text.find(',', from);
+    if (auto number = TrackNumber(text.substr(from, comma - from))) {
+      tracks.push_back(*number);
+    }
+    if (comma == std::string_view::npos)
+      break;
+    from = comma + 1;
+  }
+  return tracks;
+}
+
+bool RunConversion(MyDict& dict, std::string_view trackText, const EffectRows& rows,
+                   const WindowInputs& inputs, const Console& console) {
+  dict.Track = ParseTrackList(trackText);
+  if (dict.RPPPath.empty() || dict.EXOPath.empty() || dict.fps.empty()) {
+    console.showInfo("エラー", "値を入力して実行");
+    return false;
+  }
+  if (!ComposeEffects(dict, rows, console))
+    return false;
+  main(dict, inputs, console);
+  return true;
 }
 
 }  // namespace sequora

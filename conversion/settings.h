@@ -69,6 +69,8 @@ struct WindowInputs {
   std::string ScriptText;        // スクリプト制御, without the box's trailing line break
 };
 
-inline const char* FlagText(bool ticked) { return ticked ? "1" : "0"; }
+inline const char* FlagText(bool ticked) {
+  return ticked ? "1" : "0";
+}
 
 }  // namespace sequora

@@ -1,1 +1,294 @@
+#include "effects/compose.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "effects/catalogue.h"
+#include "support/test_support.h"
+
+namespace sequora {
+namespace {
+
+const std::string kNotice =
+    "注意:Aviutlの仕様（バグ）で設定の値は反映されません。インポート後設定してください\n"
+    "v1.10 0.93rc除く";
+const std::string kMissingEnd = "エラー:値を入力して実行";
+
+// Adds effects the way "+" does: a bare element in the list and a fresh group of rows.
+void Add(MyDict& dict, EffectRows& rows, const std::string& name) {
+  dict.Effect.push_back(EffectChoice{name, {}});
+  dict.EffCount += 1;
+  AppendDefaultRows(rows, name);
+}
+
+// "name{param=value;...}" for every element of the list, in order.
+std::string Describe(const MyDict& dict) {
+  std::string text;
+  for (const EffectChoice& choice : dict.Effect) {
+    text += choice.name + "{";
+    for (std::size_t i = 0; i < choice.pairs.size(); ++i) {
+      if (i > 0)
+        text += ";";
+      text += choice.pairs[i].first + "=" + choice.pairs[i].second;
+    }
+    text += "}";
+  }
+  return text;
+}
+
+TEST(AppendDefaultRows, RowsStartAtTheCatalogueDefaults) {
+  for (const EffectEntry& effect : EffDict()) {
+    SCOPED_TRACE(std::string(effect.name));
+    EffectRows rows;
+    rows.values.push_back(ValueRow{"kept", "直線移動", "1", "2"});
+    AppendDefaultRows(rows, effect.name);
+    ASSERT_EQ(rows.values.front().start, "kept");
+    std::size_t value = 1;
+    std::size_t check = 0;
+    for (const EffectParam& param : effect.params) {
+      if (param.isCheck) {
+        ASSERT_LT(check, rows.checks.size());
+        EXPECT_FALSE(rows.checks[check++]) << param.name;
+      } else {
+        ASSERT_LT(value, rows.values.size());
+        const ValueRow& row = rows.values[value++];
+        EXPECT_EQ(row.start, param.defaultText) << param.name;
+        EXPECT_EQ(row.movement, "移動なし");
+        EXPECT_EQ(row.end, "");
+        EXPECT_EQ(row.setting, "");
+      }
+    }
+    EXPECT_EQ(value, rows.values.size());
+    EXPECT_EQ(check, rows.checks.size());
+  }
+}
+
+TEST(AppendDefaultRows, UnknownEffectGetsNoRows) {
+  EffectRows rows;
+  AppendDefaultRows(rows, "ぼかし");
+  EXPECT_TRUE(rows.values.empty());
+  EXPECT_TRUE(rows.checks.empty());
+}
+
+TEST(ComposeEffects, ComposesEveryParameterFromItsRow) {
+  struct Edit {
+    std::size_t row;
+    ValueRow value;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> effects;
+    std::vector<Edit> edits;
+    std::vector<std::size_t> ticked;
+    bool ok;
+    std::string pairs;
+    std::vector<std::string> boxes;
+  };
+  const Case cases[] = {
+      {"untouched rows give the defaults", {"座標"}, {}, {}, true, "座標{X=0.0;Y=0.0;Z=0.0}", {}},
+      {"linear movement",
+       {"座標"},
+       {{0, {"0", "直線移動", "100", ""}}},
+       {},
+       true,
+       "座標{X=0,100,1;Y=0.0;Z=0.0}",
+       {kNotice}},
+      {"setting follows the code",
+       {"座標"},
+       {{0, {"0", "反復移動", "100", "5"}}},
+       {},
+       true,
+       "座標{X=0,100,8,5;Y=0.0;Z=0.0}",
+       {kNotice}},
+      {"one notice per moving parameter, setting after a code with a comma",
+       {"座標"},
+       {{0, {"0", "加減速移動", "100", ""}}, {2, {"1", "回転", "2", "3"}}},
+       {},
+       true,
+       "座標{X=0,100,103;Y=0.0;Z=1,2,15@回転,100,3}",
+       {kNotice, kNotice}},
+      {"script movement ends with the comma and ignores the setting",
+       {"座標"},
+       {{0, {"0", "スクリプト(終了値,15@スクリプト名,)", "100,15@name", "7"}}},
+       {},
+       true,
+       "座標{X=0,100,15@name,;Y=0.0;Z=0.0}",
+       {}},
+      {"no movement ignores end and setting",
+       {"座標"},
+       {{0, {"5", "移動なし", "100", "3"}}},
+       {},
+       true,
+       "座標{X=5;Y=0.0;Z=0.0}",
+       {}},
+      {"texts are taken as they stand",
+       {"座標"},
+       {{0, {" 1.50 ", "直線移動", "２", " "}}},
+       {},
+       true,
+       "座標{X= 1.50 ,２,1, ;Y=0.0;Z=0.0}",
+       {kNotice}},
+      {"empty end stops before any later notice",
+       {"座標"},
+       {{0, {"0", "直線移動", "", ""}}, {1, {"0", "直線移動", "100", ""}}},
+       {},
+       false,
+       "座標{}",
+       {kMissingEnd}},
+      {"empty end keeps the pairs composed before it",
+       {"座標", "透明度"},
+       {{1, {"0", "直線移動", "100", ""}}, {3, {"0", "曲線移動", "", "1"}}},
+       {},
+       false,
+       "座標{X=0.0;Y=0,100,1;Z=0.0}透明度{}",
+       {kNotice, kMissingEnd}},
+      {"script movement with an empty end stops too",
+       {"座標"},
+       {{0, {"0", "スクリプト(終了値,15@スクリプト名,)", "", ""}}},
+       {},
+       false,
+       "座標{}",
+       {kMissingEnd}},
+      {"movement outside the table stops once its end is filled",
+       {"座標"},
+       {{0, {"0", "ワープ", "100", ""}}},
+       {},
+       false,
+       "座標{}",
+       {"エラー:移動方法「ワープ」は一覧にありません"}},
+      {"movement outside the table with an empty end reports the end",
+       {"座標"},
+       {{0, {"0", "ワープ", "", ""}}},
+       {},
+       false,
+       "座標{}",
+       {kMissingEnd}},
+      {"checks give 1 and 0",
+       {"反転"},
+       {},
+       {0, 3},
+       true,
+       "反転{上下反転=1;左右反転=0;輝度反転=0;色相反転=1;透明度反転=0}",
+       {}},
+      {"value and check rows are numbered separately across effects",
+       {"リサイズ", "反転", "座標"},
+       {{2, {"9", "移動なし", "", ""}}, {3, {"7", "移動なし", "", ""}}},
+       {1, 2},
+       true,
+       "リサイズ{拡大率=100.0;X=100.0;Y=9;補間なし=0;ドット数でサイズ指定=1}"
+       "反転{上下反転=1;左右反転=0;輝度反転=0;色相反転=0;透明度反転=0}"
+       "座標{X=7;Y=0.0;Z=0.0}",
+       {}},
+      {"the same effect twice has two groups of rows",
+       {"座標", "座標"},
+       {{3, {"0", "直線移動", "100", ""}}},
+       {},
+       true,
+       "座標{X=0.0;Y=0.0;Z=0.0}座標{X=0,100,1;Y=0.0;Z=0.0}",
+       {kNotice}},
+      {"effect outside the catalogue stops at it",
+       {"座標", "ぼかし", "透明度"},
+       {},
+       {},
+       false,
+       "座標{X=0.0;Y=0.0;Z=0.0}ぼかし{}透明度{}",
+       {"エラー:効果「ぼかし」は一覧にありません"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MyDict dict;
+    EffectRows rows;
+    for (const std::string& name : c.effects)
+      Add(dict, rows, name);
+    for (const Edit& edit : c.edits) {
+      ASSERT_LT(edit.row, rows.values.size());
+      rows.values[edit.row] = edit.value;
+    }
+    for (std::size_t check : c.ticked) {
+      ASSERT_LT(check, rows.checks.size());
+      rows.checks[check] = true;
+    }
+    test::Recorder recorder;
+    EXPECT_EQ(ComposeEffects(dict, rows, recorder.console()), c.ok);
+    EXPECT_EQ(Describe(dict), c.pairs);
+    EXPECT_EQ(recorder.Boxes(), c.boxes);
+  }
+}
+
+TEST(ComposeEffects, RunningAgainReplacesThePairs) {
+  MyDict dict;
+  EffectRows rows;
+  Add(dict, rows, "座標");
+  Add(dict, rows, "反転");
+  rows.values[0] = {"0", "直線移動", "100", ""};
+  rows.checks[4] = true;
+  dict.Effect[1].pairs.emplace_back("stale", "x");
+  const std::string expected =
+      "座標{X=0,100,1;Y=0.0;Z=0.0}"
+      "反転{上下反転=0;左右反転=0;輝度反転=0;色相反転=0;透明度反転=1}";
+
+  test::Recorder recorder;
+  ASSERT_TRUE(ComposeEffects(dict, rows, recorder.console()));
+  EXPECT_EQ(Describe(dict), expected);
+  ASSERT_TRUE(ComposeEffects(dict, rows, recorder.console()));
+  EXPECT_EQ(Describe(dict), expected);
+  // The notice comes back on every run.
+  EXPECT_EQ(recorder.Boxes(), (std::vector<std::string>{kNotice, kNotice}));
+}
+
+TEST(ComposeEffects, ComposesTheFirstEffCountEffects) {
+  struct Case {
+    const char* name;
+    int effCount;
+    std::string pairs;
+  };
+  const Case cases[] = {
+      {"as the window keeps it", 2, "透明度{透明度=0.0}座標{X=0.0;Y=0.0;Z=0.0}"},
+      {"fewer leaves the rest alone", 1, "透明度{透明度=0.0}座標{old=1}"},
+      {"zero: the list is the measure", 0, "透明度{透明度=0.0}座標{X=0.0;Y=0.0;Z=0.0}"},
+      {"too many: the list is the measure", 5, "透明度{透明度=0.0}座標{X=0.0;Y=0.0;Z=0.0}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MyDict dict;
+    EffectRows rows;
+    Add(dict, rows, "透明度");
+    Add(dict, rows, "座標");
+    dict.Effect[1].pairs.emplace_back("old", "1");
+    dict.EffCount = c.effCount;
+    test::Recorder recorder;
+    EXPECT_TRUE(ComposeEffects(dict, rows, recorder.console()));
+    EXPECT_EQ(Describe(dict), c.pairs);
+  }
+}
+
+TEST(ComposeEffects, TooFewRowsStopWithAMessage) {
+  struct Case {
+    const char* name;
+    std::size_t values;
+    std::size_t checks;
+    std::string box;
+  };
+  const Case cases[] = {
+      {"value row missing", 2, 2, "エラー:効果「リサイズ」の「Y」にあたる入力欄がありません"},
+      {"check row missing", 3, 1,
+       "エラー:効果「リサイズ」の「ドット数でサイズ指定」にあたるチェックボックスがありません"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MyDict dict;
+    EffectRows rows;
+    Add(dict, rows, "リサイズ");
+    rows.values.resize(c.values);
+    rows.checks.resize(c.checks);
+    test::Recorder recorder;
+    EXPECT_FALSE(ComposeEffects(dict, rows, recorder.console()));
+    EXPECT_EQ(recorder.Boxes(), std::vector<std::string>{c.box});
+  }
+}
+
+}  // namespace
+}  // namespace sequora

@@ -1,1 +1,222 @@
 #include <gtest/gtest.h>
+
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "conversion/exo_writer.h"
+#include "conversion/text_codec.h"
+#include "support/test_support.h"
+
+namespace sequora {
+namespace {
+
+constexpr std::string_view kHeader =
+    "[exedit]\nwidth=1280\nheight=720\nrate=60\nscale=1\nlength=10914\naudio_rate=44100\n"
+    "audio_ch=2";
+
+std::string Encoded(std::string_view text) {
+  std::string bytes;
+  EXPECT_FALSE(AppendShiftJis(bytes, text).has_value());
+  return bytes;
+}
+
+std::string Build(const MyDict& dict, const WindowInputs& inputs,
+                  const std::vector<MediaItem>& items, test::Recorder* recorder = nullptr) {
+  test::Recorder local;
+  return BuildObjectFile(dict, inputs, items, (recorder ? recorder : &local)->console());
+}
+
+// "[n.k] name" for every section of the file (name in Shift_JIS), to check numbering and order.
+std::vector<std::string> Sections(const std::string& bytes) {
+  std::vector<std::string> result;
+  std::string text = bytes;
+  std::regex section(R"(\[(\d+(\.\d+)?)\]\r\n(_name=([^\r]*))?)");
+  for (std::sregex_iterator it(text.begin(), text.end(), section), end; it != end; ++it) {
+    result.push_back((*it)[1].str() + ((*it)[4].matched ? " " + (*it)[4].str() : ""));
+  }
+  return result;
+}
+
+MyDict TwoEffects() {
+  MyDict dict;
+  dict.Effect = {{"座標", {{"X", "0,100,1"}, {"Y", "0.0"}, {"Z", "0.0"}}},
+                 {"透明度", {{"透明度", "50"}}}};
+  return dict;
+}
+
+TEST(ObjectFile, HeaderOnlyWithoutItems) {
+  MyDict dict;
+  dict.fps = "not a number";  // never read without items
+  EXPECT_EQ(Build(dict, {}, {}), Encoded(kHeader));
+}
+
+TEST(ObjectFile, MediaModeObject) {
+  MyDict dict;
+  dict.SrcPath = R"(C:\movies\clip.mp4)";
+  dict.IsLoop = "1";
+  dict.clipping = "1";
+  dict.Rotation = "0.00";
+  const std::string expected = std::string(kHeader) +
+                               "\n[0]\nstart=91\nend=120\nlayer=1\ngroup=1\noverlay=1\nclipping=1"
+                               "\ncamera=0"
+                               "\n[0.0]\n_name=動画ファイル\n再生位置=1\n再生速度=100\nループ再生=1"
+                               "\nアルファチャンネルを読み込む=0\nfile=C:\\movies\\clip.mp4"
+                               "\n[0.1]\n_name=標準描画\nX=0.0\nY=0.0\nZ=0.0\n拡大率=100.0"
+                               "\n透明度=0.0\n回転=0.00\nblend=0";
+  const std::string bytes = Build(dict, {}, {{1.5, 0.5}});
+  EXPECT_EQ(bytes, Encoded(expected));
+  EXPECT_NE(bytes.find("file=C:\\movies\\clip.mp4\r\n"), std::string::npos);
+  EXPECT_EQ(bytes.substr(0, 8), "[exedit]");
+}
+
+TEST(ObjectFile, ExtendedDrawingAndImageSource) {
+  MyDict dict;
+  dict.IsExSet = "1";
+  dict.XRotation = "1";
+  dict.YRotation = "2";
+  dict.ZRotation = "3";
+  dict.XCenter = "4";
+  dict.YCenter = "5";
+  dict.ZCenter = "6";
+  dict.Rotation = "99";  // only the standard drawing writes it
+  WindowInputs inputs;
+  inputs.PlaceAsImage = true;
+  const std::string bytes = Build(dict, inputs, {{0, 1}});
+  EXPECT_NE(bytes.find(Encoded("[0.0]\n_name=画像ファイル\n再生位置=1")), std::string::npos);
+  EXPECT_NE(bytes.find(Encoded("\n[0.1]\n_name=拡張描画\nX=0.0\nY=0.0\nZ=0.0\n拡大率=100.0\n"
+                               "透明度=0.0\n縦横比=0.0\nX軸回転=1\nY軸回転=2\nZ軸回転=3\n中心X=4\n"
+                               "中心Y=5\n中心Z=6\n裏面を表示しない=0\nblend=0")),
+            std::string::npos);
+  EXPECT_EQ(bytes.find("99"), std::string::npos);
+}
+
+TEST(ObjectFile, SectionNumbering) {
+  const struct {
+    std::string name;
+    MyDict dict;
+    WindowInputs inputs;
+    std::vector<std::string> sections;
+  } cases[] = {
+      {"plain media", MyDict{}, {}, {"0", "0.0 動画ファイル", "0.1 標準描画"}},
+      {"flip, two effects and a script", [] {
+         MyDict d = TwoEffects();
+         d.IsFlipHEvenObj = "1";
+         return d;
+       }(),
+       WindowInputs{false, false, false, "", "ab"},
+       {"0", "0.0 動画ファイル", "0.1 座標", "0.2 透明度", "0.3 反転", "0.4 スクリプト制御",
+        "0.5 標準描画", "1", "1.0 動画ファイル", "1.1 座標", "1.2 透明度", "1.3 スクリプト制御",
+        "1.4 標準描画"}},
+      {"extended drawing after a script", [] {
+         MyDict d;
+         d.IsExSet = "1";
+         return d;
+       }(),
+       WindowInputs{false, false, false, "", "x"},
+       {"0", "0.0 動画ファイル", "0.1 スクリプト制御", "0.2 拡張描画", "1", "1.0 動画ファイル",
+        "1.1 スクリプト制御", "1.2 拡張描画"}},
+      {"filter only with flip and script", [] {
+         MyDict d;
+         d.IsAddFilterAsMediaObj = "1";
+         d.IsFlipHEvenObj = "1";
+         return d;
+       }(),
+       WindowInputs{true, false, false, "", "x"},
+       {"0", "0.0 座標", "0.1 反転", "0.2 スクリプト制御", "1", "1.0 座標", "1.1 スクリプト制御"}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> expected;
+    for (const auto& section : row.sections) expected.push_back(Encoded(section));
+    EXPECT_EQ(Sections(Build(row.dict, row.inputs, {{0, 1}, {1, 1}})), expected);
+  }
+}
+
+TEST(ObjectFile, FilterOnlyIgnoresSourceAndDrawingSettings) {
+  MyDict plain;
+  plain.IsAddFilterAsMediaObj = "1";
+  MyDict changed = plain;
+  changed.IsLoop = "1";
+  changed.clipping = "1";
+  changed.X = "5";
+  changed.Size = "7";
+  changed.SrcPath = "a.mp4";
+  WindowInputs image;
+  image.PlaceAsImage = true;
+  const std::string bytes = Build(plain, {}, {{0, 1}});
+  EXPECT_EQ(Build(changed, image, {{0, 1}}), bytes);
+  EXPECT_EQ(bytes, Encoded(std::string(kHeader) +
+                           "\n[0]\nstart=1\nend=60\nlayer=1\ngroup=1\noverlay=1"
+                           "\n[0.0]\n_name=座標\nX=0.0\nY=0.0\nZ=0.0"));
+}
+
+TEST(ObjectFile, EffectSectionsRepeatInEveryObject) {
+  EXPECT_EQ(EXOAddEff(TwoEffects(), 3),
+            "\n[3.1]\n_name=座標\nX=0,100,1\nY=0.0\nZ=0.0\n[3.2]\n_name=透明度\n透明度=50");
+  EXPECT_EQ(EXOAddEff(MyDict{}, 0), "");
+}
+
+TEST(ObjectFile, ValuesAreWrittenVerbatimInShiftJis) {
+  MyDict dict;
+  dict.X = "〜1";        // wave dash: 0x81 0x60
+  dict.Y = "\\";          // backslash stays one byte
+  dict.Z = "~ ¥ ‾";       // tilde, yen and overline are single bytes
+  dict.Size = "ｱ";        // half-width katakana
+  dict.fps = "30";
+  const std::string bytes = Build(dict, {}, {{1, 1}});
+  EXPECT_NE(bytes.find("X=\x81\x60" "1\r\n"), std::string::npos);
+  EXPECT_NE(bytes.find("Y=\\\r\n"), std::string::npos);
+  EXPECT_NE(bytes.find("Z=~ \\ ~\r\n"), std::string::npos);
+  EXPECT_NE(bytes.find("\xb1"), std::string::npos);
+  EXPECT_NE(bytes.find("rate=60\r\n"), std::string::npos);
+  EXPECT_NE(bytes.find("start=31\r\n"), std::string::npos);
+  EXPECT_EQ(bytes.find("\n\n"), std::string::npos);
+  EXPECT_NE(bytes.back(), '\n');
+}
+
+TEST(ObjectFile, UnencodableCharactersStopAfterEveryObject) {
+  const struct {
+    std::string name;
+    std::string value;
+    std::string code;
+  } cases[] = {
+      {"full-width tilde", "～", "U+FF5E"},
+      {"circled digit", "①", "U+2460"},
+      {"byte-order mark", "\xEF\xBB\xBF", "U+FEFF"},
+      {"emoji", "🎬", "U+1F3AC"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    MyDict dict;
+    dict.SrcPath = row.value;
+    WindowInputs inputs;
+    inputs.ScriptText = "s";
+    test::Recorder recorder;
+    try {
+      Build(dict, inputs, {{0, 1}, {1, 1}, {2, 1}}, &recorder);
+      ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(row.code), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("23行目"), std::string::npos) << e.what();
+    }
+    // The script is still printed for every object before the failure is reported.
+    EXPECT_EQ(recorder.OutLines().size(), 3u);
+  }
+}
+
+TEST(ObjectFile, FrameRateIsReadAtTheFirstItem) {
+  for (std::string fps : {"", "abc", "1,5", "inf", "nan", "1e400"}) {
+    SCOPED_TRACE(fps);
+    MyDict dict;
+    dict.fps = fps;
+    EXPECT_THROW(Build(dict, {}, {{0, 1}}), std::runtime_error);
+  }
+  MyDict dict;
+  dict.fps = " ３０ ";
+  EXPECT_NE(Build(dict, {}, {{1, 1}}).find("start=31\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace sequora

@@ -1,1 +1,85 @@
 #include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "conversion/paths.h"
+#include "support/test_support.h"
+
+namespace sequora {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::size_t EntriesIn(const fs::path& dir) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++count;
+  return count;
+}
+
+TEST(Paths, Utf8RoundTrip) {
+  for (std::string name : {"song.rpp", "曲/プロジェクト.rpp", "🎬한.exo"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(PathToUtf8(PathFromUtf8(name)), name);
+  }
+}
+
+TEST(Paths, ReplaceCreatesAndReplacesWholeFiles) {
+  test::TempDir dir;
+  const fs::path target = dir.path / PathFromUtf8("出力🎬.exo");
+  ReplaceFileAtomically(target, "first");
+  EXPECT_EQ(test::ReadAll(target), "first");
+  ReplaceFileAtomically(target, "second, longer");
+  EXPECT_EQ(test::ReadAll(target), "second, longer");
+  ReplaceFileAtomically(target, "");
+  EXPECT_EQ(test::ReadAll(target), "");
+  EXPECT_EQ(EntriesIn(dir.path), 1u);
+}
+
+TEST(Paths, ReplaceRefusesWhatIsNotAFileAndLeavesNoTrace) {
+  test::TempDir dir;
+  const fs::path folder = dir.path / "folder.exo";
+  fs::create_directory(folder);
+  EXPECT_THROW(ReplaceFileAtomically(folder, "x"), std::runtime_error);
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_THROW(ReplaceFileAtomically(dir.path / "missing" / "out.exo", "x"), std::runtime_error);
+  EXPECT_EQ(EntriesIn(dir.path), 1u);
+}
+
+#ifndef _WIN32
+TEST(Paths, ReplaceFollowsSymbolicLinks) {
+  test::TempDir dir;
+  const fs::path real = dir.Write("real.exo", "old");
+  const fs::path link = dir.path / "link.exo";
+  fs::create_symlink("real.exo", link);
+  ReplaceFileAtomically(link, "new");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(test::ReadAll(real), "new");
+}
+
+TEST(Paths, ReplaceKeepsThePermissionsOfTheOldFile) {
+  test::TempDir dir;
+  const fs::path target = dir.Write("out.exo", "old");
+  const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(target, mode);
+  ReplaceFileAtomically(target, "new");
+  EXPECT_EQ(fs::status(target).permissions(), mode);
+}
+#endif
+
+TEST(Paths, ReadReportsMissingFilesAndFolders) {
+  test::TempDir dir;
+  const fs::path file = dir.Write("日本語.rpp", std::string("a\0b", 3));
+  EXPECT_EQ(ReadFileBytes(file, "プロジェクトファイル"), std::string("a\0b", 3));
+  for (const fs::path& bad : {dir.path / "none.rpp", dir.path}) {
+    try {
+      ReadFileBytes(bad, "プロジェクトファイル");
+      ADD_FAILURE() << "no failure for " << bad;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(PathToUtf8(bad)), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sequora

@@ -1,1 +1,146 @@
 #include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "conversion/project_reader.h"
+#include "support/test_support.h"
+
+namespace sequora {
+namespace {
+
+std::string Item(std::string_view position, std::string_view length) {
+  return "    <ITEM\n      POSITION " + std::string(position) + "\n      SNAPOFFS 0\n      LENGTH " +
+         std::string(length) + "\n    >\n";
+}
+
+struct ReadCase {
+  std::string name;
+  std::string bytes;
+  TrackFilter track;
+  std::vector<MediaItem> expected;
+  int brokenItems;  // "異常:RPPが変" lines
+};
+
+TEST(ProjectReader, ReadsItemsOfSelectedTracks) {
+  const std::string twoTracks = "<REAPER_PROJECT\n" + Item("9", "1") + "  <TRACK\n" +
+                                Item("0", "1") + Item("2", "1") + "  >\n  <TRACK\n" +
+                                Item("1", "0.5") + "  >\n>\n";
+  const ReadCase cases[] = {
+      {"every track, in file order", twoTracks, std::nullopt,
+       {{9, 1}, {0, 1}, {2, 1}, {1, 0.5}}, 0},
+      {"track 2 only", twoTracks, std::vector<std::uint64_t>{2}, {{1, 0.5}}, 0},
+      {"track 0 is before the first track", twoTracks, std::vector<std::uint64_t>{0}, {{9, 1}},
+       0},
+      {"tracks in any order keep file order", twoTracks, std::vector<std::uint64_t>{2, 1},
+       {{0, 1}, {2, 1}, {1, 0.5}}, 0},
+      {"empty list takes nothing", twoTracks, std::vector<std::uint64_t>{}, {}, 0},
+      {"CR LF line ends", "<TRACK\r\n<ITEM\r\nPOSITION 12.5\r\nX\r\nLENGTH 2\r\n", std::nullopt,
+       {{12.5, 2}}, 0},
+      {"lone CR line ends", "<TRACK\r<ITEM\rPOSITION 12.5\rX\rLENGTH 2\r", std::nullopt,
+       {{12.5, 2}}, 0},
+      {"full-width digits in Windows-31J", "<ITEM\nPOSITION \x82\x50\x82\x51\nX\nLENGTH 1.25e1\n",
+       std::nullopt, {{12, 12.5}}, 0},
+      {"blanks around the number", "<ITEM\nPOSITION   3.5  \nX\nLENGTH 1\n", std::nullopt,
+       {{3.5, 1}}, 0},
+      {"the last line loses its last character", "<ITEM\nPOSITION 3.5\nX\nLENGTH 125", std::nullopt,
+       {{3.5, 12}}, 0},
+      {"a second occurrence ends the piece", "<ITEM\nPOSITION 1.5 POSITION 7\nX\nLENGTH 1\n",
+       std::nullopt, {{1.5, 1}}, 0},
+      {"no POSITION after the item", "<ITEM\nSOMETHING\n" + Item("4", "1"), std::nullopt,
+       {{4, 1}}, 1},
+      {"no LENGTH on the third line", "<ITEM\nPOSITION 1\nLENGTH 1\nX\n" + Item("4", "1"),
+       std::nullopt, {{4, 1}}, 1},
+      {"item on the last but one line", "<ITEM\nX", std::nullopt, {}, 1},
+      {"a marker inside a longer line", "x<TRACKy\nz<ITEMz\nPOSITIONS POSITION 2\n\nLENGTH 3\n",
+       std::vector<std::uint64_t>{1}, {{2, 3}}, 0},
+      {"a lead byte takes the P of POSITION", "<ITEM\n\x83POSITION 1\nX\nLENGTH 1\n",
+       std::nullopt, {}, 1},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    test::Recorder recorder;
+    std::vector<MediaItem> items =
+        ReadMediaItemsFromBytes(row.bytes, row.track, recorder.console(), "test.rpp");
+    ASSERT_EQ(items.size(), row.expected.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      EXPECT_EQ(items[i].position, row.expected[i].position);
+      EXPECT_EQ(items[i].length, row.expected[i].length);
+    }
+    EXPECT_EQ(recorder.OutLines(),
+              std::vector<std::string>(static_cast<std::size_t>(row.brokenItems), "異常:RPPが変"));
+  }
+}
+
+TEST(ProjectReader, StopsOnItemsItCannotRead) {
+  const struct {
+    std::string name;
+    std::string bytes;
+    std::string messagePart;
+  } cases[] = {
+      {"item on the last line", "<TRACK\n<ITEM\n", "2行目"},
+      {"item without a line end at the end", "<ITEM", "1行目"},
+      {"file ends before LENGTH", "<ITEM\nPOSITION 1\nX\n", "1行目"},
+      {"decimal comma", "<ITEM\nPOSITION 12,5\nX\nLENGTH 1\n", "12,5"},
+      {"tab after the word", "<ITEM\nPOSITION\t12.5\nX\nLENGTH 1\n", "POSITION "},
+      {"bad length", "<ITEM\nPOSITION 1\nX\nLENGTH x\n", "4行目"},
+      {"empty number", "<ITEM\nPOSITION 1\nX\nLENGTH ", "長さ"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    test::Recorder recorder;
+    try {
+      ReadMediaItemsFromBytes(row.bytes, std::nullopt, recorder.console(), "test.rpp");
+      ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("test.rpp"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(row.messagePart), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(ProjectReader, SkippedTracksAreNeverLookedAt) {
+  // A broken item on an unselected track neither stops nor warns.
+  test::Recorder recorder;
+  auto items = ReadMediaItemsFromBytes("<TRACK\n<ITEM\n<TRACK\n" + Item("1", "1"),
+                                       std::vector<std::uint64_t>{2}, recorder.console(), "t");
+  EXPECT_EQ(items.size(), 1u);
+  EXPECT_TRUE(recorder.events.empty());
+}
+
+TEST(ProjectReader, MissingFileAndFolderAreReported) {
+  test::TempDir dir;
+  test::Recorder recorder;
+  EXPECT_THROW(ReadMediaItems((dir.path / "none.rpp").string(), std::nullopt, recorder.console()),
+               std::runtime_error);
+  EXPECT_THROW(ReadMediaItems(dir.path.string(), std::nullopt, recorder.console()),
+               std::runtime_error);
+}
+
+TEST(ProjectReader, RealProjects) {
+  const struct {
+    std::string file;
+    std::size_t items;
+    std::size_t broken;
+  } cases[] = {
+      {"rpp/lnqs__intrusion__data__music.rpp", 40, 0},
+      {"rpp/Perlence__rpp__tests__data__empty.RPP", 0, 0},
+      {"rpp/navid-m__grim__tests__sample_project.rpp", 0, 18},
+      {"rpp/hugh-jessel__NYP-EGL314-MSP1__Final-Demonstration__Assets__Audio_Assets__Reaper__"
+       "314MAINREAPER_POC_FINAL.rpp",
+       633, 0},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.file);
+    const auto path = test::CorpusPath(row.file);
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus not found beside the checkout";
+    test::Recorder recorder;
+    auto items = ReadMediaItems(path.string(), std::nullopt, recorder.console());
+    EXPECT_EQ(items.size(), row.items);
+    EXPECT_EQ(recorder.OutLines().size(), row.broken);
+  }
+}
+
+}  // namespace
+}  // namespace sequora

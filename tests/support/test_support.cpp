@@ -14,13 +14,18 @@ std::vector<std::string> WithPrefix(const std::vector<std::string>& events,
                                     std::string_view prefix) {
   std::vector<std::string> result;
   for (const auto& e : events)
-    if (e.compare(0, prefix.size(), prefix) == 0) result.push_back(e.substr(prefix.size()));
+    if (e.compare(0, prefix.size(), prefix) == 0)
+      result.push_back(e.substr(prefix.size()));
   return result;
 }
 }  // namespace
 
-std::vector<std::string> Recorder::Boxes() const { return WithPrefix(events, "box:"); }
-std::vector<std::string> Recorder::OutLines() const { return WithPrefix(events, "out:"); }
+std::vector<std::string> Recorder::Boxes() const {
+  return WithPrefix(events, "box:");
+}
+std::vector<std::string> Recorder::OutLines() const {
+  return WithPrefix(events, "out:");
+}
 
 Console Recorder::console() {
   Console c;

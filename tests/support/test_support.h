@@ -13,7 +13,7 @@ namespace sequora::test {
 // "out:text" and "err:text".
 struct Recorder {
   std::vector<std::string> events;
-  std::vector<std::string> Boxes() const;    // "title:text" of each box
+  std::vector<std::string> Boxes() const;     // "title:text" of each box
   std::vector<std::string> OutLines() const;  // text of each stdout line
   Console console();
 };

@@ -1,0 +1,205 @@
+// Conversion speed and memory against the floor of plain buffered I/O.
+//
+// Google Benchmark times the I/O floor and the conversions; afterwards a summary checks
+// the targets: a conversion within 2x the floor, 10x the items in at most 11x the time,
+// and a peak memory (measured in a forked child) of at most 2.5x input plus output.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "conversion/exo_writer.h"
+#include "conversion/paths.h"
+#include "effects/compose.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using sequora::Console;
+using sequora::MyDict;
+using sequora::WindowInputs;
+
+const fs::path& WorkDir() {
+  static const fs::path dir = [] {
+    fs::path d = fs::temp_directory_path() / ("sequora-bench-" + std::to_string(getpid()));
+    fs::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+// A project shaped like REAPER's own files: items on 8 tracks, each block with its source.
+fs::path Project(std::size_t items) {
+  fs::path path = WorkDir() / ("project-" + std::to_string(items) + ".rpp");
+  if (fs::exists(path)) return path;
+  std::string text = "<REAPER_PROJECT 0.1 \"7.14/win64\" 1734307200\r\n  TEMPO 120 4 4\r\n";
+  const std::size_t tracks = 8;
+  for (std::size_t t = 0; t < tracks; ++t) {
+    text += "  <TRACK {00000000-0000-0000-0000-00000000000" + std::to_string(t) + "}\r\n";
+    text += "    NAME \"Track " + std::to_string(t + 1) + "\"\r\n    NCHAN 2\r\n";
+    for (std::size_t i = t; i < items; i += tracks) {
+      const double position = static_cast<double>(i) * 0.37;
+      text += "    <ITEM\r\n      POSITION " + std::to_string(position) +
+              "\r\n      SNAPOFFS 0\r\n      LENGTH 1.234567\r\n      LOOP 0\r\n"
+              "      ALLTAKES 0\r\n      FADEIN 1 0 0 1 0 0 0\r\n      FADEOUT 1 0 0 1 0 0 0\r\n"
+              "      MUTE 0 0\r\n      SEL 0\r\n      IGUID {6C3A1F52-8E0B-4A4C-9D57-3B1E2F0C"
+              "9A1" + std::to_string(i % 10) + "}\r\n      IID " + std::to_string(i) +
+              "\r\n      NAME clip.wav\r\n      VOLPAN 1 0 1 -1\r\n      SOFFS 0\r\n"
+              "      PLAYRATE 1 1 0 -1 0 0.0025\r\n      CHANMODE 0\r\n"
+              "      GUID {0C7E4F3B-1D2A-4B5C-8E9F-A0B1C2D3E4F5}\r\n      <SOURCE WAVE\r\n"
+              "        FILE \"C:\\Users\\user\\Music\\clip.wav\"\r\n      >\r\n    >\r\n";
+    }
+    text += "  >\r\n";
+  }
+  text += ">\r\n";
+  sequora::ReplaceFileAtomically(path, text);
+  return path;
+}
+
+struct Scenario {
+  MyDict dict;
+  WindowInputs inputs;
+};
+
+Scenario MakeScenario(std::size_t items, bool rich) {
+  Scenario s;
+  s.dict.RPPPath = sequora::PathToUtf8(Project(items));
+  s.dict.EXOPath = sequora::PathToUtf8(WorkDir() / (std::string(rich ? "rich-" : "plain-") +
+                                                    std::to_string(items) + ".exo"));
+  s.dict.SrcPath = "C:\\素材\\clip.mp4";
+  if (!rich) return s;
+  s.dict.IsFlipHEvenObj = "1";
+  sequora::EffectRows rows;
+  for (const char* name : {"座標", "色調補正", "反転"}) {
+    s.dict.Effect.push_back({name, {}});
+    sequora::AppendDefaultRows(rows, name);
+  }
+  if (!rows.values.empty()) {
+    rows.values[0].movement = "直線移動";
+    rows.values[0].end = "100";
+  }
+  Console quiet{[](const std::string&, const std::string&) {}, [](const std::string&) {},
+                [](const std::string&) {}};
+  sequora::ComposeEffects(s.dict, rows, quiet);
+  const fs::path effectFile = WorkDir() / "effects.txt";
+  sequora::ReplaceFileAtomically(effectFile,
+                                 "[0.1]\n_name=ぼかし\n範囲=5\n[0.2]\n_name=縁取り\nサイズ=3\n");
+  s.inputs.EffectFilePath = sequora::PathToUtf8(effectFile);
+  s.inputs.ScriptText = "obj.alpha = 0.5\nobj.zoom = 1.2";
+  return s;
+}
+
+Console Quiet() {
+  return Console{[](const std::string&, const std::string&) {}, [](const std::string&) {},
+                 [](const std::string&) {}};
+}
+
+void Convert(const Scenario& s) { sequora::main(s.dict, s.inputs, Quiet()); }
+
+// The floor: read the project and write as many bytes as the conversion writes.
+void IoFloor(const fs::path& input, std::uintmax_t outputSize) {
+  std::FILE* in = std::fopen(input.c_str(), "rb");
+  std::string bytes(fs::file_size(input), '\0');
+  std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
+  std::fclose(in);
+  benchmark::DoNotOptimize(got);
+  std::string out(outputSize, 'x');
+  const fs::path target = WorkDir() / "floor.out";
+  std::FILE* file = std::fopen(target.c_str(), "wb");
+  std::fwrite(out.data(), 1, out.size(), file);
+  std::fclose(file);
+}
+
+void BM_IoFloor(benchmark::State& state, bool rich) {
+  const Scenario s = MakeScenario(static_cast<std::size_t>(state.range(0)), rich);
+  Convert(s);
+  const auto outputSize = fs::file_size(sequora::PathFromUtf8(s.dict.EXOPath));
+  for (auto _ : state) IoFloor(sequora::PathFromUtf8(s.dict.RPPPath), outputSize);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(outputSize));
+}
+
+void BM_Convert(benchmark::State& state, bool rich) {
+  const Scenario s = MakeScenario(static_cast<std::size_t>(state.range(0)), rich);
+  for (auto _ : state) Convert(s);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
+BENCHMARK_CAPTURE(BM_IoFloor, plain, false)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Convert, plain, false)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_IoFloor, rich, true)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Convert, rich, true)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+template <typename F>
+double BestSeconds(F work, int runs = 3) {
+  double best = 1e300;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                              .count());
+  }
+  return best;
+}
+
+// Peak resident memory of one conversion, in a child so earlier work does not count.
+double PeakMiB(const Scenario& s) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    Convert(s);
+    _exit(0);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+bool Summary() {
+  bool ok = true;
+  std::printf("\n%-8s %8s %10s %10s %7s %9s %9s %7s\n", "scenario", "items", "convert s",
+              "floor s", "ratio", "peak MiB", "in+out", "ratio");
+  for (bool rich : {false, true}) {
+    double small = 0;
+    for (std::size_t items : {std::size_t{10000}, std::size_t{100000}}) {
+      const Scenario s = MakeScenario(items, rich);
+      const double convert = BestSeconds([&] { Convert(s); });
+      const fs::path input = sequora::PathFromUtf8(s.dict.RPPPath);
+      const auto outSize = fs::file_size(sequora::PathFromUtf8(s.dict.EXOPath));
+      const double floor = BestSeconds([&] { IoFloor(input, outSize); });
+      const double peak = PeakMiB(s);
+      const double inOut = static_cast<double>(fs::file_size(input) + outSize) / 1048576.0;
+      std::printf("%-8s %8zu %10.3f %10.3f %7.2f %9.1f %9.1f %7.2f\n", rich ? "rich" : "plain",
+                  items, convert, floor, convert / floor, peak, inOut, peak / inOut);
+      if (items == 100000) {
+        ok = ok && convert <= 2.0 * floor && peak <= 2.5 * inOut;
+        std::printf("%-8s 10x items took %.2fx the time\n", rich ? "rich" : "plain",
+                    convert / small);
+        ok = ok && convert <= 11.0 * small;
+      } else {
+        small = convert;
+      }
+    }
+  }
+  std::printf("targets %s\n", ok ? "met" : "NOT met");
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  const bool ok = Summary();
+  fs::remove_all(WorkDir());
+  return ok ? 0 : 1;
+}
