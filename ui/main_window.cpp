@@ -327,14 +327,14 @@ void BuildLeftColumn(MainWindow& w, QWidget* column) {
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     box->setTabChangesFocus(false);
-    // 50 digits wide and 10 lines high, plus the document margin and the frame.
+    // 50 digits wide and 10 lines high, plus the document margin and the frame. The extra
+    // pixel keeps a full line from wrapping and the tenth line from counting as cut off.
     const QFontMetrics metrics(box->font());
     const int margin = static_cast<int>(box->document()->documentMargin());
     const int frameWidth = box->frameWidth();
-    // One more pixel keeps the cursor at the end of a full line from wrapping it.
     box->setFixedSize(
         metrics.horizontalAdvance(QString(50, QLatin1Char('0'))) + 2 * margin + 2 * frameWidth + 1,
-        metrics.lineSpacing() * 10 + 2 * margin + 2 * frameWidth);
+        metrics.lineSpacing() * 10 + 2 * margin + 2 * frameWidth + 1);
     grid->addWidget(box, 0, 1, Qt::AlignVCenter);
     w.scriptText = box;
   }

@@ -98,7 +98,7 @@ TEST(ConfigIni, ParseRejectsWhatBreaksTheDialect) {
        "2行目: UTF-8 として読めない文字があります"},
       {"key before any section", "rppdir = C:/\n[Directory]\n",
        "1行目: 最初のセクションより前にキーがあります"},
-      {"neither section nor key", "[Directory]\n\nC:/music\n",
+      {"neither section nor key", "[Directory]\n\n/music\n",
        "3行目: セクションの見出しでもキーの行でもありません (「=」か「:」がありません)"},
       {"empty key", "[Directory]\n = C:/\n", "2行目: キーの名前がありません"},
       {"empty section name", "[]\n",
@@ -149,7 +149,7 @@ TEST(ConfigIni, ReadConfFallsBackToStartValues) {
        {"config.ini: 先頭にバイト順マーク (BOM) があります。BOM なしの UTF-8 で保存してください "
         "(保存されたフォルダは使わずに起動します)"}},
       {"broken line",
-       "[Directory]\nrppdir C:/r\n",
+       "[Directory]\nrppdir /r\n",
        {start, start, start},
        {"config.ini: 2行目: セクションの見出しでもキーの行でもありません "
         "(「=」か「:」がありません) "
@@ -191,7 +191,7 @@ TEST(ConfigIni, WriteConfLeavesOtherFilesAlone) {
   WriteConf(file, "RPPDir", "C:/music/song.rpp");
   EXPECT_FALSE(std::filesystem::exists(file)) << "the program never creates config.ini";
 
-  const std::string broken = "[Directory]\nrppdir C:/old\n# keep me\n";
+  const std::string broken = "[Directory]\nrppdir /old\n# keep me\n";
   dir.Write("config.ini", broken);
   EXPECT_THROW(WriteConf(file, "RPPDir", "C:/music/song.rpp"), std::runtime_error);
   EXPECT_EQ(test::ReadAll(file), broken);

@@ -543,7 +543,7 @@ void WindowTest::browseWithoutOrWithBrokenConfig() {
   QCOMPARE(h.Find<QLineEdit>("RPPPath")->text(), QStringLiteral("C:/music/song.rpp"));
   QVERIFY(!QFile::exists("config.ini"));
 
-  const QByteArray broken = "[Directory]\nrppdir C:/old\n";
+  const QByteArray broken = "[Directory]\nrppdir /old\n";
   WriteFile("config.ini", broken);
   h.dialogs.answers = {"D:/other/take.rpp"};
   h.Click("RPPSelelctBtn");
@@ -754,21 +754,21 @@ void WindowTest::compositionBoxes() {
          h.w->endEntries[1]->setText("ignored");  // Y stays on 移動なし
        },
        {kNotice, kDone},
-       {{{"X", "0,100,1"}, {"Y", "0.0"}, {"Z", "0.0"}}}},
+       {{{"X", "0.0,100,1"}, {"Y", "0.0"}, {"Z", "0.0"}}}},
       {"repeated move with a setting",
        [&](Harness& h) {
          h.Add("座標");
          move(h, 0, "反復移動", "100", "5");
        },
        {kNotice, kDone},
-       {{{"X", "0,100,8,5"}, {"Y", "0.0"}, {"Z", "0.0"}}}},
+       {{{"X", "0.0,100,8,5"}, {"Y", "0.0"}, {"Z", "0.0"}}}},
       {"script movement ignores the setting and shows no notice",
        [&](Harness& h) {
          h.Add("座標");
          move(h, 2, "スクリプト(終了値,15@スクリプト名,)", "100,15@name", "7");
        },
        {kDone},
-       {{{"X", "0.0"}, {"Y", "0.0"}, {"Z", "0,100,15@name,"}}}},
+       {{{"X", "0.0"}, {"Y", "0.0"}, {"Z", "0.0,100,15@name,"}}}},
       {"a missing end stops before later notices",
        [&](Harness& h) {
          h.Add("座標");
@@ -836,18 +836,19 @@ void WindowTest::fullRun() {
   h.Add("座標");
   h.w->movementChoosers[0]->setCurrentText("直線移動");
   h.w->endEntries[0]->setText("100");
-  h.Find<QPlainTextEdit>("ScriptText")->setPlainText("ab");
+  // Two lines: the box's line break reaches the conversion as LF.
+  h.Find<QPlainTextEdit>("ScriptText")->setPlainText("a\nb");
   h.Click("Run");
 
   QCOMPARE(h.Boxes(), (QStringList{kNotice, kDone}));
-  QCOMPARE(h.out, (std::vector<std::string>{"ab", "ab"}));
+  QCOMPARE(h.out, (std::vector<std::string>{"a\nb", "a\nb"}));
   QVERIFY(h.err.empty());
 
-  const std::string script = "61006200" + std::string(4088, '0');
+  const std::string script = "61000a006200" + std::string(4084, '0');
   const std::string source =
       "_name=動画ファイル\n再生位置=1\n再生速度=100\nループ再生=1\nアルファチャンネルを読み込む=0\n"
       "file=C:\\clips\\clip.mp4\n";
-  const std::string effect = "_name=座標\nX=0,100,1\nY=0.0\nZ=0.0\n";
+  const std::string effect = "_name=座標\nX=0.0,100,1\nY=0.0\nZ=0.0\n";
   const std::string drawing =
       "_name=標準描画\nX=0.0\nY=0.0\nZ=0.0\n拡大率=100.0\n透明度=0.0\n回転=0.00\nblend=0";
   const std::string expected =
