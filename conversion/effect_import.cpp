@@ -15,8 +15,13 @@ constexpr std::string_view kWarningTitle = "エラー";
 constexpr std::string_view kWarningText = "効果を記入したファイルに問題あり。取説参照";
 constexpr std::size_t kScriptHexWidth = 4096;
 
-std::string SectionHeader(std::int64_t n, std::int64_t k) {
-  return "[" + std::to_string(n) + "." + std::to_string(k) + "]";
+// Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "[" + std::string.
+void AppendSectionHeader(std::string& text, std::int64_t n, std::int64_t k) {
+  text += '[';
+  text += std::to_string(n);
+  text += '.';
+  text += std::to_string(k);
+  text += ']';
 }
 
 }  // namespace
@@ -64,7 +69,7 @@ ImportedSections LoadEffectFromFile(const EffectFile& file, std::int64_t n, std:
   imported.text += file.pieces.front();
   const auto firstIndex = static_cast<std::int64_t>(effectCount) + 1;
   for (std::size_t c = 1; c < file.pieces.size(); ++c) {
-    imported.text += SectionHeader(n, firstIndex + static_cast<std::int64_t>(c) - 1);
+    AppendSectionHeader(imported.text, n, firstIndex + static_cast<std::int64_t>(c) - 1);
     imported.text += '\n';
     imported.text += file.pieces[c];
   }
@@ -88,7 +93,9 @@ std::string ScriptHex(std::string_view script) {
 }
 
 std::string ScriptControlSection(std::string_view hex, std::int64_t n, std::int64_t k) {
-  std::string section = "\n" + SectionHeader(n, k) + "\n_name=スクリプト制御\ntext=";
+  std::string section = "\n";
+  AppendSectionHeader(section, n, k);
+  section += "\n_name=スクリプト制御\ntext=";
   section += hex;
   return section;
 }

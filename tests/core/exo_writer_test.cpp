@@ -99,7 +99,8 @@ TEST(ObjectFile, SectionNumbering) {
     WindowInputs inputs;
     std::vector<std::string> sections;
   } cases[] = {
-      {"plain media", MyDict{}, {}, {"0", "0.0 動画ファイル", "0.1 標準描画"}},
+      {"plain media", MyDict{}, {},
+       {"0", "0.0 動画ファイル", "0.1 標準描画", "1", "1.0 動画ファイル", "1.1 標準描画"}},
       {"flip, two effects and a script", [] {
          MyDict d = TwoEffects();
          d.IsFlipHEvenObj = "1";
