@@ -22,6 +22,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <array>
 #include <exception>
 #include <utility>
 
@@ -136,10 +138,9 @@ Console WindowConsole(MainWindow& w) {
   return console;
 }
 
-// A failure outside the user's reach ends a handler: the console gets the report, and the
-// user a box, so that pressing a button never seems to do nothing.
-// failure says in Japanese what could not be done; the box is left out where the console
-// report is all the user expects.
+// A failure outside the user's reach ends a handler: the console gets the report and the user
+// a box, so that pressing a button never seems to do nothing. failure says in Japanese what
+// could not be done; showBox is off where the console report is all the user expects.
 struct Failure {
   std::string_view handler;
   std::string_view failure;
