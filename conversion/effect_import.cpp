@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "conversion/exo_text.h"
 #include "conversion/lines.h"
 #include "conversion/paths.h"
 #include "conversion/text_codec.h"
@@ -14,15 +15,6 @@ constexpr std::string_view kExpectedFirstLine = "[0.1]\n";
 constexpr std::string_view kWarningTitle = "エラー";
 constexpr std::string_view kWarningText = "効果を記入したファイルに問題あり。取説参照";
 constexpr std::size_t kScriptHexWidth = 4096;
-
-// Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "[" + std::string.
-void AppendSectionHeader(std::string& text, std::int64_t n, std::int64_t k) {
-  text += '[';
-  text += std::to_string(n);
-  text += '.';
-  text += std::to_string(k);
-  text += ']';
-}
 
 }  // namespace
 

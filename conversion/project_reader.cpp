@@ -64,7 +64,8 @@ struct TrackSelection {
   std::vector<std::uint64_t> sorted;
 
   explicit TrackSelection(const TrackFilter& track) : everyTrack(!track.has_value()) {
-    if (track) sorted = *track;
+    if (track)
+      sorted = *track;
     std::sort(sorted.begin(), sorted.end());
   }
   bool Selected(std::uint64_t counter) const {
