@@ -58,17 +58,26 @@ struct Walk {
   }
 };
 
-bool Selected(const TrackFilter& sortedTrack, std::uint64_t counter) {
-  return !sortedTrack || std::binary_search(sortedTrack->begin(), sortedTrack->end(), counter);
-}
+// The track filter as a sorted list, looked up for every item line.
+struct TrackSelection {
+  bool everyTrack;
+  std::vector<std::uint64_t> sorted;
+
+  explicit TrackSelection(const TrackFilter& track) : everyTrack(!track.has_value()) {
+    if (track)
+      sorted = *track;
+    std::sort(sorted.begin(), sorted.end());
+  }
+  bool Selected(std::uint64_t counter) const {
+    return everyTrack || std::binary_search(sorted.begin(), sorted.end(), counter);
+  }
+};
 
 // Walks the decoded text of a project.
 std::vector<MediaItem> ReadDecoded(std::string_view text, const TrackFilter& track,
                                    const Console& console, std::string_view fileLabel) {
   Walk walk{text, fileLabel};
-  TrackFilter sorted = track;
-  if (sorted)
-    std::sort(sorted->begin(), sorted->end());
+  const TrackSelection selection(track);
 
   std::vector<MediaItem> items;
   std::uint64_t trackCounter = 0;
@@ -83,7 +92,7 @@ std::vector<MediaItem> ReadDecoded(std::string_view text, const TrackFilter& tra
       continue;
     if (walk.Contains(line, kTrackMarker))
       ++trackCounter;
-    if (!Selected(sorted, trackCounter) || !walk.Contains(line, kItemMarker))
+    if (!selection.Selected(trackCounter) || !walk.Contains(line, kItemMarker))
       continue;
 
     if (line.next >= text.size()) {
