@@ -52,7 +52,8 @@ std::FILE* OpenForReading(const fs::path& path) {
 // Exclusive creation, so that a name taken by another process is never overwritten.
 std::FILE* CreateExclusively(const fs::path& path) {
 #ifdef _WIN32
-  // The system's msvcrt.dll, which mingw-w64 links against, ignores the "x" of "wbx".
+  // msvcrt.dll, the C runtime of mingw-w64 programs, predates the "x" of "wbx" and would
+  // open an existing name instead of failing.
   int descriptor = -1;
   const errno_t error =
       _wsopen_s(&descriptor, path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _SH_DENYNO,
@@ -212,8 +213,8 @@ void ReplaceFileAtomically(const std::filesystem::path& requested, std::string_v
     fail(SystemReason(errno));
 
 #ifndef _WIN32
-  // A replaced file keeps the permissions it had. Windows has only the read-only flag, and
-  // a read-only file is not replaced there.
+  // A replaced file keeps the permissions it had. Windows keeps only a read-only flag, and a
+  // read-only temporary file could not be removed if the rename then failed.
   if (exists)
     fs::permissions(temporary, status.permissions(), ec);
 #endif
