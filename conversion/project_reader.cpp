@@ -58,17 +58,20 @@ struct Walk {
   }
 };
 
-bool Selected(const TrackFilter& sortedTrack, std::uint64_t counter) {
-  return !sortedTrack || std::binary_search(sortedTrack->begin(), sortedTrack->end(), counter);
+bool Selected(bool everyTrack, const std::vector<std::uint64_t>& sortedTracks,
+              std::uint64_t counter) {
+  return everyTrack || std::binary_search(sortedTracks.begin(), sortedTracks.end(), counter);
 }
 
 // Walks the decoded text of a project.
 std::vector<MediaItem> ReadDecoded(std::string_view text, const TrackFilter& track,
                                    const Console& console, std::string_view fileLabel) {
   Walk walk{text, fileLabel};
-  TrackFilter sorted = track;
-  if (sorted)
-    std::sort(sorted->begin(), sorted->end());
+  // A plain vector rather than a copy of the optional: GCC 12 at -O2 takes the copied
+  // optional's storage for uninitialised and fails the build under -Werror.
+  const bool everyTrack = !track.has_value();
+  std::vector<std::uint64_t> sorted = everyTrack ? std::vector<std::uint64_t>{} : *track;
+  std::sort(sorted.begin(), sorted.end());
 
   std::vector<MediaItem> items;
   std::uint64_t trackCounter = 0;
@@ -83,7 +86,7 @@ std::vector<MediaItem> ReadDecoded(std::string_view text, const TrackFilter& tra
       continue;
     if (walk.Contains(line, kTrackMarker))
       ++trackCounter;
-    if (!Selected(sorted, trackCounter) || !walk.Contains(line, kItemMarker))
+    if (!Selected(everyTrack, sorted, trackCounter) || !walk.Contains(line, kItemMarker))
       continue;
 
     if (line.next >= text.size()) {
