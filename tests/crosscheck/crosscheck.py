@@ -716,6 +716,9 @@ def gen_case(rng, corpus):
     case["link"] = rng.random() < 0.03
     if case["link"]:
         job["EXOPath"] = "link.exo"
+        if rng.random() < 0.3:
+            case["link_to"] = rng.choice(["sub/dangling.exo", "sub", "nodir/x.exo", "link.exo",
+                                          "out.exo"])
     case["job2"] = None
     if rng.random() < 0.05:
         job2, _ = gen_job(rng, chaos)
@@ -762,7 +765,8 @@ def materialise(case, folder):
     if case.get("link"):
         with open(os.path.join(folder, "sub", "target.exo"), "wb") as f:
             f.write(OLD_EXO)
-        os.symlink(os.path.join("sub", "target.exo"), os.path.join(folder, "link.exo"))
+        os.symlink(case.get("link_to", os.path.join("sub", "target.exo")),
+                   os.path.join(folder, "link.exo"))
     if case.get("job2") is not None:
         with open(os.path.join(folder, "job2.json"), "wb") as f:
             f.write(case["job2"])
@@ -781,6 +785,7 @@ def snapshot(folder):
             p = os.path.join(dirpath, name)
             if os.path.islink(p):
                 files[os.path.normpath(os.path.join(rel, name)) + "@"] = os.readlink(p)
+                continue  # its target, when there is one, is looked at on its own
             with open(p, "rb") as f:
                 files[os.path.normpath(os.path.join(rel, name))] = f.read()
     return files
@@ -954,7 +959,8 @@ def reproducer(case):
         lines.append("--- job2.json (run after job.json) ---")
         lines.append(case["job2"].decode("utf-8", "backslashreplace"))
     if case.get("link"):
-        lines.append("--- link.exo is a symbolic link to sub/target.exo ---")
+        lines.append("--- link.exo is a symbolic link to "
+                     + case.get("link_to", "sub/target.exo") + " ---")
     if case["effect"] is not None:
         lines.append("--- effects.txt (bytes, one line each) ---")
         for l in case["effect"]:

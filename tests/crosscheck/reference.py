@@ -12,6 +12,7 @@ read with float(), the object file is encoded with Python's strict shift_jis cod
 import json
 import os
 import re
+import stat
 import sys
 import tempfile
 import unicodedata
@@ -559,17 +560,24 @@ def encode(text):
 
 
 def write_file(path, data):
-    if os.path.exists(path) and not os.path.isfile(path):
-        raise Failure(f"ファイルではないので上書きしません: {path}", "output not a file")
-    folder = os.path.dirname(os.path.abspath(path))
+    """Replaces path (following symbolic links) by a finished temporary file."""
     try:
-        fd, tmp = tempfile.mkstemp(dir=folder, prefix=".sequora-ref-")
+        info = os.stat(path)
+    except FileNotFoundError:
+        info = None
+    except OSError as e:  # a loop of links, a path through a file, ...
+        raise Failure(f"書き込めません: {path}: {e}", "output unwritable")
+    if info is not None and not stat.S_ISREG(info.st_mode):
+        raise Failure(f"ファイルではないので上書きしません: {path}", "output not a file")
+    target = os.path.realpath(path)
+    try:
+        fd, tmp = tempfile.mkstemp(dir=os.path.dirname(target), prefix=".sequora-ref-")
     except OSError as e:
         raise Failure(f"書き込めません: {path}: {e}", "output unwritable")
     try:
         with os.fdopen(fd, "wb") as f:
             f.write(data)
-        os.replace(tmp, os.path.realpath(path))
+        os.replace(tmp, target)
     except OSError as e:
         os.unlink(tmp)
         raise Failure(f"書き込めません: {path}: {e}", "output unwritable")
