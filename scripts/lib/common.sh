@@ -20,7 +20,7 @@ ensure_packages() {
     "${missing[@]}" >/dev/null
 }
 
-BUILD_PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev nlohmann-json3-dev libgtest-dev
+BUILD_PACKAGES=(cmake g++ ninja-build pkg-config python3 qt6-base-dev nlohmann-json3-dev libgtest-dev
   libbenchmark-dev)
 
 # configure_build DIR [cmake options...]
