@@ -17,7 +17,7 @@ constexpr std::string_view kTrackMarker = "<TRACK";
 constexpr std::string_view kItemMarker = "<ITEM";
 constexpr std::string_view kBrokenItem = "異常:RPPが変";
 
-struct Walk {
+struct ProjectText {
   std::string_view text;
   std::string_view fileLabel;
 
@@ -26,18 +26,23 @@ struct Walk {
                              std::to_string(lineNumber) + "行目: " + what);
   }
 
-  // The line's text with its end as one LF, as the markers and numbers are read from it.
+  // The line decoded, with its end as one LF, as the markers and numbers are read from it.
+  std::string Decoded(const LineSpan& line) const {
+    std::string decoded = DecodeCp932(text.substr(line.begin, line.end - line.begin));
+    if (line.hasEnd)
+      decoded += '\n';
+    return decoded;
+  }
+
   bool Contains(const LineSpan& line, std::string_view marker) const {
-    return text.substr(line.begin, line.end - line.begin).find(marker) != std::string_view::npos;
+    return Decoded(line).find(marker) != std::string::npos;
   }
 
   // The number after keyword on the line: the piece after its first occurrence (up to a
   // second one), less its last character, which is normally the line end.
   double ReadField(const LineSpan& line, std::string_view keyword, std::string_view field) const {
     const auto lineNumber = [&] { return LineNumberAt(text, line.begin); };
-    std::string withEnd(text.substr(line.begin, line.end - line.begin));
-    if (line.hasEnd)
-      withEnd += '\n';
+    const std::string withEnd = Decoded(line);
     std::size_t at = withEnd.find(keyword);
     if (at == std::string::npos) {
       Fail(lineNumber(), std::string(field) + "の「" + std::string(keyword) + "」が見つかりません");
@@ -74,10 +79,12 @@ struct TrackSelection {
   }
 };
 
-// Walks the decoded text of a project.
-std::vector<MediaItem> ReadDecoded(std::string_view text, const TrackFilter& track,
+// Walks the bytes of a project. Lines are found and decoded one by one: in Windows-31J
+// neither a line break nor "<" can be part of a two-byte character, so the lines of the
+// bytes are those of the decoded text, and a large project is never held twice.
+std::vector<MediaItem> WalkProject(std::string_view text, const TrackFilter& track,
                                    const Console& console, std::string_view fileLabel) {
-  Walk walk{text, fileLabel};
+  ProjectText walk{text, fileLabel};
   const TrackSelection selection(track);
 
   std::vector<MediaItem> items;
@@ -128,18 +135,13 @@ std::vector<MediaItem> ReadDecoded(std::string_view text, const TrackFilter& tra
 
 std::vector<MediaItem> ReadMediaItemsFromBytes(std::string_view bytes, const TrackFilter& track,
                                                const Console& console, std::string_view fileLabel) {
-  return ReadDecoded(DecodeCp932(bytes), track, console, fileLabel);
+  return WalkProject(bytes, track, console, fileLabel);
 }
 
 std::vector<MediaItem> ReadMediaItems(const std::string& rppPath, const TrackFilter& track,
                                       const Console& console) {
-  // The raw bytes are let go before the walk, so a large project is held once, decoded.
-  std::string text;
-  {
-    const std::string bytes = ReadFileBytes(PathFromUtf8(rppPath), "プロジェクトファイル");
-    text = DecodeCp932(bytes);
-  }
-  return ReadDecoded(text, track, console, rppPath);
+  const std::string bytes = ReadFileBytes(PathFromUtf8(rppPath), "プロジェクトファイル");
+  return WalkProject(bytes, track, console, rppPath);
 }
 
 }  // namespace sequora
