@@ -169,10 +169,14 @@ unsigned ShiftJisCode(char32_t cp) {
 
 }  // namespace
 
-std::string DecodeCp932(std::string_view bytes) {
+namespace {
+
+// Decodes bytes to UTF-8: runs of ASCII are copied whole, and at every other byte
+// decodeOne(p, available, out) appends one character and returns how many bytes it took.
+template <typename DecodeOne>
+std::string Transcode(std::string_view bytes, std::size_t reserve, DecodeOne decodeOne) {
   std::string result;
-  // Enough for ASCII and two-byte characters; only single bytes beyond ASCII grow past it.
-  result.reserve(bytes.size() + bytes.size() / 2);
+  result.reserve(reserve);
   ChunkedOutput out(result);
   const unsigned char* p = Bytes(bytes);
   const std::size_t n = bytes.size();
@@ -184,59 +188,48 @@ std::string DecodeCp932(std::string_view bytes) {
       i += run;
       continue;
     }
-    unsigned char b = p[i];
-    unsigned row = kCp932LeadRow[b];
-    char32_t cp;
-    if (row == 0) {
-      cp = kCp932Single[b];
-      i += 1;
-    } else {
-      cp = 0;
-      if (i + 1 < n) {
-        unsigned trail = p[i + 1];
-        if (trail >= kCp932TrailFirst && trail <= kCp932TrailLast)
-          cp = kCp932Double[row - 1][trail - kCp932TrailFirst];
-      }
-      if (cp != 0) {
-        i += 2;
-      } else {
-        // Only the lead byte is dropped: the next byte may start a character of its own.
-        cp = kReplacement;
-        i += 1;
-      }
-    }
     out.Reserve();
-    out.PutUtf8(cp);
+    i += decodeOne(p + i, n - i, out);
   }
   out.Flush();
   return result;
 }
 
+}  // namespace
+
+std::string DecodeCp932(std::string_view bytes) {
+  // Enough for ASCII and two-byte characters; only single bytes beyond ASCII grow past it.
+  return Transcode(bytes, bytes.size() + bytes.size() / 2,
+                   [](const unsigned char* p, std::size_t n, ChunkedOutput& out) -> std::size_t {
+                     const unsigned row = kCp932LeadRow[p[0]];
+                     if (row == 0) {
+                       out.PutUtf8(kCp932Single[p[0]]);
+                       return 1;
+                     }
+                     char32_t cp = 0;
+                     if (n > 1 && p[1] >= kCp932TrailFirst && p[1] <= kCp932TrailLast)
+                       cp = kCp932Double[row - 1][p[1] - kCp932TrailFirst];
+                     if (cp != 0) {
+                       out.PutUtf8(cp);
+                       return 2;
+                     }
+                     // Only the lead byte is dropped: the next byte may start a character of
+                     // its own.
+                     out.PutUtf8(kReplacement);
+                     return 1;
+                   });
+}
+
 std::string DecodeUtf8Lossy(std::string_view bytes) {
-  std::string result;
-  result.reserve(bytes.size());
-  ChunkedOutput out(result);
-  const unsigned char* p = Bytes(bytes);
-  const std::size_t n = bytes.size();
-  std::size_t i = 0;
-  while (i < n) {
-    std::size_t run = AsciiRun(p + i, n - i);
-    if (run > 0) {
-      out.PutRun(p + i, run);
-      i += run;
-      continue;
-    }
-    Utf8Char c = DecodeUtf8(p + i, n - i);
-    out.Reserve();
-    if (c.ok) {
-      out.PutRun(p + i, c.len);
-    } else {
-      out.PutUtf8(kReplacement);
-    }
-    i += c.len;
-  }
-  out.Flush();
-  return result;
+  return Transcode(bytes, bytes.size(),
+                   [](const unsigned char* p, std::size_t n, ChunkedOutput& out) {
+                     const Utf8Char c = DecodeUtf8(p, n);
+                     if (c.ok)
+                       out.PutRun(p, c.len);
+                     else
+                       out.PutUtf8(kReplacement);
+                     return c.len;
+                   });
 }
 
 bool IsValidUtf8(std::string_view bytes) {
