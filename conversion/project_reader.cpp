@@ -16,6 +16,31 @@ constexpr std::string_view kTrackMarker = "<TRACK";
 constexpr std::string_view kItemMarker = "<ITEM";
 constexpr std::string_view kBrokenItem = "異常:RPPが変";
 
+// A piece as a message quotes it: control characters made visible and a long piece cut
+// short, so that a binary or huge field neither hides in nor floods the console.
+std::string Shown(std::string_view piece) {
+  constexpr std::size_t kMaxCharacters = 80;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  std::size_t characters = 0;
+  for (std::size_t pos = 0; pos < piece.size(); ++characters) {
+    if (characters == kMaxCharacters) {
+      shown += "…";
+      break;
+    }
+    const std::size_t from = pos;
+    const char32_t cp = NextCodePoint(piece, pos);
+    if (cp < 0x20 || cp == 0x7F) {
+      shown += "\\x";
+      shown += kHex[cp >> 4];
+      shown += kHex[cp & 0xF];
+    } else {
+      shown += piece.substr(from, pos - from);
+    }
+  }
+  return shown;
+}
+
 struct Walk {
   std::string_view text;
   std::string_view fileLabel;
@@ -53,22 +78,31 @@ struct Walk {
     }
     std::optional<double> value = ReadNumber(piece);
     if (!value)
-      Fail(lineNumber, std::string(field) + "「" + piece + "」を数値として読めません");
+      Fail(lineNumber, std::string(field) + "「" + Shown(piece) + "」を数値として読めません");
     return *value;
   }
 };
 
-bool Selected(const TrackFilter& sortedTrack, std::uint64_t counter) {
-  return !sortedTrack || std::binary_search(sortedTrack->begin(), sortedTrack->end(), counter);
-}
+// The track filter, sorted once for the look-ups. Kept as a plain vector and a flag: GCC 12
+// warns falsely about a copied optional<vector> once the walk below is inlined.
+struct Selection {
+  bool everyTrack;
+  std::vector<std::uint64_t> sorted;
+
+  explicit Selection(const TrackFilter& track)
+      : everyTrack(!track), sorted(track.value_or(std::vector<std::uint64_t>{})) {
+    std::sort(sorted.begin(), sorted.end());
+  }
+  bool Has(std::uint64_t counter) const {
+    return everyTrack || std::binary_search(sorted.begin(), sorted.end(), counter);
+  }
+};
 
 // Walks the decoded text of a project.
 std::vector<MediaItem> ReadDecoded(std::string_view text, const TrackFilter& track,
                                    const Console& console, std::string_view fileLabel) {
   Walk walk{text, fileLabel};
-  TrackFilter sorted = track;
-  if (sorted)
-    std::sort(sorted->begin(), sorted->end());
+  const Selection selection(track);
 
   std::vector<MediaItem> items;
   std::uint64_t trackCounter = 0;
@@ -83,7 +117,7 @@ std::vector<MediaItem> ReadDecoded(std::string_view text, const TrackFilter& tra
       continue;
     if (walk.Contains(line, kTrackMarker))
       ++trackCounter;
-    if (!Selected(sorted, trackCounter) || !walk.Contains(line, kItemMarker))
+    if (!selection.Has(trackCounter) || !walk.Contains(line, kItemMarker))
       continue;
 
     if (line.next >= text.size()) {
