@@ -167,9 +167,13 @@ bool Summary() {
   bool ok = true;
   std::printf("\n%-8s %8s %10s %10s %7s %9s %9s %7s\n", "scenario", "items", "convert s",
               "floor s", "ratio", "peak MiB", "in+out", "ratio");
+  // Small runs are dominated by the page cache, which absorbs a few MB whole; linearity is
+  // measured where both sizes are past that: 100,000 to 1,000,000 plain items, and
+  // 10,000 to 100,000 items of the rich kind, whose objects are about 5 KB each.
   for (bool rich : {false, true}) {
     double small = 0;
-    for (std::size_t items : {std::size_t{10000}, std::size_t{100000}}) {
+    const std::size_t large = rich ? 100000 : 1000000;
+    for (std::size_t items : {large / 10, large}) {
       const Scenario s = MakeScenario(items, rich);
       const double convert = BestSeconds([&] { Convert(s); });
       const fs::path input = sequora::PathFromUtf8(s.dict.RPPPath);
@@ -179,8 +183,8 @@ bool Summary() {
       const double inOut = static_cast<double>(fs::file_size(input) + outSize) / 1048576.0;
       std::printf("%-8s %8zu %10.3f %10.3f %7.2f %9.1f %9.1f %7.2f\n", rich ? "rich" : "plain",
                   items, convert, floor, convert / floor, peak, inOut, peak / inOut);
-      if (items == 100000) {
-        ok = ok && convert <= 2.0 * floor && peak <= 2.5 * inOut;
+      ok = ok && convert <= 2.0 * floor && peak <= 2.5 * inOut;
+      if (items == large) {
         std::printf("%-8s 10x items took %.2fx the time\n", rich ? "rich" : "plain",
                     convert / small);
         ok = ok && convert <= 11.0 * small;

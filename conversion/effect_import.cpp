@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "conversion/exo_text.h"
 #include "conversion/lines.h"
 #include "conversion/paths.h"
 #include "conversion/text_codec.h"
@@ -14,10 +15,6 @@ constexpr std::string_view kExpectedFirstLine = "[0.1]\n";
 constexpr std::string_view kWarningTitle = "エラー";
 constexpr std::string_view kWarningText = "効果を記入したファイルに問題あり。取説参照";
 constexpr std::size_t kScriptHexWidth = 4096;
-
-std::string SectionHeader(std::int64_t n, std::int64_t k) {
-  return "[" + std::to_string(n) + "." + std::to_string(k) + "]";
-}
 
 }  // namespace
 
@@ -64,7 +61,7 @@ ImportedSections LoadEffectFromFile(const EffectFile& file, std::int64_t n, std:
   imported.text += file.pieces.front();
   const auto firstIndex = static_cast<std::int64_t>(effectCount) + 1;
   for (std::size_t c = 1; c < file.pieces.size(); ++c) {
-    imported.text += SectionHeader(n, firstIndex + static_cast<std::int64_t>(c) - 1);
+    AppendSectionHeader(imported.text, n, firstIndex + static_cast<std::int64_t>(c) - 1);
     imported.text += '\n';
     imported.text += file.pieces[c];
   }
@@ -88,7 +85,9 @@ std::string ScriptHex(std::string_view script) {
 }
 
 std::string ScriptControlSection(std::string_view hex, std::int64_t n, std::int64_t k) {
-  std::string section = "\n" + SectionHeader(n, k) + "\n_name=スクリプト制御\ntext=";
+  std::string section = "\n";
+  AppendSectionHeader(section, n, k);
+  section += "\n_name=スクリプト制御\ntext=";
   section += hex;
   return section;
 }

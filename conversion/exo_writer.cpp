@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "conversion/effect_import.h"
+#include "conversion/exo_text.h"
 #include "conversion/number.h"
 #include "conversion/paths.h"
 #include "conversion/placement.h"
@@ -13,21 +14,6 @@
 namespace sequora {
 
 namespace {
-
-void AppendSectionHeader(std::string& text, std::int64_t n, std::int64_t k) {
-  text += "\n[";
-  text += std::to_string(n);
-  text += '.';
-  text += std::to_string(k);
-  text += ']';
-}
-
-void AppendLine(std::string& text, std::string_view key, std::string_view value) {
-  text += '\n';
-  text += key;
-  text += '=';
-  text += value;
-}
 
 void AppendSource(std::string& text, const MyDict& dict, const WindowInputs& inputs,
                   bool filterOnly) {
@@ -103,6 +89,7 @@ std::string EXOAddEff(const MyDict& dict, std::int64_t n) {
   std::string text;
   std::int64_t k = 1;
   for (const EffectChoice& effect : dict.Effect) {
+    text += '\n';
     AppendSectionHeader(text, n, k++);
     AppendLine(text, "_name", effect.name);
     for (const auto& [name, value] : effect.pairs)
@@ -168,18 +155,21 @@ std::string BuildObjectFile(const MyDict& dict, const WindowInputs& inputs,
       AppendLine(object, "clipping", dict.clipping);
       object += "\ncamera=0";
     }
+    object += '\n';
     AppendSectionHeader(object, n, 0);
     AppendSource(object, dict, inputs, filterOnly);
     object += effects;
     object += importedText;
     std::int64_t k = effectCount + imported + 1;
     if (flip) {
+      object += '\n';
       AppendSectionHeader(object, n, k++);
       object += "\n_name=反転\n上下反転=0\n左右反転=1\n輝度反転=0\n色相反転=0\n透明度反転=0";
     }
     if (hasScript)
       object += ScriptControlSection(scriptHex, n, k++);
     if (!filterOnly) {
+      object += '\n';
       AppendSectionHeader(object, n, k);
       AppendDrawing(object, dict);
     }

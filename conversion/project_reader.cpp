@@ -83,17 +83,17 @@ struct Walk {
   }
 };
 
-// The track filter, sorted once for the look-ups. Kept as a plain vector and a flag: GCC 12
-// warns falsely about a copied optional<vector> once the walk below is inlined.
-struct Selection {
+// The track filter as a sorted list, looked up for every item line.
+struct TrackSelection {
   bool everyTrack;
   std::vector<std::uint64_t> sorted;
 
-  explicit Selection(const TrackFilter& track)
-      : everyTrack(!track), sorted(track.value_or(std::vector<std::uint64_t>{})) {
+  explicit TrackSelection(const TrackFilter& track) : everyTrack(!track.has_value()) {
+    if (track)
+      sorted = *track;
     std::sort(sorted.begin(), sorted.end());
   }
-  bool Has(std::uint64_t counter) const {
+  bool Selected(std::uint64_t counter) const {
     return everyTrack || std::binary_search(sorted.begin(), sorted.end(), counter);
   }
 };
@@ -102,7 +102,7 @@ struct Selection {
 std::vector<MediaItem> ReadDecoded(std::string_view text, const TrackFilter& track,
                                    const Console& console, std::string_view fileLabel) {
   Walk walk{text, fileLabel};
-  const Selection selection(track);
+  const TrackSelection selection(track);
 
   std::vector<MediaItem> items;
   std::uint64_t trackCounter = 0;
@@ -117,7 +117,7 @@ std::vector<MediaItem> ReadDecoded(std::string_view text, const TrackFilter& tra
       continue;
     if (walk.Contains(line, kTrackMarker))
       ++trackCounter;
-    if (!selection.Has(trackCounter) || !walk.Contains(line, kItemMarker))
+    if (!selection.Selected(trackCounter) || !walk.Contains(line, kItemMarker))
       continue;
 
     if (line.next >= text.size()) {

@@ -9,4 +9,8 @@ int DecimalDigitValue(char32_t cp);
 // U+2029, U+202F, U+205F, U+3000).
 bool IsNonAsciiWhiteSpace(char32_t cp);
 
+// False for controls, format characters, surrogates, private use, unassigned code points
+// and separators other than the ASCII blank: characters that a message cannot show.
+bool IsPrintable(char32_t cp);
+
 }  // namespace sequora

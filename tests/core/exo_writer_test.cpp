@@ -28,7 +28,7 @@ std::string Build(const MyDict& dict, const WindowInputs& inputs,
   return BuildObjectFile(dict, inputs, items, (recorder ? recorder : &local)->console());
 }
 
-// "[n.k] name" for every section of the file, to check numbering and order.
+// "[n.k] name" for every section of the file (name in Shift_JIS), to check numbering and order.
 std::vector<std::string> Sections(const std::string& bytes) {
   std::vector<std::string> result;
   std::string text = bytes;
@@ -99,7 +99,8 @@ TEST(ObjectFile, SectionNumbering) {
     WindowInputs inputs;
     std::vector<std::string> sections;
   } cases[] = {
-      {"plain media", MyDict{}, {}, {"0", "0.0 動画ファイル", "0.1 標準描画"}},
+      {"plain media", MyDict{}, {},
+       {"0", "0.0 動画ファイル", "0.1 標準描画", "1", "1.0 動画ファイル", "1.1 標準描画"}},
       {"flip, two effects and a script", [] {
          MyDict d = TwoEffects();
          d.IsFlipHEvenObj = "1";
@@ -128,7 +129,9 @@ TEST(ObjectFile, SectionNumbering) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(Sections(Build(row.dict, row.inputs, {{0, 1}, {1, 1}})), row.sections);
+    std::vector<std::string> expected;
+    for (const auto& section : row.sections) expected.push_back(Encoded(section));
+    EXPECT_EQ(Sections(Build(row.dict, row.inputs, {{0, 1}, {1, 1}})), expected);
   }
 }
 
@@ -146,7 +149,7 @@ TEST(ObjectFile, FilterOnlyIgnoresSourceAndDrawingSettings) {
   const std::string bytes = Build(plain, {}, {{0, 1}});
   EXPECT_EQ(Build(changed, image, {{0, 1}}), bytes);
   EXPECT_EQ(bytes, Encoded(std::string(kHeader) +
-                           "\n[0]\nstart=1\nend=1\nlayer=1\ngroup=1\noverlay=1"
+                           "\n[0]\nstart=1\nend=60\nlayer=1\ngroup=1\noverlay=1"
                            "\n[0.0]\n_name=座標\nX=0.0\nY=0.0\nZ=0.0"));
 }
 
@@ -197,7 +200,7 @@ TEST(ObjectFile, UnencodableCharactersStopAfterEveryObject) {
       ADD_FAILURE() << "no failure";
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string(e.what()).find(row.code), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find("16行目"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("23行目"), std::string::npos) << e.what();
     }
     // The script is still printed for every object before the failure is reported.
     EXPECT_EQ(recorder.OutLines().size(), 3u);

@@ -1,0 +1,66 @@
+// Whole conversions compared byte for byte with object files checked by hand.
+// SEQUORA_REGENERATE_GOLDEN=1 rewrites the expected files after a deliberate change.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "cli/job.h"
+#include "conversion/paths.h"
+#include "support/test_support.h"
+
+namespace sequora {
+namespace {
+
+struct GoldenCase {
+  std::string name;
+  std::string job;  // JSON members besides RPPPath and EXOPath
+  std::string project;
+};
+
+TEST(Golden, Conversions) {
+  const GoldenCase cases[] = {
+      {"example", R"("fps": "30", "SrcPath": "C:\\素材\\clip.mp4", "IsFlipHEvenObj": true,
+         "Effect": [{"name": "座標", "params": {"X": {"start": "0", "movement": "直線移動",
+                     "end": "100"}}}, {"name": "反転", "params": {"上下反転": true}}],
+         "Script": "obj.alpha = 0.5")",
+       "../../../examples/example.rpp"},
+      {"plain-10fps", R"("fps": "10")", "two-tracks.rpp"},
+      {"no-gap-alternate-track-2-1",
+       R"("fps": "10", "Track": "2,1", "NoGap": true, "AlternateLayers": true,
+         "IsExSet": true, "IsLoop": true, "IsAlpha": true, "clipping": true,
+         "PlaceAsImage": true, "SrcPosition": "3", "XRotation": "45.5")",
+       "two-tracks.rpp"},
+      {"filter-only-effect-file",
+       R"("fps": "29.97", "IsAddFilterAsMediaObj": true, "IsFlipHEvenObj": true,
+         "EffectFile": "EFFECTS", "Script": "a\n🎬",
+         "Effect": [{"name": "色ずれ", "params": {"ずれ幅": {"start": "5", "movement": "反復移動",
+                     "end": "10", "setting": "2"}}}])",
+       "two-tracks.rpp"},
+  };
+  const bool regenerate = std::getenv("SEQUORA_REGENERATE_GOLDEN") != nullptr;
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    test::TempDir dir;
+    std::string job = row.job;
+    const std::string effects = PathToUtf8(test::DataPath("golden/effects.txt"));
+    if (auto at = job.find("EFFECTS"); at != std::string::npos)
+      job.replace(at, 7, effects);
+    const std::string project = PathToUtf8(test::DataPath("golden/" + row.project));
+    const auto jobPath = dir.Write(
+        "job.json", "{\"RPPPath\": \"" + project + "\", \"EXOPath\": \"out.exo\", " + job + "}");
+    test::Recorder recorder;
+    ASSERT_EQ(RunJobFile(jobPath, recorder.console()), 0)
+        << ::testing::PrintToString(recorder.events);
+    const std::string bytes = test::ReadAll(dir.path / "out.exo");
+    const auto expectedPath = test::DataPath("golden/" + row.name + ".exo");
+    if (regenerate) {
+      ReplaceFileAtomically(expectedPath, bytes);
+      continue;
+    }
+    EXPECT_EQ(bytes, test::ReadAll(expectedPath));
+  }
+}
+
+}  // namespace
+}  // namespace sequora
