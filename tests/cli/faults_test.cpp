@@ -217,9 +217,9 @@ std::vector<Fault> Faults() {
       {.name = "empty job",
        .job = "",
        .err = "ジョブファイル「{dir}/job.json」は JSON として読めません: "
-              "[json.exception.parse_error.101] parse error at line 1, column 1: attempting "
-              "to parse an empty input; check that your input string or stream contains the "
-              "expected JSON\n"},
+              "[json.exception.parse_error.101] parse error at line 1, column 1: syntax error "
+              "while parsing value - unexpected end of input; expected '[', '{', or a "
+              "literal\n"},
       {.name = "binary project", .project = Binary(), .status = 0, .err = kDone, .exo = kHeader},
       {.name = "binary job",
        .job = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"s,
@@ -275,10 +275,11 @@ std::vector<Fault> Faults() {
        .job = Job(R"(, "EffectFile": "effects.txt")"),
        .prepare =
            [](const fs::path& dir) {
-             WriteFile(dir / "effects.txt", Sjis("[0.1]\r\n_name=ぼかし\r\n範囲=5\r\n"));
+             WriteFile(dir / "effects.txt", Sjis("[0.1]\n_name=ぼかし\n範囲=5\n"));
            },
-       .err = Failed("オブジェクトファイルの18行目（オブジェクト0）に Shift_JIS で書けない文字 "
-                     "U+FFFD「\uFFFD」 があります: _name=\uFFFD\u06A9\uFFFD\uFFFD")},
+       // The bytes 0xDA 0x82 of ぼ and か happen to be UTF-8 for U+0682.
+       .err = Failed("オブジェクトファイルの25行目（オブジェクト0）に Shift_JIS で書けない文字 "
+                     "U+FFFD「\uFFFD」 があります: _name=\uFFFD\u0682\uFFFD\uFFFD\uFFFD")},
       {.name = "effect file with a byte-order mark",
        .job = Job(R"(, "EffectFile": "effects.txt")"),
        .prepare =
@@ -286,8 +287,8 @@ std::vector<Fault> Faults() {
              WriteFile(dir / "effects.txt", "\xEF\xBB\xBF[0.1]\n_name=ぼかし\n");
            },
        .err = kEffectWarning + kEffectWarning +
-              Failed("オブジェクトファイルの17行目（オブジェクト0）に Shift_JIS で書けない文字 "
-                     "U+FEFF「\uFEFF」 があります: \uFEFF[0.1]"),
+              Failed("オブジェクトファイルの24行目（オブジェクト0）に Shift_JIS で書けない文字 "
+                     "U+FEFF があります: \uFEFF[0.1]"),
        .out = "\uFEFF[0.1]\n_name=ぼかし\n"},
 
       // Job files with values of the wrong JSON type.
