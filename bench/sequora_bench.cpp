@@ -4,6 +4,7 @@
 // the targets: a conversion within 2x the floor, 10x the items in at most 11x the time,
 // and a peak memory (measured in a forked child) of at most 2.5x input plus output.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,55 @@ fs::path Project(std::size_t items) {
   return path;
 }
 
+// A project of about the given size that is mostly plugin state, as a project full of
+// instruments is: long lines of base64 inside <VST blocks of about 10 MB, one item after
+// each. Written in pieces, so the generator never holds the file.
+fs::path StateProject(std::size_t megabytes) {
+  fs::path path = WorkDir() / ("state-" + std::to_string(megabytes) + "MB.rpp");
+  if (fs::exists(path)) return path;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  const std::string state =
+      "      ZXZhdxgAAAAAAAAAAgAAAAEAAAAAAAAAAgAAAAAAAAACAAAAAQAAAAAAAAACAAAAAAAAAFwAAAABAAAA"
+      "AAAQAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==\r\n";
+  const std::size_t linesPerBlock = (std::size_t{10} << 20) / state.size();
+  std::string text = "<REAPER_PROJECT 0.1 \"7.14/win64\" 1734307200\r\n";
+  std::size_t written = 0;
+  for (std::size_t t = 0; written < (megabytes << 20); ++t) {
+    text += "  <TRACK\r\n    <FXCHAIN\r\n      <VST \"VSTi: Synth\" synth.dll 0 \"\" 0\r\n";
+    for (std::size_t line = 0; line < linesPerBlock; ++line) {
+      text += state;
+      if (text.size() > (1 << 20)) {
+        written += std::fwrite(text.data(), 1, text.size(), file);
+        text.clear();
+      }
+    }
+    text += "      >\r\n    >\r\n    <ITEM\r\n      POSITION " +
+            std::to_string(static_cast<double>(t) * 2.5) +
+            "\r\n      SNAPOFFS 0\r\n      LENGTH 2\r\n    >\r\n  >\r\n";
+  }
+  text += ">\r\n";
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+  return path;
+}
+
+// An effect file of the given number of lines: sections of ten lines, copied from an
+// object file, with Japanese names and values.
+fs::path LongEffectFile(std::size_t lines) {
+  fs::path path = WorkDir() / ("effects-" + std::to_string(lines) + ".txt");
+  if (fs::exists(path)) return path;
+  std::string text;
+  for (std::size_t line = 0; line < lines; ++line) {
+    switch (line % 10) {
+      case 0: text += "[0." + std::to_string(line / 10 + 1) + "]\r\n"; break;
+      case 1: text += "_name=ぼかし\r\n"; break;
+      default: text += "範囲" + std::to_string(line % 10) + "=5,100,1\r\n"; break;
+    }
+  }
+  sequora::ReplaceFileAtomically(path, text);
+  return path;
+}
+
 struct Scenario {
   MyDict dict;
   WindowInputs inputs;
@@ -93,6 +144,24 @@ Scenario MakeScenario(std::size_t items, bool rich) {
                                  "[0.1]\n_name=ぼかし\n範囲=5\n[0.2]\n_name=縁取り\nサイズ=3\n");
   s.inputs.EffectFilePath = sequora::PathToUtf8(effectFile);
   s.inputs.ScriptText = "obj.alpha = 0.5\nobj.zoom = 1.2";
+  return s;
+}
+
+Scenario StateScenario(std::size_t megabytes) {
+  Scenario s;
+  s.dict.RPPPath = sequora::PathToUtf8(StateProject(megabytes));
+  s.dict.EXOPath = sequora::PathToUtf8(WorkDir() / ("state-" + std::to_string(megabytes) + ".exo"));
+  s.dict.SrcPath = "C:\\素材\\clip.mp4";
+  return s;
+}
+
+// Few items, each carrying the whole long effect file.
+Scenario EffectScenario(std::size_t lines) {
+  Scenario s;
+  s.dict.RPPPath = sequora::PathToUtf8(Project(100));
+  s.dict.EXOPath = sequora::PathToUtf8(WorkDir() / ("effects-" + std::to_string(lines) + ".exo"));
+  s.dict.SrcPath = "C:\\素材\\clip.mp4";
+  s.inputs.EffectFilePath = sequora::PathToUtf8(LongEffectFile(lines));
   return s;
 }
 
@@ -150,8 +219,11 @@ double BestSeconds(F work, int runs = 3) {
 }
 
 // Peak resident memory of one conversion, in a child so earlier work does not count.
+// The child starts with the parent's resident pages, so the heap that earlier scenarios left
+// behind is handed back first; else it would count against the small scenarios.
 double PeakMiB(const Scenario& s) {
   std::fflush(nullptr);
+  malloc_trim(0);
   const pid_t child = fork();
   if (child == 0) {
     Convert(s);
@@ -163,36 +235,61 @@ double PeakMiB(const Scenario& s) {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-bool Summary() {
+struct Figures {
+  double convert;
+  double floor;
+  double peak;
+  double inOut;
+};
+
+// Time against the floor and peak memory of one scenario, printed as one row. The effect
+// file counts as input.
+Figures Measure(const char* name, std::size_t size, const Scenario& s) {
+  const double convert = BestSeconds([&] { Convert(s); });
+  const fs::path input = sequora::PathFromUtf8(s.dict.RPPPath);
+  const auto outSize = fs::file_size(sequora::PathFromUtf8(s.dict.EXOPath));
+  const double floor = BestSeconds([&] { IoFloor(input, outSize); });
+  const double peak = PeakMiB(s);
+  auto inSize = fs::file_size(input);
+  if (!s.inputs.EffectFilePath.empty())
+    inSize += fs::file_size(sequora::PathFromUtf8(s.inputs.EffectFilePath));
+  const double inOut = static_cast<double>(inSize + outSize) / 1048576.0;
+  std::printf("%-8s %8zu %10.3f %10.3f %7.2f %9.1f %9.1f %7.2f\n", name, size, convert, floor,
+              convert / floor, peak, inOut, peak / inOut);
+  return {convert, floor, peak, inOut};
+}
+
+// A pair of sizes, the larger 10 times the smaller: both within the targets, and the larger
+// in at most 11 times the time of the smaller.
+bool MeasurePair(const char* name, std::size_t small,
+                 const std::function<Scenario(std::size_t)>& make) {
   bool ok = true;
-  std::printf("\n%-8s %8s %10s %10s %7s %9s %9s %7s\n", "scenario", "items", "convert s",
+  double smallTime = 0;
+  for (std::size_t size : {small, small * 10}) {
+    const Figures f = Measure(name, size, make(size));
+    ok = ok && f.convert <= 2.0 * f.floor && f.peak <= 2.5 * f.inOut;
+    if (size == small) {
+      smallTime = f.convert;
+    } else {
+      std::printf("%-8s 10x the size took %.2fx the time\n", name, f.convert / smallTime);
+      ok = ok && f.convert <= 11.0 * smallTime;
+    }
+  }
+  return ok;
+}
+
+bool Summary() {
+  std::printf("\n%-8s %8s %10s %10s %7s %9s %9s %7s\n", "scenario", "size", "convert s",
               "floor s", "ratio", "peak MiB", "in+out", "ratio");
   // Small runs are dominated by the page cache, which absorbs a few MB whole; linearity is
   // measured where both sizes are past that: 100,000 to 1,000,000 plain items, and
   // 10,000 to 100,000 items of the rich kind, whose objects are about 5 KB each.
-  for (bool rich : {false, true}) {
-    double small = 0;
-    const std::size_t large = rich ? 100000 : 1000000;
-    for (std::size_t items : {large / 10, large}) {
-      const Scenario s = MakeScenario(items, rich);
-      const double convert = BestSeconds([&] { Convert(s); });
-      const fs::path input = sequora::PathFromUtf8(s.dict.RPPPath);
-      const auto outSize = fs::file_size(sequora::PathFromUtf8(s.dict.EXOPath));
-      const double floor = BestSeconds([&] { IoFloor(input, outSize); });
-      const double peak = PeakMiB(s);
-      const double inOut = static_cast<double>(fs::file_size(input) + outSize) / 1048576.0;
-      std::printf("%-8s %8zu %10.3f %10.3f %7.2f %9.1f %9.1f %7.2f\n", rich ? "rich" : "plain",
-                  items, convert, floor, convert / floor, peak, inOut, peak / inOut);
-      ok = ok && convert <= 2.0 * floor && peak <= 2.5 * inOut;
-      if (items == large) {
-        std::printf("%-8s 10x items took %.2fx the time\n", rich ? "rich" : "plain",
-                    convert / small);
-        ok = ok && convert <= 11.0 * small;
-      } else {
-        small = convert;
-      }
-    }
-  }
+  // Under load: a project of 1 GB that is mostly plugin state (size in MB), and an effect
+  // file of 10,000 lines imported into 100 objects (size in lines).
+  bool ok = MeasurePair("plain", 100000, [](std::size_t n) { return MakeScenario(n, false); });
+  ok = MeasurePair("rich", 10000, [](std::size_t n) { return MakeScenario(n, true); }) && ok;
+  ok = MeasurePair("state", 100, StateScenario) && ok;
+  ok = MeasurePair("effects", 1000, EffectScenario) && ok;
   std::printf("targets %s\n", ok ? "met" : "NOT met");
   return ok;
 }
