@@ -51,21 +51,35 @@ EffectFile ReadEffectFile(const std::string& path) {
   return ParseEffectFile(ReadFileBytes(PathFromUtf8(path), "効果ファイル"));
 }
 
-ImportedSections LoadEffectFromFile(const EffectFile& file, std::int64_t n, std::size_t effectCount,
-                                    const Console& console) {
+void WarnAboutEffectFile(const EffectFile& file, const Console& console) {
   for (const std::string& line : file.warnedLines) {
     console.out(line);
     console.showInfo(std::string(kWarningTitle), std::string(kWarningText));
   }
-  ImportedSections imported{"\n", static_cast<std::int64_t>(file.pieces.size()) - 1};
-  imported.text += file.pieces.front();
-  const auto firstIndex = static_cast<std::int64_t>(effectCount) + 1;
+}
+
+std::int64_t AppendImportedSections(ObjectTemplate& object, const EffectFile& file,
+                                    std::size_t effectCount) {
+  object.Text("\n");
+  object.Text(file.pieces.front());
+  std::int64_t k = static_cast<std::int64_t>(effectCount) + 1;
   for (std::size_t c = 1; c < file.pieces.size(); ++c) {
-    AppendSectionHeader(imported.text, n, firstIndex + static_cast<std::int64_t>(c) - 1);
-    imported.text += '\n';
-    imported.text += file.pieces[c];
+    object.Text("[");
+    object.Number(Slot::Index);
+    object.Text(".");
+    AppendNumber(object.literals.back(), k++);
+    object.Text("]\n");
+    object.Text(file.pieces[c]);
   }
-  return imported;
+  return static_cast<std::int64_t>(file.pieces.size()) - 1;
+}
+
+ImportedSections LoadEffectFromFile(const EffectFile& file, std::int64_t n, std::size_t effectCount,
+                                    const Console& console) {
+  WarnAboutEffectFile(file, console);
+  ObjectTemplate object;
+  const std::int64_t count = AppendImportedSections(object, file, effectCount);
+  return {Filled(object, {n}), count};
 }
 
 std::string ScriptHex(std::string_view script) {
@@ -84,18 +98,18 @@ std::string ScriptHex(std::string_view script) {
   return hex;
 }
 
-std::string ScriptControlSection(std::string_view hex, std::int64_t n, std::int64_t k) {
-  std::string section = "\n";
-  AppendSectionHeader(section, n, k);
-  section += "\n_name=スクリプト制御\ntext=";
-  section += hex;
-  return section;
+void AppendScriptControlSection(ObjectTemplate& object, std::string_view hex, std::int64_t k) {
+  object.SectionHeader(k);
+  object.Text("\n_name=スクリプト制御\ntext=");
+  object.Text(hex);
 }
 
 std::string AddScriptControl(std::string_view script, std::int64_t n, std::int64_t k,
                              const Console& console) {
   console.out(std::string(script));
-  return ScriptControlSection(ScriptHex(script), n, k);
+  ObjectTemplate object;
+  AppendScriptControlSection(object, ScriptHex(script), k);
+  return Filled(object, {n});
 }
 
 }  // namespace sequora

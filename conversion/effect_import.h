@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "conversion/console.h"
+#include "conversion/exo_text.h"
 
 namespace sequora {
 
@@ -29,6 +30,15 @@ struct ImportedSections {
   std::int64_t count;  // section headers found (L)
 };
 
+// Shows the warning for every line before the first header that is not exactly "[0.1]"
+// with its line end: the line on the console, then an "エラー" box.
+void WarnAboutEffectFile(const EffectFile& file, const Console& console);
+
+// Appends the effect file's text to an object's template, headers renumbered from
+// effectCount + 1; returns the number of headers (L).
+std::int64_t AppendImportedSections(ObjectTemplate& object, const EffectFile& file,
+                                    std::size_t effectCount);
+
 // The effect file's sections for object n, headers renumbered from effectCount + 1.
 // Warns ("エラー" box and the line on the console) for every line before the first header
 // that is not exactly "[0.1]" with its line end.
@@ -39,8 +49,8 @@ ImportedSections LoadEffectFromFile(const EffectFile& file, std::int64_t n, std:
 // padded with "0" to 4096 characters when shorter.
 std::string ScriptHex(std::string_view script);
 
-// The section [n.k] that carries an already converted script text.
-std::string ScriptControlSection(std::string_view hex, std::int64_t n, std::int64_t k);
+// Appends the section k that carries an already converted script text to a template.
+void AppendScriptControlSection(ObjectTemplate& object, std::string_view hex, std::int64_t k);
 
 // The script-control section [n.k], beginning with a line break; prints the script text.
 std::string AddScriptControl(std::string_view script, std::int64_t n, std::int64_t k,

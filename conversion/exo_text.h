@@ -1,20 +1,28 @@
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sequora {
 
 // Pieces of the object file's text, appended in place: the text of a large project runs
 // to hundreds of megabytes, so nothing is built from temporaries.
 
+inline void AppendNumber(std::string& text, std::int64_t value) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  text.append(digits, result.ptr);
+}
+
 // "[n.k]", the header of section k of object n.
 inline void AppendSectionHeader(std::string& text, std::int64_t n, std::int64_t k) {
   text += '[';
-  text += std::to_string(n);
+  AppendNumber(text, n);
   text += '.';
-  text += std::to_string(k);
+  AppendNumber(text, k);
   text += ']';
 }
 
@@ -24,6 +32,67 @@ inline void AppendLine(std::string& text, std::string_view key, std::string_view
   text += key;
   text += '=';
   text += value;
+}
+
+// The numbers that differ from one object to the next.
+enum class Slot { Index, Start, End, Layer };
+
+struct SlotValues {
+  std::int64_t index;
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+  std::int64_t layer = 0;
+
+  std::int64_t operator[](Slot slot) const {
+    switch (slot) {
+      case Slot::Index:
+        return index;
+      case Slot::Start:
+        return start;
+      case Slot::End:
+        return end;
+      case Slot::Layer:
+        return layer;
+    }
+    return 0;
+  }
+};
+
+// An object's text is the same for every object of a conversion but for a few numbers, so
+// it is assembled once as literals with slots between them; objects only fill the slots.
+struct ObjectTemplate {
+  std::vector<std::string> literals{std::string()};
+  std::vector<Slot> slots;  // slots[i] stands between literals[i] and literals[i + 1]
+
+  void Text(std::string_view text) { literals.back() += text; }
+  void Number(Slot slot) {
+    slots.push_back(slot);
+    literals.emplace_back();
+  }
+  // A line break and "[n.k]".
+  void SectionHeader(std::int64_t k) {
+    Text("\n[");
+    Number(Slot::Index);
+    Text(".");
+    AppendNumber(literals.back(), k);
+    Text("]");
+  }
+};
+
+// The text of a template with its slots filled in.
+inline void AppendFilled(std::string& text, const std::vector<std::string>& literals,
+                         const std::vector<Slot>& slots, const SlotValues& values) {
+  text += literals.front();
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    AppendNumber(text, values[slots[i]]);
+    text += literals[i + 1];
+  }
+}
+
+inline std::string Filled(const ObjectTemplate& t, const SlotValues& values) {
+  std::string text;
+  AppendFilled(text, t.literals, t.slots, values);
+  return text;
 }
 
 }  // namespace sequora

@@ -89,27 +89,106 @@ std::string ExoHeader() {
          "audio_ch=2";
 }
 
-std::string EXOAddEff(const MyDict& dict, std::int64_t n) {
-  std::string text;
+namespace {
+
+void AppendEffectSections(ObjectTemplate& object, const MyDict& dict) {
   std::int64_t k = 1;
   for (const EffectChoice& effect : dict.Effect) {
-    text += '\n';
-    AppendSectionHeader(text, n, k++);
-    AppendLine(text, "_name", effect.name);
-    for (const auto& [name, value] : effect.pairs)
-      AppendLine(text, name, value);
+    object.SectionHeader(k++);
+    object.Text("\n_name=");
+    object.Text(effect.name);
+    for (const auto& [name, value] : effect.pairs) {
+      object.Text("\n");
+      object.Text(name);
+      object.Text("=");
+      object.Text(value);
+    }
   }
-  return text;
+}
+
+// What every object of one conversion shares; only flip differs between even and odd ones.
+struct ObjectShape {
+  const MyDict& dict;
+  const WindowInputs& inputs;
+  const EffectFile* effectFile;
+  std::string_view scriptHex;
+};
+
+ObjectTemplate AssembleObject(const ObjectShape& shape, bool flip) {
+  const MyDict& dict = shape.dict;
+  const bool filterOnly = dict.IsAddFilterAsMediaObj == "1";
+  ObjectTemplate object;
+  object.Text("\n[");
+  object.Number(Slot::Index);
+  object.Text("]\nstart=");
+  object.Number(Slot::Start);
+  object.Text("\nend=");
+  object.Number(Slot::End);
+  object.Text("\nlayer=");
+  object.Number(Slot::Layer);
+  object.Text("\ngroup=1\noverlay=1");
+  if (!filterOnly) {
+    object.Text("\nclipping=");
+    object.Text(dict.clipping);
+    object.Text("\ncamera=0");
+  }
+  object.SectionHeader(0);
+  std::string fixed;
+  AppendSource(fixed, dict, shape.inputs, filterOnly);
+  object.Text(fixed);
+  AppendEffectSections(object, dict);
+  std::int64_t imported = 0;
+  if (shape.effectFile != nullptr) {
+    imported = AppendImportedSections(object, *shape.effectFile, dict.Effect.size());
+  }
+  std::int64_t k = static_cast<std::int64_t>(dict.Effect.size()) + imported + 1;
+  if (flip) {
+    object.SectionHeader(k++);
+    object.Text("\n_name=反転\n上下反転=0\n左右反転=1\n輝度反転=0\n色相反転=0\n透明度反転=0");
+  }
+  if (!shape.inputs.ScriptText.empty())
+    AppendScriptControlSection(object, shape.scriptHex, k++);
+  if (!filterOnly) {
+    object.SectionHeader(k);
+    fixed.clear();
+    AppendDrawing(fixed, dict);
+    object.Text(fixed);
+  }
+  return object;
+}
+
+// A template whose literals are already Shift_JIS, or nothing when one cannot be encoded.
+struct EncodedObject {
+  ObjectTemplate text;
+  std::optional<std::vector<std::string>> literals;
+};
+
+EncodedObject EncodeObject(ObjectTemplate object) {
+  EncodedObject encoded{std::move(object), std::vector<std::string>()};
+  for (const std::string& literal : encoded.text.literals) {
+    std::string bytes;
+    if (AppendShiftJis(bytes, literal)) {
+      encoded.literals.reset();
+      break;
+    }
+    encoded.literals->push_back(std::move(bytes));
+  }
+  return encoded;
+}
+
+}  // namespace
+
+std::string EXOAddEff(const MyDict& dict, std::int64_t n) {
+  ObjectTemplate object;
+  AppendEffectSections(object, dict);
+  return Filled(object, {n});
 }
 
 std::string BuildObjectFile(const MyDict& dict, const WindowInputs& inputs,
                             const std::vector<MediaItem>& items, const Console& console) {
-  const bool filterOnly = dict.IsAddFilterAsMediaObj == "1";
   const bool flipEven = dict.IsFlipHEvenObj == "1";
   const bool hasScript = !inputs.ScriptText.empty();
-  const bool hasEffectFile = !inputs.EffectFilePath.empty();
   const PlacementOptions options{inputs.AlternateLayers, inputs.NoGap};
-  const auto effectCount = static_cast<std::int64_t>(dict.Effect.size());
 
   EncodedText out;
   out.Append(ExoHeader(), -1);
@@ -118,8 +197,9 @@ std::string BuildObjectFile(const MyDict& dict, const WindowInputs& inputs,
   double fps = 0;
   std::optional<EffectFile> effectFile;
   std::string scriptHex;
+  // Index 0 for objects with the flip section, 1 for those without.
+  std::optional<EncodedObject> shapes[2];
   PlacementState state;
-  std::string object;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const auto n = static_cast<std::int64_t>(i);
     if (i == 0) {
@@ -129,55 +209,32 @@ std::string BuildObjectFile(const MyDict& dict, const WindowInputs& inputs,
       fps = *rate;
     }
     const Placement placement = PlaceItem(state, items, i, fps, options);
-
-    const std::string effects = EXOAddEff(dict, n);
-    std::int64_t imported = 0;
-    std::string importedText;
-    if (hasEffectFile) {
+    if (!inputs.EffectFilePath.empty()) {
       if (!effectFile)
         effectFile = ReadEffectFile(inputs.EffectFilePath);
-      ImportedSections sections = LoadEffectFromFile(*effectFile, n, dict.Effect.size(), console);
-      imported = sections.count;
-      importedText = std::move(sections.text);
+      WarnAboutEffectFile(*effectFile, console);
     }
-    const bool flip = flipEven && n % 2 == 0;
     if (hasScript) {
       console.out(inputs.ScriptText);
       if (scriptHex.empty())
         scriptHex = ScriptHex(inputs.ScriptText);
     }
 
-    object.clear();
-    object += "\n[";
-    object += std::to_string(n);
-    object += ']';
-    AppendLine(object, "start", std::to_string(placement.start));
-    AppendLine(object, "end", std::to_string(placement.end));
-    AppendLine(object, "layer", std::to_string(placement.layer));
-    object += "\ngroup=1\noverlay=1";
-    if (!filterOnly) {
-      AppendLine(object, "clipping", dict.clipping);
-      object += "\ncamera=0";
+    const bool flip = flipEven && n % 2 == 0;
+    std::optional<EncodedObject>& shape = shapes[flip ? 0 : 1];
+    if (!shape) {
+      const ObjectShape common{dict, inputs, effectFile ? &*effectFile : nullptr, scriptHex};
+      shape = EncodeObject(AssembleObject(common, flip));
     }
-    object += '\n';
-    AppendSectionHeader(object, n, 0);
-    AppendSource(object, dict, inputs, filterOnly);
-    object += effects;
-    object += importedText;
-    std::int64_t k = effectCount + imported + 1;
-    if (flip) {
-      object += '\n';
-      AppendSectionHeader(object, n, k++);
-      object += "\n_name=反転\n上下反転=0\n左右反転=1\n輝度反転=0\n色相反転=0\n透明度反転=0";
+    const SlotValues values{n, placement.start, placement.end, placement.layer};
+    if (out.failure) {
+      continue;
+    } else if (shape->literals) {
+      AppendFilled(out.bytes, *shape->literals, shape->text.slots, values);
+    } else {
+      // Encoded again in place, so that the report names the line and the character.
+      out.Append(Filled(shape->text, values), n);
     }
-    if (hasScript)
-      object += ScriptControlSection(scriptHex, n, k++);
-    if (!filterOnly) {
-      object += '\n';
-      AppendSectionHeader(object, n, k);
-      AppendDrawing(object, dict);
-    }
-    out.Append(object, n);
     if (i == 0)
       out.bytes.reserve(out.bytes.size() + (out.bytes.size() + 64) * items.size());
   }

@@ -1,6 +1,7 @@
 #include "conversion/project_reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "conversion/lines.h"
@@ -57,14 +58,14 @@ struct Walk {
 
   // The number after keyword on the line: the piece after its first occurrence (up to a
   // second one), less its last character, which is normally the line end.
-  double ReadField(const LineSpan& line, std::size_t lineNumber, std::string_view keyword,
-                   std::string_view field) const {
+  double ReadField(const LineSpan& line, std::string_view keyword, std::string_view field) const {
+    const auto lineNumber = [&] { return LineNumberAt(text, line.begin); };
     std::string withEnd(text.substr(line.begin, line.end - line.begin));
     if (line.hasEnd)
       withEnd += '\n';
     std::size_t at = withEnd.find(keyword);
     if (at == std::string::npos) {
-      Fail(lineNumber, std::string(field) + "の「" + std::string(keyword) + "」が見つかりません");
+      Fail(lineNumber(), std::string(field) + "の「" + std::string(keyword) + "」が見つかりません");
     }
     std::size_t from = at + keyword.size();
     std::size_t until = withEnd.find(keyword, from);
@@ -78,7 +79,7 @@ struct Walk {
     }
     std::optional<double> value = ReadNumber(piece);
     if (!value)
-      Fail(lineNumber, std::string(field) + "「" + Shown(piece) + "」を数値として読めません");
+      Fail(lineNumber(), std::string(field) + "「" + Shown(piece) + "」を数値として読めません");
     return *value;
   }
 };
@@ -106,22 +107,25 @@ std::vector<MediaItem> ReadDecoded(std::string_view text, const TrackFilter& tra
 
   std::vector<MediaItem> items;
   std::uint64_t trackCounter = 0;
-  std::size_t lineNumber = 0;
+  // Markers start with "<", which most lines of a project lack: jump from one "<" to the
+  // next and walk only the lines that hold one. Line numbers are counted when a message
+  // needs them.
   for (std::size_t pos = 0; pos < text.size();) {
-    const LineSpan line = LineAt(text, pos);
-    ++lineNumber;
+    const void* hit = std::memchr(text.data() + pos, '<', text.size() - pos);
+    if (hit == nullptr)
+      break;
+    std::size_t begin = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    while (begin > pos && text[begin - 1] != '\n' && text[begin - 1] != '\r')
+      --begin;
+    const LineSpan line = LineAt(text, begin);
     pos = line.next;
-    // Markers start with "<", which most lines of a project lack.
-    std::string_view content(text.data() + line.begin, line.end - line.begin);
-    if (content.find('<') == std::string_view::npos)
-      continue;
     if (walk.Contains(line, kTrackMarker))
       ++trackCounter;
     if (!selection.Selected(trackCounter) || !walk.Contains(line, kItemMarker))
       continue;
 
     if (line.next >= text.size()) {
-      walk.Fail(lineNumber, "<ITEM の後でファイルが終わっています");
+      walk.Fail(LineNumberAt(text, line.begin), "<ITEM の後でファイルが終わっています");
     }
     const LineSpan first = LineAt(text, line.next);
     if (!walk.Contains(first, "POSITION")) {
@@ -130,7 +134,7 @@ std::vector<MediaItem> ReadDecoded(std::string_view text, const TrackFilter& tra
     }
     const LineSpan second = LineAt(text, first.next);
     if (first.next >= text.size() || second.next >= text.size()) {
-      walk.Fail(lineNumber, "<ITEM の後でファイルが終わっています");
+      walk.Fail(LineNumberAt(text, line.begin), "<ITEM の後でファイルが終わっています");
     }
     const LineSpan third = LineAt(text, second.next);
     if (!walk.Contains(third, "LENGTH")) {
@@ -138,8 +142,8 @@ std::vector<MediaItem> ReadDecoded(std::string_view text, const TrackFilter& tra
       continue;
     }
     MediaItem item{};
-    item.position = walk.ReadField(first, lineNumber + 1, "POSITION ", "位置");
-    item.length = walk.ReadField(third, lineNumber + 3, "LENGTH ", "長さ");
+    item.position = walk.ReadField(first, "POSITION ", "位置");
+    item.length = walk.ReadField(third, "LENGTH ", "長さ");
     items.push_back(item);
   }
   return items;

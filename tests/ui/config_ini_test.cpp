@@ -1,0 +1,211 @@
+#include "ui/config_ini.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace sequora {
+namespace {
+
+TEST(ConfigIni, DirectoryPartFollowsWindowsRules) {
+  struct Row {
+    const char* name;
+    const char* path;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"root keeps its separator", "C:/song.rpp", "C:/"},
+      {"doubled separators dropped", "C:/music//song.rpp", "C:/music"},
+      {"drive without separator", "C:song.rpp", "C:"},
+      {"bare name", "song.rpp", ""},
+      {"empty path", "", ""},
+      {"backslashes", "C:\\music\\song.rpp", "C:\\music"},
+      {"mixed separators", "C:\\music/live\\song.rpp", "C:\\music/live"},
+      {"trailing separator", "C:/music/", "C:/music"},
+      {"Japanese names", "C:/音楽/曲.rpp", "C:/音楽"},
+      {"percent stays", "C:/100%/%(x)s.rpp", "C:/100%"},
+      {"POSIX path", "/home/user/song.rpp", "/home/user"},
+      {"POSIX root", "/song.rpp", "/"},
+      {"UNC share root", "//server/share/song.rpp", "//server/share/"},
+      {"UNC folder", "\\\\server\\share\\dir\\song.rpp", "\\\\server\\share\\dir"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(DirectoryPart(row.path), row.expected);
+  }
+}
+
+// Storing one directory into a file rewrites the whole file in the written form.
+TEST(ConfigIni, StoringRewritesTheFile) {
+  struct Row {
+    const char* name;
+    const char* before;
+    const char* key;
+    const char* chosen;
+    const char* after;
+  };
+  const Row rows[] = {
+      {"three keys, stored one replaced in place",
+       "[Directory]\r\nRPPDir = C:/old\r\nEXODir = D:/exo\r\nSrcDir = E:/src\r\n", "RPPDir",
+       "C:/music/song.rpp",
+       "[Directory]\r\nrppdir = C:/music\r\nexodir = D:/exo\r\nsrcdir = E:/src\r\n\r\n"},
+      {"comments go, other sections stay with lower-case keys",
+       "# remembered folders\n[Window]\nWidth=640\n; old\n[Directory]\nrppdir=C:/a\n", "RPPDir",
+       "C:/song.rpp", "[Window]\r\nwidth = 640\r\n\r\n[Directory]\r\nrppdir = C:/\r\n\r\n"},
+      {"key found in any case, colon and blanks", "[Directory]\n  RPPDIR :  C:/old  \n", "RPPDir",
+       "C:song.rpp", "[Directory]\r\nrppdir = C:\r\n\r\n"},
+      {"new key goes last", "[Directory]\nsrcdir = E:/src\n", "EXODir", "D:/out/x.exo",
+       "[Directory]\r\nsrcdir = E:/src\r\nexodir = D:/out\r\n\r\n"},
+      {"missing section is added", "[Other]\nkey = value\n", "SrcDir", "E:/clips/a.mp4",
+       "[Other]\r\nkey = value\r\n\r\n[Directory]\r\nsrcdir = E:/clips\r\n\r\n"},
+      {"empty file gets the section", "", "SrcDir", "a.mp4", "[Directory]\r\nsrcdir = \r\n\r\n"},
+      {"section names keep their case", "[directory]\nrppdir = x\n", "RPPDir", "C:/m/s.rpp",
+       "[directory]\r\nrppdir = x\r\n\r\n[Directory]\r\nrppdir = C:/m\r\n\r\n"},
+      {"percent signs are plain text", "[DEFAULT]\nbase = %(home)s\n[Directory]\nexodir = 50%\n",
+       "RPPDir", "C:/100%/s.rpp",
+       "[DEFAULT]\r\nbase = %(home)s\r\n\r\n[Directory]\r\nexodir = 50%\r\nrppdir = "
+       "C:/100%\r\n\r\n"},
+      {"lone CR ends a line", "[Directory]\rexodir = D:/e\r", "RPPDir", "C:/m/s.rpp",
+       "[Directory]\r\nexodir = D:/e\r\nrppdir = C:/m\r\n\r\n"},
+      {"the first separator wins", "[Directory]\nsrcdir = C:/v\n[x]\na:b=c\n", "RPPDir",
+       "C:/r/s.rpp", "[Directory]\r\nsrcdir = C:/v\r\nrppdir = C:/r\r\n\r\n[x]\r\na = b=c\r\n\r\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    test::TempDir dir;
+    const auto file = dir.Write("config.ini", row.before);
+    WriteConf(file, row.key, row.chosen);
+    EXPECT_EQ(test::ReadAll(file), row.after);
+  }
+}
+
+TEST(ConfigIni, ParseRejectsWhatBreaksTheDialect) {
+  struct Row {
+    const char* name;
+    std::string text;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"byte-order mark", "\xEF\xBB\xBF[Directory]\n",
+       "先頭にバイト順マーク (BOM) があります。BOM なしの UTF-8 で保存してください"},
+      {"not UTF-8", "[Directory]\nrppdir = C:/\x89\xB9\n",
+       "2行目: UTF-8 として読めない文字があります"},
+      {"key before any section", "rppdir = C:/\n[Directory]\n",
+       "1行目: 最初のセクションより前にキーがあります"},
+      {"neither section nor key", "[Directory]\n\n/music\n",
+       "3行目: セクションの見出しでもキーの行でもありません (「=」か「:」がありません)"},
+      {"empty key", "[Directory]\n = C:/\n", "2行目: キーの名前がありません"},
+      {"empty section name", "[]\n",
+       "1行目: セクションの見出しでもキーの行でもありません (「=」か「:」がありません)"},
+      {"section twice", "[Directory]\n[Directory]\n",
+       "2行目: セクション [Directory] が二度あります"},
+      {"key twice in any case", "[Directory]\nRPPDir = a\nrppdir = b\n",
+       "3行目: キー rppdir が同じセクションに二度あります"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    try {
+      ParseIni(row.text);
+      ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), row.message);
+    }
+  }
+}
+
+TEST(ConfigIni, ReadConfFallsBackToStartValues) {
+  struct Row {
+    const char* name;
+    std::optional<std::string> file;  // nothing: no config.ini
+    std::vector<std::string> dirs;    // RPPLastDir, EXOLastDir, SrcLastDir afterwards
+    std::vector<std::string> errors;
+  };
+  const std::string start = "/opt/sequora";
+  const Row rows[] = {
+      {"no file", std::nullopt, {start, start, start}, {}},
+      {"all three keys in any case",
+       "[Directory]\nRPPDir = C:/r\nexodir = D:/%e\nSRCDIR : E:/s\n",
+       {"C:/r", "D:/%e", "E:/s"},
+       {}},
+      {"one key missing",
+       "[Directory]\nrppdir = C:/r\n",
+       {"C:/r", start, start},
+       {"config.ini: [Directory] に EXODir, SrcDir がありません "
+        "(そのフォルダは保存されたものを使わずに起動します)"}},
+      {"no section",
+       "[Other]\nrppdir = C:/r\n",
+       {start, start, start},
+       {"config.ini: セクション [Directory] がありません "
+        "(保存されたフォルダは使わずに起動します)"}},
+      {"byte-order mark",
+       "\xEF\xBB\xBF[Directory]\nrppdir = C:/r\n",
+       {start, start, start},
+       {"config.ini: 先頭にバイト順マーク (BOM) があります。BOM なしの UTF-8 で保存してください "
+        "(保存されたフォルダは使わずに起動します)"}},
+      {"broken line",
+       "[Directory]\nrppdir /r\n",
+       {start, start, start},
+       {"config.ini: 2行目: セクションの見出しでもキーの行でもありません "
+        "(「=」か「:」がありません) "
+        "(保存されたフォルダは使わずに起動します)"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    test::TempDir dir;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path);
+    if (row.file)
+      dir.Write("config.ini", *row.file);
+    MyDict dict;
+    dict.RPPLastDir = dict.EXOLastDir = dict.SrcLastDir = start;
+    std::vector<std::string> errors;
+    ReadConf(dict, "config.ini", [&](const std::string& line) { errors.push_back(line); });
+    std::filesystem::current_path(previous);
+    EXPECT_EQ((std::vector<std::string>{dict.RPPLastDir, dict.EXOLastDir, dict.SrcLastDir}),
+              row.dirs);
+    EXPECT_EQ(errors, row.errors);
+  }
+}
+
+TEST(ConfigIni, ReadConfReportsAnUnreadableFileOnce) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir.path / "config.ini");
+  MyDict dict;
+  dict.RPPLastDir = "start";
+  std::vector<std::string> errors;
+  ReadConf(dict, dir.path / "config.ini", [&](const std::string& line) { errors.push_back(line); });
+  EXPECT_EQ(dict.RPPLastDir, "start");
+  EXPECT_EQ(errors.size(), 1u);
+}
+
+TEST(ConfigIni, WriteConfLeavesOtherFilesAlone) {
+  test::TempDir dir;
+  const auto file = dir.path / "config.ini";
+
+  WriteConf(file, "RPPDir", "C:/music/song.rpp");
+  EXPECT_FALSE(std::filesystem::exists(file)) << "the program never creates config.ini";
+
+  const std::string broken = "[Directory]\nrppdir /old\n# keep me\n";
+  dir.Write("config.ini", broken);
+  EXPECT_THROW(WriteConf(file, "RPPDir", "C:/music/song.rpp"), std::runtime_error);
+  EXPECT_EQ(test::ReadAll(file), broken);
+
+  const std::string good = "[Directory]\nrppdir = C:/old\n";
+  dir.Write("config.ini", good);
+  EXPECT_THROW(WriteConf(file, "RPPDir", "C:/line\nbreak/song.rpp"), std::runtime_error);
+  EXPECT_EQ(test::ReadAll(file), good);
+
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);
+  EXPECT_THROW(WriteConf(file, "RPPDir", "C:/music/song.rpp"), std::runtime_error);
+  EXPECT_TRUE(std::filesystem::is_directory(file));
+}
+
+}  // namespace
+}  // namespace sequora

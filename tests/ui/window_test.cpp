@@ -1,0 +1,902 @@
+// The real window on the offscreen platform. Every test function runs in its own temporary
+// working directory, where config.ini and the files of a run live.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "conversion/text_codec.h"
+#include "ui/main_window.h"
+
+using namespace sequora;
+
+namespace {
+
+// Answers the dialogs from a queue and records every box and dialog in order, as
+// "box|title|text", "open|title|filter|dir" and "save|title|filter|dir".
+struct FakeDialogs {
+  QStringList answers;
+  QStringList calls;
+
+  Dialogs Bind() {
+    Dialogs d;
+    d.showInfo = [this](const QString& title, const QString& text) {
+      calls << QStringLiteral("box|") + title + QLatin1Char('|') + text;
+    };
+    d.openFile = [this](const QString& title, const QString& filter, const QString& dir) {
+      calls << QStringLiteral("open|") + title + QLatin1Char('|') + filter + QLatin1Char('|') + dir;
+      return Next();
+    };
+    d.saveFile = [this](const QString& title, const QString& filter, const QString& dir) {
+      calls << QStringLiteral("save|") + title + QLatin1Char('|') + filter + QLatin1Char('|') + dir;
+      return Next();
+    };
+    return d;
+  }
+  QString Next() {
+    if (answers.isEmpty()) {
+      calls << QStringLiteral("unexpected dialog");
+      return {};
+    }
+    return answers.takeFirst();
+  }
+};
+
+// The window with recorded dialogs and console lines, shown on the offscreen screen.
+struct Harness {
+  MyDict dict;
+  FakeDialogs dialogs;
+  std::vector<std::string> out;
+  std::vector<std::string> err;
+  std::unique_ptr<MainWindow> w;
+
+  Harness() {
+    dict.RPPLastDir = "C:/start/rpp";
+    dict.EXOLastDir = "C:/start/exo";
+    dict.SrcLastDir = "C:/start/src";
+    w = CreateMainWindow(dict);
+    w->dialogs = dialogs.Bind();
+    w->out = [this](const std::string& line) { out.push_back(line); };
+    w->err = [this](const std::string& line) { err.push_back(line); };
+    w->window->show();
+    (void)QTest::qWaitForWindowExposed(w->window.get());
+  }
+
+  template <typename T>
+  T* Find(const QString& name) const {
+    T* widget = w->window->findChild<T*>(name);
+    if (!widget)
+      qFatal("no widget %s", qPrintable(name));
+    return widget;
+  }
+  void Click(const QString& name) { QTest::mouseClick(Find<QPushButton>(name), Qt::LeftButton); }
+  void Set(const QString& name, const QString& text) { Find<QLineEdit>(name)->setText(text); }
+  void Tick(const QString& name) { Find<QCheckBox>(name)->setChecked(true); }
+  void Add(const QString& effect) {
+    Find<QComboBox>(QStringLiteral("effectChooser"))->setCurrentText(effect);
+    Click(QStringLiteral("AddEffect"));
+  }
+  QStringList Boxes() const {
+    QStringList boxes;
+    for (const QString& call : dialogs.calls)
+      if (call.startsWith(QLatin1String("box|")))
+        boxes << call.mid(4);
+    return boxes;
+  }
+};
+
+// "label text", "entry name=text", "button name text", "check name text", "chooser name text",
+// "text name=text"; "" for an empty cell.
+QString Describe(const QWidget* widget) {
+  if (!widget)
+    return {};
+  const QString name = widget->objectName();
+  if (auto* label = qobject_cast<const QLabel*>(widget))
+    return "label " + label->text();
+  if (auto* edit = qobject_cast<const QLineEdit*>(widget))
+    return "entry " + name + "=" + edit->text();
+  if (auto* check = qobject_cast<const QCheckBox*>(widget))
+    return "check " + name + " " + check->text() + (check->isChecked() ? " ticked" : "");
+  if (auto* button = qobject_cast<const QPushButton*>(widget))
+    return "button " + name + " " + button->text();
+  if (auto* combo = qobject_cast<const QComboBox*>(widget))
+    return "chooser " + name + " " + combo->currentText();
+  if (auto* box = qobject_cast<const QPlainTextEdit*>(widget))
+    return "text " + name + "=" + box->toPlainText();
+  return "widget " + name;
+}
+
+QStringList GridRow(const QGridLayout* grid, int row, int columns) {
+  QStringList cells;
+  for (int c = 0; c < columns; ++c) {
+    const QLayoutItem* item = grid->itemAtPosition(row, c);
+    cells << Describe(item ? item->widget() : nullptr);
+  }
+  return cells;
+}
+
+QGridLayout* GridOf(const QWidget* frame) {
+  return qobject_cast<QGridLayout*>(frame->layout());
+}
+
+void WriteFile(const QString& name, const QByteArray& bytes) {
+  QFile file(name);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+QByteArray ReadFile(const QString& name) {
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly))
+    return "<missing>";
+  return file.readAll();
+}
+
+// Two tracks; the first holds items at 1.5 s (0.5 s long) and 3 s (1 s long).
+const QByteArray kProject =
+    "<REAPER_PROJECT 0.1 \"7.0\" 1700000000\n"
+    "  <TRACK {A}\n"
+    "    NAME \"video\"\n"
+    "    <ITEM\n"
+    "      POSITION 1.5\n"
+    "      SNAPOFFS 0\n"
+    "      LENGTH 0.5\n"
+    "    >\n"
+    "    <ITEM\n"
+    "      POSITION 3\n"
+    "      SNAPOFFS 0\n"
+    "      LENGTH 1\n"
+    "    >\n"
+    "  >\n"
+    "  <TRACK {B}\n"
+    "    <ITEM\n"
+    "      POSITION 0\n"
+    "      SNAPOFFS 0\n"
+    "      LENGTH 2\n"
+    "    >\n"
+    "  >\n"
+    ">\n";
+
+const QByteArray kEmptyProject = "<REAPER_PROJECT 0.1 \"7.0\" 1700000000\n  <TRACK {A}\n  >\n>\n";
+
+const char* const kHeader =
+    "[exedit]\nwidth=1280\nheight=720\nrate=60\nscale=1\nlength=10914\naudio_rate=44100\n"
+    "audio_ch=2";
+
+QByteArray ShiftJis(const std::string& utf8) {
+  std::string bytes;
+  if (AppendShiftJis(bytes, utf8))
+    return "<not encodable>";
+  return QByteArray::fromStdString(bytes);
+}
+
+const QString kNotice = QStringLiteral(
+    "注意|Aviutlの仕様（バグ）で設定の値は反映されません。インポート後設定してください\n"
+    "v1.10 0.93rc除く");
+const QString kDone = QStringLiteral("正常終了|多分正常に生成されました");
+const QString kMissingInput = QStringLiteral("エラー|値を入力して実行");
+
+}  // namespace
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    previous_ = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir_->path()));
+  }
+  void cleanup() {
+    QDir::setCurrent(previous_);
+    dir_.reset();
+  }
+
+  void layout();
+  void tabOrderAndSizes();
+  void browseButtons();
+  void browseWithoutOrWithBrokenConfig();
+  void dropProjectFile();
+  void effectRows();
+  void effectColumnScrolls();
+  void trackEntry();
+  void requiredFields();
+  void compositionBoxes();
+  void fullRun();
+  void failedRunKeepsExistingFile();
+
+ private:
+  std::unique_ptr<QTemporaryDir> dir_;
+  QString previous_;
+};
+
+void WindowTest::layout() {
+  Harness h;
+  QCOMPARE(h.w->window->windowTitle(), QStringLiteral("Sequora"));
+
+  auto* rows = qobject_cast<QVBoxLayout*>(h.Find<QFrame>("leftColumn")->layout());
+  QStringList order;
+  for (int i = 0; i < rows->count(); ++i)
+    order << rows->itemAt(i)->widget()->objectName();
+  QCOMPARE(order, QStringList({"row0", "row1", "options", "row3", "row4", "row5", "row6", "row7"}));
+
+  struct Row {
+    const char* frame;
+    QStringList cells;
+    QMargins padding;
+  };
+  const Row leftRows[] = {
+      {"row0", {"label .RPP : ", "entry RPPPath=", "button RPPSelelctBtn 参照"}, {10, 10, 10, 10}},
+      {"row1", {"label .EXO : ", "entry EXOPath=", "button EXOSaveBtn 参照"}, {10, 10, 10, 10}},
+      {"row3", {"label 素材 : ", "entry SrcPath=", "button SelectSrc 参照"}, {10, 10, 10, 10}},
+      {"row4",
+       {"chooser effectChooser 座標", "button AddEffect +", "button DelEffect 効果のクリア"},
+       {10, 10, 10, 10}},
+      {"row5",
+       {"label 効果をファイルから読み込む ", "entry EffectFilePath=", "button SelectEffConf 参照"},
+       {10, 10, 10, 10}},
+      {"row6", {"label スクリプト制御 ", "text ScriptText=", ""}, {10, 10, 10, 10}},
+      {"row7", {"button Run 実行", "", ""}, {0, 5, 0, 5}},
+  };
+  for (const Row& row : leftRows) {
+    const QGridLayout* grid = GridOf(h.Find<QFrame>(row.frame));
+    QCOMPARE(GridRow(grid, 0, 3), row.cells);
+    QCOMPARE(grid->contentsMargins(), row.padding);
+  }
+
+  const QGridLayout* options = GridOf(h.Find<QFrame>("options"));
+  const QList<QStringList> optionRows = {
+      {"check IsAddFilterAsMediaObj フィルタのみを追加する", "check IsFlipHEvenObj 左右反転", "",
+       "label FPS : ", "entry fps=60"},
+      {"check IsAlpha アルファチャンネルを読み込む", "check IsLoop ループ再生", "",
+       "label 再生位置 : ", "entry SrcPosition=1"},
+      {"check clipping 上のオブジェクトでクリッピング",
+       "check AlternateLayers 偶数番目Objを別レイヤ配置", "", "label トラック : ", "entry Track="},
+      {"check IsExSet 拡張描画", "check NoGap 隙間なく配置", "", "", ""},
+      {"check PlaceAsImage 画像として配置(β)", "", "", "", ""},
+  };
+  QCOMPARE(options->rowCount(), optionRows.size());
+  for (int r = 0; r < optionRows.size(); ++r)
+    QCOMPARE(GridRow(options, r, 5), optionRows[r]);
+  QCOMPARE(options->cellRect(0, 2).width(), 0);
+  QCOMPARE(options->itemAtPosition(0, 0)->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+
+  const QGridLayout* centre = GridOf(h.Find<QFrame>("centreColumn"));
+  const QList<QStringList> centreRows = {
+      {"label X : ", "entry X=0.0"},
+      {"label Y : ", "entry Y=0.0"},
+      {"label Z : ", "entry Z=0.0"},
+      {"label 拡大率 : ", "entry Size=100.0"},
+      {"label 透明度 : ", "entry Alpha=0.0"},
+      {"", ""},
+      {"label 回転 : ", "entry Rotation=0.00"},
+      {"label これ以下の項目は拡張描画用", ""},
+      {"label X軸回転 : ", "entry XRotation=0.00"},
+      {"label Y軸回転 : ", "entry YRotation=0.00"},
+      {"label Z軸回転 : ", "entry ZRotation=0.00"},
+      {"label X中心 : ", "entry XCenter=0.0"},
+      {"label Y中心 : ", "entry YCenter=0.0"},
+      {"label Z中心 : ", "entry ZCenter=0.0"},
+  };
+  QCOMPARE(centre->rowCount(), centreRows.size());
+  for (int r = 0; r < centreRows.size(); ++r)
+    QCOMPARE(GridRow(centre, r, 2), centreRows[r]);
+  QCOMPARE(centre->contentsMargins(), QMargins(10, 10, 10, 10));
+
+  QCOMPARE(h.w->rowsGrid->count(), 0);
+  QCOMPARE(h.w->rowsGrid->contentsMargins(), QMargins(10, 10, 10, 10));
+  QCOMPARE(h.w->rowsFrame->contentsMargins(), QMargins(3, 3, 3, 3));
+
+  auto* chooser = h.Find<QComboBox>("effectChooser");
+  QVERIFY(chooser->isEditable());
+  QStringList names;
+  for (int i = 0; i < chooser->count(); ++i)
+    names << chooser->itemText(i);
+  QCOMPARE(names, QStringList({"座標",       "拡大率",
+                               "透明度",     "回転",
+                               "リサイズ",   "反転",
+                               "色調補正",   "クリッピング",
+                               "クロマキー", "縁取り",
+                               "マスク",     "放射ブラー",
+                               "方向ブラー", "振動",
+                               "ミラー",     "ラスター",
+                               "波紋",       "ディスプレイスメントマップ",
+                               "色ずれ",     "アニメーション効果"}));
+
+  // Entry widths are counted in digits: every entry has the same frame around its digits.
+  const int digit = QFontMetrics(h.Find<QLineEdit>("fps")->font()).horizontalAdvance('0');
+  const struct {
+    const char* name;
+    int chars;
+  } widths[] = {{"RPPPath", 50}, {"EXOPath", 50}, {"SrcPath", 50}, {"EffectFilePath", 30},
+                {"fps", 3},      {"Track", 3},    {"X", 5},        {"ZCenter", 5}};
+  const int frame = h.Find<QLineEdit>("RPPPath")->width() - 50 * digit;
+  QVERIFY(frame > 0 && frame < 3 * digit);
+  for (const auto& row : widths)
+    QCOMPARE(h.Find<QLineEdit>(row.name)->width() - row.chars * digit, frame);
+
+  auto* script = h.Find<QPlainTextEdit>("ScriptText");
+  QCOMPARE(script->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  QCOMPARE(script->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  QVERIFY(!script->tabChangesFocus());
+  script->setPlainText(QString(50, '0'));
+  QCOMPARE(script->document()->firstBlock().layout()->lineCount(), 1);
+  script->setPlainText(QString(60, '0'));
+  QCOMPARE(script->document()->firstBlock().layout()->lineCount(), 2);
+  script->setPlainText(QStringList(10, QStringLiteral("line")).join('\n'));
+  QCOMPARE(script->verticalScrollBar()->maximum(), 0);
+  script->setPlainText(QStringList(12, QStringLiteral("line")).join('\n'));
+  QVERIFY(script->verticalScrollBar()->maximum() > 0);
+  script->clear();
+  script->setFocus();
+  QTest::keyClick(script, Qt::Key_Tab);
+  QCOMPARE(script->toPlainText(), QStringLiteral("\t"));
+}
+
+void WindowTest::tabOrderAndSizes() {
+  Harness h;
+  h.Add(QStringLiteral("座標"));
+
+  // Tab follows the focus chain; combo boxes pass focus to their own line edit.
+  QStringList order;
+  QWidget* start = h.Find<QLineEdit>("RPPPath");
+  QWidget* widget = start;
+  do {
+    if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(h.w->window.get())) {
+      QString name = widget->objectName();
+      if (qobject_cast<QComboBox*>(widget->parentWidget()))
+        name = widget->parentWidget()->objectName();
+      if (order.isEmpty() || order.back() != name)
+        order << name;
+    }
+    widget = widget->nextInFocusChain();
+  } while (widget != start);
+  QCOMPARE(order, QStringList({"RPPPath",
+                               "RPPSelelctBtn",
+                               "EXOPath",
+                               "EXOSaveBtn",
+                               "IsAddFilterAsMediaObj",
+                               "IsFlipHEvenObj",
+                               "fps",
+                               "IsAlpha",
+                               "IsLoop",
+                               "SrcPosition",
+                               "clipping",
+                               "AlternateLayers",
+                               "Track",
+                               "IsExSet",
+                               "NoGap",
+                               "PlaceAsImage",
+                               "SrcPath",
+                               "SelectSrc",
+                               "effectChooser",
+                               "AddEffect",
+                               "DelEffect",
+                               "EffectFilePath",
+                               "SelectEffConf",
+                               "ScriptText",
+                               "Run",
+                               "X",
+                               "Y",
+                               "Z",
+                               "Size",
+                               "Alpha",
+                               "Rotation",
+                               "XRotation",
+                               "YRotation",
+                               "ZRotation",
+                               "XCenter",
+                               "YCenter",
+                               "ZCenter",
+                               "value0Start",
+                               "value0Movement",
+                               "value0End",
+                               "value0Setting",
+                               "value1Start",
+                               "value1Movement",
+                               "value1End",
+                               "value1Setting",
+                               "value2Start",
+                               "value2Movement",
+                               "value2End",
+                               "value2Setting"}));
+
+  // At its minimum size every control is inside the window and at its natural size.
+  QWidget* window = h.w->window.get();
+  window->resize(1, 1);
+  QApplication::processEvents();
+  QVERIFY(window->width() > 1);
+  for (QWidget* child : window->findChildren<QWidget*>()) {
+    const bool control = qobject_cast<QLabel*>(child) || qobject_cast<QLineEdit*>(child) ||
+                         qobject_cast<QAbstractButton*>(child) || qobject_cast<QComboBox*>(child) ||
+                         qobject_cast<QPlainTextEdit*>(child);
+    // A chooser's own line edit is sized by the chooser.
+    if (!control || !child->isVisible() || qobject_cast<QComboBox*>(child->parentWidget()))
+      continue;
+    const QRect area(child->mapTo(window, QPoint(0, 0)), child->size());
+    QVERIFY2(window->rect().contains(area), qPrintable(Describe(child)));
+    const QSize natural =
+        child->sizeHint().expandedTo(child->minimumSize()).boundedTo(child->maximumSize());
+    QVERIFY2(child->width() >= natural.width() && child->height() >= natural.height(),
+             qPrintable(Describe(child)));
+  }
+
+  // Extra width goes to the centre column, whose frame stays centred in it.
+  const int leftWidth = h.Find<QFrame>("leftColumn")->width();
+  const int rightWidth = h.w->rowsScroll->width();
+  window->resize(window->width() + 200, window->height() + 100);
+  QApplication::processEvents();
+  QCOMPARE(h.Find<QFrame>("leftColumn")->width(), leftWidth);
+  QCOMPARE(h.w->rowsScroll->width(), rightWidth);
+  auto* mainGrid = qobject_cast<QGridLayout*>(window->layout());
+  const QRect cell = mainGrid->cellRect(0, 1);
+  const QRect centre = h.Find<QFrame>("centreColumn")->geometry();
+  QVERIFY(qAbs(cell.center().x() - centre.center().x()) <= 1);
+  QVERIFY(qAbs(cell.center().y() - centre.center().y()) <= 1);
+}
+
+void WindowTest::browseButtons() {
+  Harness h;
+  QString rppDir = "C:/old/rpp", exoDir = "C:/old/exo", srcDir = "C:/old/src";
+  const auto config = [&] {
+    return ("[Directory]\r\nrppdir = " + rppDir + "\r\nexodir = " + exoDir +
+            "\r\nsrcdir = " + srcDir + "\r\n\r\n")
+        .toUtf8();
+  };
+  WriteFile("config.ini",
+            "[Directory]\nRPPDir = C:/old/rpp\nEXODir: C:/old/exo\nSrcDir=C:/old/src\n");
+
+  const QString openRpp = "open||REAPERプロジェクトファイル (*.rpp)|C:/start/rpp";
+  const QString saveExo =
+      "save|EXOファイル保存場所の選択|Aviutlオブジェクトファイル (*.exo)|C:/start/exo";
+  const QString openSrc = "open||動画ファイル (*)|C:/start/src";
+  const QString openEff = "open||ファイル (*)|C:/start/exo";
+  struct Row {
+    const char* name;
+    const char* button;
+    QString answer;
+    QString dialog;
+    const char* entry;
+    QString entryText;
+    QString* stored;  // the remembered directory that changes, if any
+    QString storedText;
+  };
+  const Row rows[] = {
+      {"project", "RPPSelelctBtn", "C:/music/song.rpp", openRpp, "RPPPath", "C:/music/song.rpp",
+       &rppDir, "C:/music"},
+      {"project at a root", "RPPSelelctBtn", "D:/song.rpp", openRpp, "RPPPath", "D:/song.rpp",
+       &rppDir, "D:/"},
+      {"output gets .exo", "EXOSaveBtn", "E:/out/movie.EXO", saveExo, "EXOPath",
+       "E:/out/movie.EXO.exo", &exoDir, "E:/out"},
+      {"output keeps .exo", "EXOSaveBtn", "E:/out2/movie.exo", saveExo, "EXOPath",
+       "E:/out2/movie.exo", &exoDir, "E:/out2"},
+      {"source", "SelectSrc", "F:/素材/clip.mp4", openSrc, "SrcPath", "F:/素材/clip.mp4", &srcDir,
+       "F:/素材"},
+      {"effect file stores nothing",
+       "SelectEffConf",
+       "G:/fx/effects.txt",
+       openEff,
+       "EffectFilePath",
+       "G:/fx/effects.txt",
+       nullptr,
+       {}},
+      {"cancelled project", "RPPSelelctBtn", "", openRpp, "RPPPath", "D:/song.rpp", nullptr, {}},
+      {"cancelled output", "EXOSaveBtn", "", saveExo, "EXOPath", "E:/out2/movie.exo", nullptr, {}},
+      {"cancelled source", "SelectSrc", "", openSrc, "SrcPath", "F:/素材/clip.mp4", nullptr, {}},
+      {"cancelled effect file",
+       "SelectEffConf",
+       "",
+       openEff,
+       "EffectFilePath",
+       "G:/fx/effects.txt",
+       nullptr,
+       {}},
+  };
+  bool first = true;
+  for (const Row& row : rows) {
+    h.dialogs.calls.clear();
+    h.dialogs.answers = {row.answer};
+    h.Click(row.button);
+    QCOMPARE(h.dialogs.calls, QStringList{row.dialog});
+    QCOMPARE(h.Find<QLineEdit>(row.entry)->text(), row.entryText);
+    if (row.stored)
+      *row.stored = row.storedText;
+    // The file keeps its own form until the first store rewrites it.
+    if (!first || row.stored)
+      QCOMPARE(ReadFile("config.ini"), config());
+    first = first && !row.stored;
+  }
+  QVERIFY(h.err.empty());
+}
+
+void WindowTest::browseWithoutOrWithBrokenConfig() {
+  Harness h;
+  h.dialogs.answers = {"C:/music/song.rpp"};
+  h.Click("RPPSelelctBtn");
+  QCOMPARE(h.Find<QLineEdit>("RPPPath")->text(), QStringLiteral("C:/music/song.rpp"));
+  QVERIFY(!QFile::exists("config.ini"));
+
+  const QByteArray broken = "[Directory]\nrppdir /old\n";
+  WriteFile("config.ini", broken);
+  h.dialogs.answers = {"D:/other/take.rpp"};
+  h.Click("RPPSelelctBtn");
+  QCOMPARE(h.Find<QLineEdit>("RPPPath")->text(), QStringLiteral("D:/other/take.rpp"));
+  QCOMPARE(ReadFile("config.ini"), broken);
+  QCOMPARE(h.err, (std::vector<std::string>{
+                      "RPPSelelctBtn: フォルダを記憶できませんでした: config.ini: 2行目: "
+                      "セクションの見出しでもキーの行でもありません (「=」か「:」がありません) "
+                      "(ファイルは変更していません)"}));
+  QVERIFY(h.Boxes().isEmpty());
+}
+
+void WindowTest::dropProjectFile() {
+  Harness h;
+  auto* project = h.Find<QLineEdit>("RPPPath");
+  auto* source = h.Find<QLineEdit>("SrcPath");
+  struct Row {
+    const char* name;
+    QWidget* target;
+    QString file;
+    bool accepted;
+    QString projectText;
+  };
+  const Row rows[] = {
+      {"on the window", h.w->window.get(), "/music/Song.RPP", true, "/music/Song.RPP"},
+      {"on another entry", source, "/music/曲.rpp", true, "/music/曲.rpp"},
+      {"not a project", h.w->window.get(), "/music/clip.mp4", false, "/music/曲.rpp"},
+  };
+  for (const Row& row : rows) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(row.file)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(row.target, &enter);
+    QCOMPARE(enter.isAccepted(), row.accepted);
+    if (row.accepted) {
+      QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(row.target, &drop);
+    }
+    QCOMPARE(project->text(), row.projectText);
+  }
+  QCOMPARE(source->text(), QString());
+}
+
+void WindowTest::effectRows() {
+  Harness h;
+  h.Add("座標");
+  h.Add("反転");
+  h.Add("透明度");
+
+  const QStringList captions{"label 始点", "", "label 終点", "label 設定"};
+  const auto caption = [&](const QString& name) { return QStringList{"label " + name} + captions; };
+  const auto value = [](int n, const QString& name, const QString& start) {
+    const QString p = QStringLiteral("value%1").arg(n);
+    return QStringList{"label " + name, "entry " + p + "Start=" + start,
+                       "chooser " + p + "Movement 移動なし",
+                       "entry " + p + "End=", "entry " + p + "Setting="};
+  };
+  const auto check = [](int n, const QString& name) {
+    return QStringList{"", QStringLiteral("check check%1 ").arg(n) + name, "", "", ""};
+  };
+  const QList<QStringList> expected = {
+      caption("座標"),      value(0, "X", "0.0"),   value(1, "Y", "0.0"), value(2, "Z", "0.0"),
+      caption("反転"),      check(0, "上下反転"),   check(1, "左右反転"), check(2, "輝度反転"),
+      check(3, "色相反転"), check(4, "透明度反転"), caption("透明度"),    value(3, "透明度", "0.0"),
+  };
+  QCOMPARE(h.w->rowsGrid->rowCount(), expected.size());
+  for (int r = 0; r < expected.size(); ++r)
+    QCOMPARE(GridRow(h.w->rowsGrid, r, 5), expected[r]);
+  QCOMPARE((std::vector<int>{h.dict.EffCount, h.dict.EffNum, h.dict.EffCbNum, h.dict.EffCount2}),
+           (std::vector<int>{3, 4, 5, 9}));
+  QCOMPARE(h.dict.Effect.size(), std::size_t{3});
+  QCOMPARE(h.dict.Effect[1].name, std::string("反転"));
+  QVERIFY(h.dict.Effect[1].pairs.empty());
+
+  // Check buttons hug the left edge; value widgets sit centred with 5 pixels on either side.
+  QCOMPARE(h.w->rowsGrid->itemAtPosition(5, 1)->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+  QCOMPARE(h.w->rowsGrid->itemAtPosition(1, 1)->alignment(), Qt::AlignCenter);
+  auto* start = h.Find<QLineEdit>("value0Start");
+  QCOMPARE(start->width(), h.Find<QLineEdit>("X")->width());
+  for (int c = 0; c < 5; ++c) {
+    const QWidget* cellWidget = h.w->rowsGrid->itemAtPosition(1, c)->widget();
+    QVERIFY(h.w->rowsGrid->cellRect(1, c).width() >= cellWidget->width() + 10);
+  }
+  auto* movement = h.Find<QComboBox>("value0Movement");
+  QVERIFY(movement->isEditable());
+  QStringList movements;
+  for (int i = 0; i < movement->count(); ++i)
+    movements << movement->itemText(i);
+  QCOMPARE(movements, QStringList({"移動なし", "直線移動", "加減速移動", "曲線移動", "瞬間移動",
+                                   "中間点無視", "移動量指定", "ランダム", "反復移動", "補完移動",
+                                   "回転", "スクリプト(終了値,15@スクリプト名,)",
+                                   "イージング（通常）", "加速@加減速TRA", "減速@加減速TRA"}));
+
+  // A typed name outside the catalogue adds nothing.
+  h.Add("ぼかし");
+  QCOMPARE(h.Boxes(), QStringList{"エラー|「ぼかし」は追加できる効果の一覧にありません"});
+  QCOMPARE(h.w->rowsGrid->rowCount(), expected.size());
+  QCOMPARE(h.dict.Effect.size(), std::size_t{3});
+
+  QPointer<QWidget> oldRow = start;
+  h.Click("DelEffect");
+  QVERIFY(oldRow.isNull());
+  QCOMPARE(h.w->rowsGrid->count(), 0);
+  QVERIFY(h.dict.Effect.empty());
+  QCOMPARE((std::vector<int>{h.dict.EffCount, h.dict.EffNum, h.dict.EffCbNum, h.dict.EffCount2}),
+           (std::vector<int>{0, 0, 0, 0}));
+
+  h.Add("透明度");
+  QCOMPARE(GridRow(h.w->rowsGrid, 0, 5), caption("透明度"));
+  QCOMPARE(GridRow(h.w->rowsGrid, 1, 5), value(0, "透明度", "0.0"));
+  QCOMPARE(h.dict.Effect.size(), std::size_t{1});
+}
+
+void WindowTest::effectColumnScrolls() {
+  Harness h;
+  for (int i = 0; i < 30; ++i)
+    h.Add("座標");
+  const int available = h.w->window->screen()->availableGeometry().height();
+  QScrollArea* scroll = h.w->rowsScroll;
+  QVERIFY(h.w->rowsFrame->sizeHint().height() > available);
+  QVERIFY(scroll->height() < available);
+  QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+  QVERIFY(h.w->window->minimumHeight() <=
+          std::max(h.Find<QFrame>("leftColumn")->height(), available));
+  // Every row can be scrolled to.
+  QWidget* last = h.w->settingEntries.back();
+  scroll->ensureWidgetVisible(last);
+  const QRect shown(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
+  QVERIFY(scroll->viewport()->rect().contains(shown));
+}
+
+void WindowTest::trackEntry() {
+  // The track list is read before the required fields are checked, so a run with empty
+  // paths shows what the entry selects.
+  using Tracks = std::optional<std::vector<std::uint64_t>>;
+  const struct {
+    const char* name;
+    QString text;
+    Tracks expected;
+  } rows[] = {
+      {"two tracks", "1,3", std::vector<std::uint64_t>{1, 3}},
+      {"a blank drops the piece", "1, 3", std::vector<std::uint64_t>{1}},
+      {"leading zeros", "01,3", std::vector<std::uint64_t>{1, 3}},
+      {"no number", "a,b", std::vector<std::uint64_t>{}},
+      {"full-width digits", "１,３", std::vector<std::uint64_t>{1, 3}},
+      {"full-width comma", "１，３", std::vector<std::uint64_t>{}},
+      {"empty entry", "", std::nullopt},
+  };
+  Harness h;
+  for (const auto& row : rows) {
+    h.dialogs.calls.clear();
+    h.Set("Track", row.text);
+    h.Click("Run");
+    QVERIFY2(h.dict.Track == row.expected, row.name);
+    QCOMPARE(h.Boxes(), QStringList{kMissingInput});
+  }
+}
+
+void WindowTest::requiredFields() {
+  WriteFile("empty.rpp", kEmptyProject);
+  const struct {
+    const char* name;
+    QString rpp, exo, fps;
+    QStringList boxes;
+  } rows[] = {
+      {"everything empty", "", "", "", {kMissingInput}},
+      {"no project", "", "out.exo", "60", {kMissingInput}},
+      {"no output", "empty.rpp", "", "60", {kMissingInput}},
+      {"no frame rate", "empty.rpp", "out.exo", "", {kMissingInput}},
+      {"a blank frame rate is filled", "empty.rpp", "out.exo", " ", {kDone}},
+  };
+  for (const auto& row : rows) {
+    Harness h;
+    h.Set("RPPPath", row.rpp);
+    h.Set("EXOPath", row.exo);
+    h.Find<QLineEdit>("fps")->clear();
+    QTest::keyClicks(h.Find<QLineEdit>("fps"), row.fps);
+    h.Click("Run");
+    QCOMPARE(h.Boxes(), row.boxes);
+    // The window was copied before the check stopped the run.
+    QCOMPARE(QString::fromStdString(h.dict.fps), row.fps);
+    QCOMPARE(QString::fromStdString(h.dict.RPPPath), row.rpp);
+    QCOMPARE(ReadFile("out.exo"),
+             row.boxes == QStringList{kDone} ? ShiftJis(kHeader) : QByteArray("<missing>"));
+    QFile::remove("out.exo");
+  }
+}
+
+void WindowTest::compositionBoxes() {
+  WriteFile("song.rpp", kProject);
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  const auto move = [](Harness& h, int row, const QString& movement, const QString& end,
+                       const QString& setting = {}) {
+    h.w->movementChoosers[static_cast<std::size_t>(row)]->setCurrentText(movement);
+    h.w->endEntries[static_cast<std::size_t>(row)]->setText(end);
+    h.w->settingEntries[static_cast<std::size_t>(row)]->setText(setting);
+  };
+  const struct {
+    const char* name;
+    std::function<void(Harness&)> setup;
+    QStringList boxes;
+    std::vector<Pairs> pairs;  // per effect after the run
+  } rows[] = {
+      {"linear move",
+       [&](Harness& h) {
+         h.Add("座標");
+         move(h, 0, "直線移動", "100");
+         h.w->endEntries[1]->setText("ignored");  // Y stays on 移動なし
+       },
+       {kNotice, kDone},
+       {{{"X", "0.0,100,1"}, {"Y", "0.0"}, {"Z", "0.0"}}}},
+      {"repeated move with a setting",
+       [&](Harness& h) {
+         h.Add("座標");
+         move(h, 0, "反復移動", "100", "5");
+       },
+       {kNotice, kDone},
+       {{{"X", "0.0,100,8,5"}, {"Y", "0.0"}, {"Z", "0.0"}}}},
+      {"script movement ignores the setting and shows no notice",
+       [&](Harness& h) {
+         h.Add("座標");
+         move(h, 2, "スクリプト(終了値,15@スクリプト名,)", "100,15@name", "7");
+       },
+       {kDone},
+       {{{"X", "0.0"}, {"Y", "0.0"}, {"Z", "0.0,100,15@name,"}}}},
+      {"a missing end stops before later notices",
+       [&](Harness& h) {
+         h.Add("座標");
+         h.Add("座標");
+         move(h, 0, "直線移動", "");
+         move(h, 3, "直線移動", "100");
+       },
+       {kMissingInput},
+       {{}, {}}},
+      {"check parameters",
+       [&](Harness& h) {
+         h.Add("反転");
+         h.w->checkButtons[0]->setChecked(true);
+       },
+       {kDone},
+       {{{"上下反転", "1"},
+         {"左右反転", "0"},
+         {"輝度反転", "0"},
+         {"色相反転", "0"},
+         {"透明度反転", "0"}}}},
+  };
+  for (const auto& row : rows) {
+    Harness h;
+    h.Set("RPPPath", "song.rpp");
+    h.Set("EXOPath", "out.exo");
+    row.setup(h);
+    // Twice: the pairs are composed afresh, not appended.
+    for (int run = 0; run < 2; ++run) {
+      h.dialogs.calls.clear();
+      h.Click("Run");
+      QCOMPARE(h.Boxes(), row.boxes);
+      QCOMPARE(h.dict.Effect.size(), row.pairs.size());
+      for (std::size_t i = 0; i < row.pairs.size(); ++i) {
+        if (row.boxes.back() == kDone)
+          QVERIFY2(h.dict.Effect[i].pairs == row.pairs[i], row.name);
+      }
+    }
+    QCOMPARE(QFile::exists("out.exo"), row.boxes.back() == kDone);
+    QFile::remove("out.exo");
+  }
+
+  // A movement typed outside the table stops the run with a box that names it.
+  Harness h;
+  h.Set("RPPPath", "song.rpp");
+  h.Set("EXOPath", "out.exo");
+  h.Add("座標");
+  move(h, 0, "斜め移動", "100");
+  h.Click("Run");
+  QCOMPARE(h.Boxes().size(), 1);
+  QVERIFY(h.Boxes()[0].startsWith("エラー|"));
+  QVERIFY(h.Boxes()[0].contains("斜め移動"));
+  QVERIFY(!QFile::exists("out.exo"));
+}
+
+void WindowTest::fullRun() {
+  WriteFile("song.rpp", kProject);
+  Harness h;
+  h.Set("RPPPath", "song.rpp");
+  h.Set("EXOPath", "out.exo");
+  h.Set("SrcPath", "C:\\clips\\clip.mp4");
+  h.Set("Track", "1");
+  h.Tick("IsLoop");
+  h.Tick("IsFlipHEvenObj");
+  h.Tick("AlternateLayers");
+  h.Add("座標");
+  h.w->movementChoosers[0]->setCurrentText("直線移動");
+  h.w->endEntries[0]->setText("100");
+  // Two lines: the box's line break reaches the conversion as LF.
+  h.Find<QPlainTextEdit>("ScriptText")->setPlainText("a\nb");
+  h.Click("Run");
+
+  QCOMPARE(h.Boxes(), (QStringList{kNotice, kDone}));
+  QCOMPARE(h.out, (std::vector<std::string>{"a\nb", "a\nb"}));
+  QVERIFY(h.err.empty());
+
+  const std::string script = "61000a006200" + std::string(4084, '0');
+  const std::string source =
+      "_name=動画ファイル\n再生位置=1\n再生速度=100\nループ再生=1\nアルファチャンネルを読み込む=0\n"
+      "file=C:\\clips\\clip.mp4\n";
+  const std::string effect = "_name=座標\nX=0.0,100,1\nY=0.0\nZ=0.0\n";
+  const std::string drawing =
+      "_name=標準描画\nX=0.0\nY=0.0\nZ=0.0\n拡大率=100.0\n透明度=0.0\n回転=0.00\nblend=0";
+  const std::string expected =
+      std::string(kHeader) +
+      "\n[0]\nstart=91\nend=120\nlayer=1\ngroup=1\noverlay=1\nclipping=0\ncamera=0\n"
+      "[0.0]\n" +
+      source + "[0.1]\n" + effect +
+      "[0.2]\n_name=反転\n上下反転=0\n左右反転=1\n輝度反転=0\n色相反転=0\n透明度反転=0\n"
+      "[0.3]\n_name=スクリプト制御\ntext=" +
+      script + "\n[0.4]\n" + drawing +
+      "\n[1]\nstart=181\nend=240\nlayer=2\ngroup=1\noverlay=1\nclipping=0\ncamera=0\n"
+      "[1.0]\n" +
+      source + "[1.1]\n" + effect + "[1.2]\n_name=スクリプト制御\ntext=" + script + "\n[1.3]\n" +
+      drawing;
+  const QByteArray written = ReadFile("out.exo");
+  QCOMPARE(written, ShiftJis(expected));
+  // Shift_JIS bytes pinned independently of the encoder.
+  QVERIFY(written.contains("\r\n_name=\x93\xae\x89\xe6\x83\x74\x83\x40\x83\x43\x83\x8b\r\n"));
+  QVERIFY(written.contains("\r\n\x83\x8b\x81\x5b\x83\x76\x8d\xc4\x90\xb6=1\r\n"));
+}
+
+void WindowTest::failedRunKeepsExistingFile() {
+  WriteFile("song.rpp", kProject);
+  const struct {
+    const char* name;
+    std::function<void(Harness&)> setup;
+    QString named;  // what the messages must name
+  } rows[] = {
+      {"missing effect file", [](Harness& h) { h.Set("EffectFilePath", "nofx.txt"); }, "nofx.txt"},
+      {"unencodable source path", [](Harness& h) { h.Set("SrcPath", "C:/①.mp4"); }, "①"},
+      {"missing project", [](Harness& h) { h.Set("RPPPath", "gone.rpp"); }, "gone.rpp"},
+  };
+  for (const auto& row : rows) {
+    WriteFile("out.exo", "old bytes");
+    Harness h;
+    h.Set("RPPPath", "song.rpp");
+    h.Set("EXOPath", "out.exo");
+    row.setup(h);
+    h.Click("Run");
+    QCOMPARE(h.Boxes().size(), 1);
+    QVERIFY2(h.Boxes()[0].startsWith("エラー|変換できませんでした。\n"), row.name);
+    QVERIFY2(h.Boxes()[0].contains(row.named), qPrintable(h.Boxes()[0]));
+    QCOMPARE(h.err.size(), std::size_t{1});
+    QVERIFY2(QString::fromStdString(h.err[0]).startsWith("Run: 変換できませんでした: "), row.name);
+    QVERIFY2(QString::fromStdString(h.err[0]).contains(row.named), row.name);
+    QCOMPARE(ReadFile("out.exo"), QByteArray("old bytes"));
+  }
+}
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
