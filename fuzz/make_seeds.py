@@ -95,6 +95,22 @@ JOBS = {
 }
 
 
+CONFIGS = {
+    "plain": b"[Directory]\r\nrppdir = C:/music\r\nexodir = C:/out\r\nsrcdir = D:/clips\r\n\r\n",
+    "mixed": "; remembered folders\n[Directory]\nRPPDir=C:/曲\n  EXODIR : C:/出力 \n"
+             "# more\n[Other]\nkey = a = b : c\n[DEFAULT]\nx = %(y)s %%\n".encode(),
+    "lone-cr": b"[Directory]\rrppdir=\\\\server\\share\\\r",
+    "bom": b"\xef\xbb\xbf[Directory]\n",
+    "key-first": b"rppdir = C:/\n[Directory]\n",
+    "twice": b"[Directory]\nRPPDir = a\nrppdir = b\n",
+    "bad-utf8": b"[Directory]\nrppdir = C:/\x82\xa0\n",
+    "no-separator": b"[Directory]\njust text\n",
+}
+CHOSEN = [b"C:/music/song.rpp", b"C:/song.rpp", b"C:/music//song.rpp", b"C:song.rpp",
+          b"song.rpp", b"//server/share/song.rpp", "Ｃ:\\曲\\歌.rpp".encode(),
+          b"C:/ a /b.rpp"]
+
+
 def write(target, name, data):
     folder = SEEDS / target
     folder.mkdir(parents=True, exist_ok=True)
@@ -164,6 +180,18 @@ def main():
 
     for name, data in EFFECTS.items():
         write("effect_file", name, b"\x03\x02" + data)
+
+    # Inputs that once found a fault stay seeds, so that every run replays them.
+    targets = sorted(p.name for p in HERE.glob("*_fuzz.cpp"))
+    for fixture in sorted((ROOT / "tests" / "data" / "fuzz").glob("*")):
+        for target in (t[: -len("_fuzz.cpp")] for t in targets):
+            if fixture.name.startswith(target + "-"):
+                write(target, "regression-" + fixture.name[len(target) + 1:], fixture.read_bytes())
+
+    for name, data in CONFIGS.items():
+        write("config_ini", name, data)
+    for i, chosen in enumerate(CHOSEN):
+        write("config_ini", f"store-{i}", CONFIGS["plain" if i % 2 else "mixed"] + b"\0" + chosen)
 
     for name, data in JOBS.items():
         write("job", name + ".json", data)
