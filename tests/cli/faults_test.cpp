@@ -422,7 +422,11 @@ TEST(Faults, KilledWhileWritingLeavesAWholeFile) {
   std::uniform_int_distribution<long long> moment(
       0, std::chrono::duration_cast<std::chrono::microseconds>(whole).count());
 
-  int strays = 0;
+  // Where each kill landed: before the write began, while the temporary file was written,
+  // or after the new file was in place.
+  int before = 0;
+  int whileWriting = 0;
+  int after = 0;
   for (int round = 0; round < 8; ++round) {
     WriteFile(dir / "out.exo", kOldExo);
     const std::string job = PathToUtf8(dir / "job.json");
@@ -441,6 +445,7 @@ TEST(Faults, KilledWhileWritingLeavesAWholeFile) {
 
     const std::string exo = test::ReadAll(dir / "out.exo");
     EXPECT_TRUE(exo == kOldExo || exo == fresh) << "round " << round << ": " << exo.size();
+    int strays = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {
       const std::string name = PathToUtf8(entry.path().filename());
       if (name == "project.rpp" || name == "job.json" || name == "new.exo" || name == "out.exo")
@@ -449,8 +454,13 @@ TEST(Faults, KilledWhileWritingLeavesAWholeFile) {
       ++strays;
       fs::remove(entry.path());
     }
+    EXPECT_LE(strays, 1);
+    ++(exo == fresh ? after : strays > 0 ? whileWriting : before);
   }
-  std::printf("killed runs left %d temporary file(s) behind in 8 rounds\n", strays);
+  std::printf(
+      "8 kills: %d before writing, %d while writing (old file whole, temporary file "
+      "left), %d after the new file was in place\n",
+      before, whileWriting, after);
 }
 
 }  // namespace
