@@ -337,6 +337,10 @@ Job ParseJob(std::string_view bytes, const std::filesystem::path& jobDir, std::s
   constexpr std::string_view kBom = "\xEF\xBB\xBF";
   if (bytes.substr(0, kBom.size()) == kBom)
     bytes.remove_prefix(kBom.size());
+  // The JSON parser skips a mark at its own start too, which would let a second one pass.
+  if (bytes.substr(0, kBom.size()) == kBom)
+    throw std::runtime_error("ジョブファイル" + Quoted(label) +
+                             "は JSON として読めません: バイトオーダーマークが二つあります");
 
   Json root;
   try {

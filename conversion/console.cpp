@@ -1,6 +1,7 @@
 #include "conversion/console.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #endif
@@ -39,6 +40,9 @@ void WriteConsoleLine(std::FILE* stream, std::string_view utf8text) {
 #ifdef _WIN32
   if (WriteToWindowsConsole(stream, line))
     return;
+  // Redirected, the bytes are those of every other system: text mode would turn LF into CR LF.
+  std::fflush(stream);
+  _setmode(_fileno(stream), _O_BINARY);
 #endif
   std::fwrite(line.data(), 1, line.size(), stream);
   std::fflush(stream);

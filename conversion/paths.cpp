@@ -8,7 +8,11 @@
 #include <system_error>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -48,7 +52,24 @@ std::FILE* OpenForReading(const fs::path& path) {
 // Exclusive creation, so that a name taken by another process is never overwritten.
 std::FILE* CreateExclusively(const fs::path& path) {
 #ifdef _WIN32
-  return _wfopen(path.c_str(), L"wbx");
+  // msvcrt.dll, the C runtime of mingw-w64 programs, predates the "x" of "wbx" and would
+  // open an existing name instead of failing.
+  int descriptor = -1;
+  const errno_t error =
+      _wsopen_s(&descriptor, path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _SH_DENYNO,
+                _S_IREAD | _S_IWRITE);
+  if (error != 0) {
+    errno = error;
+    return nullptr;
+  }
+  std::FILE* file = _wfdopen(descriptor, L"wb");
+  if (file == nullptr) {
+    const int reason = errno;
+    _close(descriptor);
+    _wremove(path.c_str());
+    errno = reason;
+  }
+  return file;
 #else
   return std::fopen(path.c_str(), "wbx");
 #endif
@@ -61,6 +82,38 @@ bool FlushToDisk(std::FILE* file) {
   return _commit(_fileno(file)) == 0;
 #else
   return fsync(fileno(file)) == 0;
+#endif
+}
+
+#ifdef _WIN32
+// The system's own text for an error, in the user's language, as UTF-8.
+std::string WindowsReason(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring wide(text != nullptr ? text : L"", length);
+  LocalFree(text);
+  while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' '))
+    wide.pop_back();
+  if (wide.empty())
+    return "Windows error " + std::to_string(error);
+  return PathToUtf8(fs::path(wide));
+}
+#endif
+
+// Renames from over to in one step; the system's reason when that fails, empty otherwise.
+std::string RenameOver(const fs::path& from, const fs::path& to) {
+#ifdef _WIN32
+  // The C++ libraries differ here (libstdc++ allows a copy instead of a rename, and neither
+  // waits for the disk), so the one call that replaces atomically is made directly.
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return {};
+  return WindowsReason(GetLastError());
+#else
+  std::error_code ec;
+  fs::rename(from, to, ec);
+  return ec ? ec.message() : std::string();
 #endif
 }
 
@@ -159,12 +212,14 @@ void ReplaceFileAtomically(const std::filesystem::path& requested, std::string_v
   if (std::fclose(closing) != 0)
     fail(SystemReason(errno));
 
-  // A replaced file keeps the permissions it had.
+#ifndef _WIN32
+  // A replaced file keeps the permissions it had. Windows keeps only a read-only flag, and a
+  // read-only temporary file could not be removed if the rename then failed.
   if (exists)
     fs::permissions(temporary, status.permissions(), ec);
-  fs::rename(temporary, target, ec);
-  if (ec)
-    fail(ec.message());
+#endif
+  if (const std::string reason = RenameOver(temporary, target); !reason.empty())
+    fail(reason);
 }
 
 }  // namespace sequora

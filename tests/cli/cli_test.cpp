@@ -8,7 +8,9 @@
 #include "conversion/paths.h"
 #include "support/test_support.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #endif
 
@@ -40,11 +42,16 @@ Outcome RunCli(const test::TempDir& dir, const std::vector<std::string>& args) {
     command += " " + ShellQuote(arg);
   command += " >" + ShellQuote(out) + " 2>" + ShellQuote(err);
 #ifdef _WIN32
-  // cmd /c drops the outermost pair of quotes.
+  // cmd /c drops the outermost pair of quotes. A narrow command would be read in the ANSI
+  // code page and lose the Japanese arguments, so the command goes as UTF-16.
   command = "\"" + command + "\"";
-#endif
+  std::wstring wide(command.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(CP_UTF8, 0, command.data(), static_cast<int>(command.size()), wide.data(),
+                          static_cast<int>(wide.size()))));
+  const int status = _wsystem(wide.c_str());
+#else
   int status = std::system(command.c_str());
-#ifndef _WIN32
   status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
   return {status, test::ReadAll(PathFromUtf8(out)), test::ReadAll(PathFromUtf8(err))};

@@ -18,6 +18,17 @@ struct GoldenCase {
   std::string project;
 };
 
+// A path as the text of a JSON string: Windows paths hold backslashes.
+std::string JsonText(const std::filesystem::path& path) {
+  std::string text;
+  for (char c : PathToUtf8(path)) {
+    if (c == '\\' || c == '"')
+      text += '\\';
+    text += c;
+  }
+  return text;
+}
+
 TEST(Golden, Conversions) {
   const GoldenCase cases[] = {
       {"example", R"("fps": "30", "SrcPath": "C:\\素材\\clip.mp4", "IsFlipHEvenObj": true,
@@ -43,10 +54,10 @@ TEST(Golden, Conversions) {
     SCOPED_TRACE(row.name);
     test::TempDir dir;
     std::string job = row.job;
-    const std::string effects = PathToUtf8(test::DataPath("golden/effects.txt"));
+    const std::string effects = JsonText(test::DataPath("golden/effects.txt"));
     if (auto at = job.find("EFFECTS"); at != std::string::npos)
       job.replace(at, 7, effects);
-    const std::string project = PathToUtf8(test::DataPath("golden/" + row.project));
+    const std::string project = JsonText(test::DataPath("golden/" + row.project));
     const auto jobPath = dir.Write(
         "job.json", "{\"RPPPath\": \"" + project + "\", \"EXOPath\": \"out.exo\", " + job + "}");
     test::Recorder recorder;

@@ -293,6 +293,7 @@ TEST(ParseJob, RejectsWhatItCannotTakeAtItsWord) {
       {"UTF-8 encoded surrogate", "{\"X\": \"\xED\xA0\x80\"}", notJson},
       {"truncated UTF-8", "{\"X\": \"\xE3\x81\"}", notJson},
       {"invalid UTF-8 in a key", "{\"\xC0\xAF\": \"1\"}", notJson},
+      {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBF{}", notJson},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

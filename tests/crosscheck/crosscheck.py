@@ -1,0 +1,1044 @@
+#!/usr/bin/env python3
+"""Differential test of sequora-cli against reference.py on random projects and jobs.
+
+    crosscheck.py [--cases N] [--seed S] [--cli PATH] [--keep DIR] [--corpus DIR]
+                  [--shrink N] [--stats] [--strict-stdout] [--quiet]
+
+Every case gets its own folder with a project, a job, maybe an effect file, and an old
+object file "out.exo". The folder is copied twice; sequora-cli converts one copy (run from
+another working directory, so relative paths must resolve against the job's folder) and
+reference.py the other. Then the exit statuses, every file left in the two folders (byte
+for byte; a failed job must leave "out.exo" as it was and no stray files), the message-box
+lines on standard error and the number of "異常:RPPが変" lines must agree.
+
+The first --shrink mismatches are shrunk to a small reproducer (job, project lines, effect
+file lines), printed, and kept as a folder under --keep; the others are printed whole.
+The exit status is 1 when any case disagreed.
+
+Generated texts keep to Unicode 14 digits (python 3.11's table), so that the digits added
+in Unicode 15 (Kawi, Nag Mundari) never decide a case.
+"""
+
+import argparse
+import json
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unicodedata
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import reference  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+OLD_EXO = b"[exedit]\r\nold=1\r\n"
+BOX_PREFIXES = tuple(t + ": " for t in (reference.BOX_ERROR, reference.BOX_NOTICE,
+                                         reference.BOX_DONE))
+
+FULLWIDTH = {str(d): chr(0xFF10 + d) for d in range(10)}
+
+
+# --------------------------------------------------------------------------
+# Random texts
+
+
+def dec(rng, x):
+    """A plain decimal text for x in one of the ways a person or REAPER writes it."""
+    r = rng.random()
+    if r < 0.45:
+        return repr(float(x))
+    if r < 0.6:
+        return "%.*f" % (rng.randint(0, 14), x)
+    if r < 0.7:
+        return "%.10g" % x
+    if r < 0.8:
+        return "%.*e" % (rng.randint(0, 6), x)
+    if r < 0.9 and float(x).is_integer() and abs(x) < 1e15:
+        return str(int(x))
+    return repr(float(x))
+
+
+def decorate_number(rng, text, chaos):
+    """Spellings of the same number that must still read, and some that must not."""
+    r = rng.random()
+    if r < 0.55 * (1 - chaos):
+        return text
+    choices = [
+        lambda t: "".join(FULLWIDTH.get(c, c) if rng.random() < 0.6 else c for c in t),
+        lambda t: "\u3000" + t,
+        lambda t: t + "\u3000",
+        lambda t: " " * rng.randint(1, 3) + t,
+        lambda t: t + rng.choice([" ", "  ", "\t", " \t", "\x0b", "\x0c"]),
+        lambda t: "\t" + t,
+        lambda t: _underscore(rng, t, valid=True),
+        lambda t: "+" + t if t[:1] not in "+-" else t,
+        lambda t: t.replace("e", "E"),
+        lambda t: "0" + t if t[:1].isdigit() else t,
+    ]
+    bad = [
+        lambda t: _underscore(rng, t, valid=False),
+        lambda t: t.replace(".", ",") if "." in t else t + ",5",
+        lambda t: "0x1A",
+        lambda t: "",
+        lambda t: " ",
+        lambda t: "abc",
+        lambda t: t + ".5.5",
+        lambda t: t[:1] + " " + t[1:] if len(t) > 1 else "1 0",
+        lambda t: t.replace(".", "．") if "." in t else "１．５",
+        lambda t: t + ";",
+        lambda t: "e5",
+        lambda t: ".",
+        lambda t: ".e1",
+        lambda t: t + "e",
+        lambda t: "--1",
+        lambda t: "\u30001\u30000",
+        lambda t: t + "\x1c",
+        lambda t: "①",
+        lambda t: "1.5\x00",
+    ]
+    special = [
+        lambda t: rng.choice(["inf", "-inf", "+Infinity", "NaN", "nan", "-nAn", "iNf", "infinity"]),
+        lambda t: rng.choice(["1e400", "-1e400", "1e-400", "4.9e-324", "1e308", "1.7976931348623157e308"]),
+        lambda t: rng.choice(["1.", ".5", "1.e5", "1e1_0", "1_000", "０.５", "１２.５", "1.25e1",
+                              "0.1", "0.25", "0.75", "2.5", "-0.0", "00012.500"]),
+    ]
+    if rng.random() < 0.015 * chaos:
+        return rng.choice(bad)(text)
+    r = rng.random()
+    if r < 0.75:
+        t = text
+        for _ in range(rng.randint(1, 3)):
+            t = rng.choice(choices)(t)
+        return t
+    if r < 0.99:
+        return rng.choice(special[2:])(text)
+    return rng.choice(special)(text)
+
+
+def _underscore(rng, t, valid):
+    digits = [i for i in range(1, len(t)) if t[i - 1].isdigit() and t[i].isdigit()]
+    if valid:
+        if not digits:
+            return t
+        i = rng.choice(digits)
+        return t[:i] + "_" + t[i:]
+    return rng.choice(["_" + t, t + "_", t.replace(".", "_.", 1) if "." in t else t + "__1",
+                       (t[:1] + "__" + t[1:]) if len(t) > 1 else "1__0"])
+
+
+VALUE_TEXTS = ["0", "100", "0.0", "0.00", "-5.5", "", " ", "12,34", "〜", "¥", "‾", "ｱ", "ｶﾞ",
+               "\\", "C:\\素材\\a.png", "漢字", "―", "‖", "−", "¢£¬", "＼", "=", "[0.1]", "a b",
+               "\t", "～", "①", "🎬", "髙", "—", "∥", "－", "￠", "\ufeff", "a\nb", "a\rb",
+               "a\r\nb", "\n", "%d", "\u0000", "é", "ä"]
+UNENCODABLE = {"～", "①", "🎬", "髙", "—", "∥", "－", "￠", "\ufeff", "é", "ä"}
+
+
+def _encodable():
+    out = []
+    for c in range(0x80, 0x10000):
+        if 0xD800 <= c < 0xE000:
+            continue
+        try:
+            chr(c).encode("shift_jis")
+            out.append(chr(c))
+        except UnicodeEncodeError:
+            pass
+    return out
+
+
+SJIS_CHARS = _encodable()
+ND_DIGITS = [chr(c) for c in range(0x110000)
+             if not 0xD800 <= c < 0xE000 and unicodedata.category(chr(c)) == "Nd"
+             and not 0x11F50 <= c <= 0x11F59 and not 0x1E4F0 <= c <= 0x1E4F9]
+WHITE = ["\u0085", "\u00a0", "\u1680", "\u2000", "\u2005", "\u200a", "\u2028", "\u2029",
+         "\u202f", "\u205f", "\u3000"]
+NOT_WHITE = ["\u180e", "\u200b", "\ufeff", "\x1c", "\x1f", "\u2060"]
+
+
+def _cp932_chars():
+    out = []
+    for c in range(0x80, 0x10000):
+        if 0xD800 <= c < 0xE000:
+            continue
+        ch = chr(c)
+        try:
+            ch.encode("cp932")
+        except UnicodeEncodeError:
+            continue
+        try:
+            ch.encode("shift_jis")
+        except UnicodeEncodeError:
+            out.append(ch)
+    return out
+
+
+CP932_ONLY = _cp932_chars()
+
+
+def random_text(rng, chaos):
+    """A few characters from all over the repertoire, mostly encodable."""
+    out = []
+    for _ in range(rng.randint(1, 6)):
+        r = rng.random()
+        if r < 0.6 or rng.random() > chaos:
+            out.append(rng.choice(SJIS_CHARS))
+        elif r < 0.8:
+            out.append(rng.choice(CP932_ONLY))
+        else:
+            c = rng.randrange(0x80, 0x110000)
+            out.append(chr(c) if not 0xD800 <= c < 0xE000 else "x")
+    return "".join(out)
+
+
+def random_number_text(rng):
+    """Decimal digits of any script, white space of any kind."""
+    digits = "".join(rng.choice(ND_DIGITS) if rng.random() < 0.5 else str(rng.randint(0, 9))
+                     for _ in range(rng.randint(1, 3)))
+    r = rng.random()
+    if r < 0.3:
+        return rng.choice(WHITE) + digits + rng.choice(WHITE)
+    if r < 0.4:
+        return rng.choice(NOT_WHITE) + digits
+    if r < 0.5:
+        return digits + "." + rng.choice(ND_DIGITS)
+    return digits
+
+
+def value_text(rng, chaos):
+    r = rng.random()
+    if r < 0.1:
+        return random_text(rng, chaos)
+    if r < 0.5:
+        return rng.choice(["0", "1", "100", "0.0", "50.5", "-10", "255", "3"])
+    t = rng.choice(VALUE_TEXTS)
+    if t in UNENCODABLE and rng.random() > chaos:
+        t = "〜"
+    return t
+
+
+# --------------------------------------------------------------------------
+# Projects
+
+
+def cp(text):
+    return text.encode("cp932")
+
+
+def number_line(rng, word, text, chaos):
+    """Segments of a POSITION or LENGTH line."""
+    indent = cp(rng.choice(["", "  ", "      ", "\t"]))
+    body = cp(text)
+    r = rng.random()
+    if r < 1 - 0.25 * chaos - 0.02:
+        return [indent + cp(word + " ") + body]
+    variants = [
+        indent + cp(word + "\t") + body,                       # no blank: stops
+        indent + cp(word) + body,                              # no blank: stops
+        indent + cp(word + "  ") + body,                       # extra blank: fine
+        indent + cp(word + " ") + body + cp(" " + word + " 99"),  # second occurrence
+        indent + cp(word + " ") + body + cp(word + " 99"),
+        indent + cp(word + " " + word + " ") + body,           # empty first piece
+        indent + cp("X" + word + " ") + body,
+        indent + cp(word.lower() + " ") + body,                # no marker at all
+        indent + b"\x81" + cp(word + " ") + body,              # bad byte before the word
+        indent + cp(word + " ") + body + b"\x81",              # bad lead byte at the end
+        indent + cp(word[:1]) + b"\x81" + cp(word[1:] + " ") + body,
+        indent + cp(word + " ") + body + b"\xa0",
+    ]
+    return [rng.choice(variants)]
+
+
+def gen_items(rng, fps, count):
+    items = []
+    pos = rng.choice([0.0, 0.0, 0.5, 1.0, 10.0, rng.uniform(0, 100)])
+    for _ in range(count):
+        r = rng.random()
+        length = rng.choice([1.0, 0.5, 2.0, 0.1, 3.25, rng.randint(1, 200) / fps,
+                             rng.uniform(0, 10), 0.0, 1 / fps, 0.5 / fps])
+        if rng.random() < 0.03:
+            length = -rng.uniform(0, 2)
+        items.append((pos, length))
+        if r < 0.3:
+            pos = pos + length                       # touching
+        elif r < 0.4:
+            pos = pos + length + 1 / fps             # one frame gap
+        elif r < 0.5:
+            pos = pos + length + 0.5 / fps           # half a frame: ties
+        elif r < 0.6:
+            pos = pos + length - 1 / fps
+        elif r < 0.7:
+            pos = pos + rng.uniform(-length, 0)      # overlap
+        elif r < 0.75:
+            pos = pos                                # same place
+        elif r < 0.8:
+            pos = rng.uniform(0, 60)                 # jump anywhere
+        else:
+            pos = pos + length + rng.uniform(0, 3)
+        if rng.random() < 0.3:
+            pos = round(pos * 100) / 100
+    return items
+
+
+HUGE = ["9223372036854774784", "9223372036854775808", "-9223372036854775808",
+        "-9223372036854774784", "4.611686018427388e18", "1e19", "-1e19", "9.2e18", "-9.2e18",
+        "1e18", "1.5e17", "-4.6e18", "1e300"]
+
+
+def item_block(rng, pos_text, len_text, chaos):
+    """Lines (lists of byte segments) of one item block."""
+    ind = rng.choice(["", "    ", "  "])
+    opening = [cp(ind + rng.choice(["<ITEM", "<ITEM", "<ITEM", "<ITEMS", "x<ITEM y"]))]
+    if chaos and rng.random() < 0.05:
+        opening = [b"\x81" + cp(ind + "<ITEM")]
+    if chaos and rng.random() < 0.02:
+        opening = [cp(ind) + b"\x85" + cp("<ITEM")]
+    pos = number_line(rng, "POSITION", pos_text, chaos)
+    snap = [cp(ind + "  SNAPOFFS 0")]
+    length = number_line(rng, "LENGTH", len_text, chaos)
+    name = "テスト" if rng.random() < 0.7 else random_text(rng, 1.0)
+    try:
+        name_bytes = cp(name)
+    except UnicodeEncodeError:
+        name_bytes = bytes(rng.randrange(0x80, 0x100) for _ in range(3))
+    rest = [[cp(ind + "  LOOP 1")], [cp(ind + "  NAME \"") + name_bytes + b"\""], [cp(ind + ">")]]
+    lines = [opening, pos, snap, length] + rest
+    r = rng.random()
+    if r < 0.08 * chaos + 0.01:
+        lines = [opening, snap, pos, length] + rest            # POSITION one line late
+    elif r < 0.16 * chaos + 0.02:
+        lines = [opening, pos, length, snap] + rest            # LENGTH one line early
+    elif r < 0.2 * chaos + 0.02:
+        lines = [opening, pos, [cp(ind + "  LENGTH 5")], length] + rest  # the middle is ignored
+    return lines
+
+
+def gen_project(rng, chaos, fps):
+    """A list of lines (each a list of byte segments, without its end)."""
+    lines = []
+    if rng.random() < 0.2:
+        lines.append([cp("<REAPER_PROJECT 0.1 \"6.0/win64\" 1600000000")])
+    # Items before the first track belong to track 0.
+    if rng.random() < 0.15:
+        for p, d in gen_items(rng, fps, rng.randint(1, 3)):
+            lines += item_block(rng, decorate_number(rng, dec(rng, p), chaos),
+                                decorate_number(rng, dec(rng, d), chaos), chaos)
+    tracks = rng.choice([0, 1, 1, 2, 2, 3, 4])
+    for _ in range(tracks):
+        lines.append([cp(rng.choice(["<TRACK", "  <TRACK {1234-5678}", "<TRACK",
+                                     "<TRACKS?", "x <TRACK <ITEM" if chaos > 0.5 else "<TRACK"]))])
+        lines.append([cp("  NAME \"トラック\"")])
+        if rng.random() < 0.1:
+            lines.append([cp("  VOLPAN 1 0 -1 -1 1")])
+        huge = rng.random() < 0.04
+        for p, d in gen_items(rng, fps, rng.choice([0, 1, 2, 3, 4, 6, 10])):
+            pt = decorate_number(rng, dec(rng, p), chaos)
+            dt = decorate_number(rng, dec(rng, d), chaos)
+            if huge and rng.random() < 0.5:
+                pt = rng.choice(HUGE)
+            if huge and rng.random() < 0.3:
+                dt = rng.choice(HUGE + ["1", "0"])
+            lines += item_block(rng, pt, dt, chaos)
+            if rng.random() < 0.05:
+                lines.append([cp("")])
+        lines.append([cp(">")])
+    if rng.random() < 0.1 * chaos:
+        lines.append([cp("  ") + bytes([rng.choice([0x80, 0xA0, 0xFD, 0xFE, 0xFF, 0x85, 0xF0])])
+                      + cp("\x0b\x0c\x1c mix")])
+    # A cut-off item at the very end.
+    r = rng.random()
+    if r < 0.06 * chaos:
+        lines.append([cp("<ITEM")])
+    elif r < 0.12 * chaos:
+        lines.append([cp("<ITEM")])
+        lines.append([cp("  SOMETHING")])
+    elif r < 0.18 * chaos:
+        lines.append([cp("<ITEM")])
+        lines.append([cp("  POSITION 1")])
+        if rng.random() < 0.5:
+            lines.append([cp("  SNAPOFFS 0")])
+    elif r < 0.22 * chaos:
+        # LENGTH on the last line with no line end: its last character is dropped
+        lines += [[cp("<ITEM")], [cp("POSITION 1.5")], [cp("X")], [cp("LENGTH 2.25")]]
+    return lines
+
+
+SPECIAL_FRAGMENTS = [
+    ["<ITEM", "POSITION\t1", "x", "y"],
+    ["<ITEM", "POSITION\t1", "x", "LENGTH 1"],
+    ["<ITEM", "POSITION 1", "x", "LENGTH\t1"],
+    ["<ITEM", "POSITION 1", "x", "LENGTH1"],
+    ["<ITEM", "POSITION1", "LENGTH 1", "x"],
+    ["<ITEM", "POSITION 1", "LENGTH 2", "x"],
+    ["<ITEM", "<ITEM", "POSITION 1", "x", "LENGTH 1", "x"],
+    ["<ITEM", "POSITION 1 <ITEM", "x", "LENGTH 1", "POSITION 2", "y", "LENGTH 3"],
+    ["<TRACK <ITEM", "POSITION 3", "x", "LENGTH 1"],
+    ["<ITEM", "POSITION 4 <TRACK", "x", "LENGTH 1"],
+    ["<ITEM", "POSITION 5", "<ITEM", "LENGTH 1", "POSITION 6", "", "LENGTH 0.5"],
+    ["<ITEM", "POSITION POSITION 1", "x", "LENGTH 1"],
+    ["<ITEM", "POSITION 1POSITION 2", "x", "LENGTH 1LENGTH 9"],
+    ["<ITEM", "POSITION 1.5 POSITION 2", "x", "LENGTH 1 LENGTH"],
+    ["<ITEM", "  POSITION 1e1_0", "x", "  LENGTH 1_000"],
+    ["<ITEM", "POSITION \u3000１２．５", "x", "LENGTH 1"],
+    ["<ITEM", "POSITION \u3000１２.５\u3000", "x", "LENGTH ０.２５"],
+    ["<ITEM", "POSITION 0.75", "x", "LENGTH 0.25"],
+    ["<ITEM", "POSITION 0.25", "x", "LENGTH 0.05"],
+    ["<ITEM", "POSITION 2.5", "x", "LENGTH 2.5"],
+    ["<ITEM", "POSITION -0.5", "x", "LENGTH 1"],
+    ["<ITEM", "POSITION 0", "x", "LENGTH -1"],
+    ["<ITEM", "POSITION -9e18", "x", "LENGTH 1"],
+    ["<ITEM", "POSITION 9e18", "x", "LENGTH 1"],
+    ["<ITEM", "POSITION -9223372036854775808", "x", "LENGTH 0"],
+    ["<ITEM", "POSITION -9223372036854775808", "x", "LENGTH 1"],
+    ["<ITEM", "POSITION 9223372036854774784", "x", "LENGTH 0"],
+    ["<ITEM", "POSITION 9223372036854774784", "x", "LENGTH 1024"],
+    ["<ITEM", "POSITION 4611686018427387904", "x", "LENGTH 4611686018427387904"],
+    ["<ITEM", "POSITION 0", "x", "LENGTH -9223372036854775808"],
+    ["<ITEM", "POSITION 0", "x", "LENGTH 9223372036854775807"],
+    ["<ITEM", "POSITION 1e300", "x", "LENGTH 1"],
+    ["<ITEM", "POSITION 1", "x", "LENGTH 1e300"],
+    ["<ITEM", "POSITION 5e-324", "x", "LENGTH 1e-400"],
+    ["<ITEM", "POSITION 1 ", "x", "LENGTH 1 "],
+    ["<ITEM", "POSITION 1\x0b", "x", "LENGTH 1\x0c"],
+    ["<ITEM", "POSITION \x1c1", "x", "LENGTH 1"],
+    ["<ITEM", "POSITION 1", "x", "LENGTH 1", "<ITEM", "POSITION 1", "x", "LENGTH 1"],
+    ["<ITEM", "POSITION 2", "x", "LENGTH 1", "<ITEM", "POSITION 0", "x", "LENGTH 5"],
+    [b"\x81<ITEM", b"POSITION 1", b"x", b"LENGTH 1"],
+    [b"<ITEM", b"\x81POSITION 1", b"x", b"LENGTH 1"],
+    [b"<ITEM", b"POSITION 1\x81", b"x", b"LENGTH 1"],
+    [b"<ITEM\x81", b"POSITION 1", b"x\x81", b"LENGTH 1 \x81"],
+    [b"\x82<TRACK"],
+    [b"<TRA\x81CK"],
+    [b"\xfc<ITEM", b"POSITION 2", b"", b"LENGTH 1"],
+    [b"<ITEM", b"POSITION \x82\x4f", b"x", b"LENGTH \x82\x50"],
+    [b"<ITEM", b"POSITION \x81\x40 1", b"x", b"LENGTH 1\x81\x40"],
+    [b"<ITEM", b"POSITION 1\xa0", b"x", b"LENGTH 1"],
+    [b"<ITEM", b"POSITION 1\x80", b"x", b"LENGTH 1"],
+    [b"<ITEM", b"POSITION \xfa\x4a", b"x", b"LENGTH 1"],
+    [b"<ITEM", b"POSITION 1\x85", b"x", b"LENGTH 1"],
+    [b"<ITEM", b"POSITION \x82\x60", b"x", b"LENGTH 1"],
+    [b"<ITEM", b"POSITION \x82\x4f.\x82\x55", b"x", b"LENGTH 1"],
+    [b"<ITEM", b"POSITION 1\xfd", b"x", b"LENGTH 1"],
+    [b"<ITEM", b"POSITION 1", b"\x81", b"LENGTH 1"],
+    [b"\x81", b"<ITEM", b"POSITION 0.5", b"\x81", b"LENGTH 0.5"],
+    [b"<ITEM", b"POSITION 1\x00", b"x", b"LENGTH 1"],
+    [b"<ITEM", b"POSITION\x00 1", b"x", b"LENGTH 1"],
+    [b"<ITEM", b"POSITION 1", b"x", b"LENGTH 2\x81"],
+    ["<TRACK"],
+    ["<TRACK", "<TRACK"],
+    [""],
+    ["<ITEM"],
+    ["<ITEM", "x"],
+    ["<ITEM", "POSITION 1"],
+    ["<ITEM", "POSITION 1", "x"],
+]
+
+
+def gen_special_project(rng):
+    """Hand-made corner fragments in random order, the cut-off ones only at the end."""
+    lines = []
+    for _ in range(rng.randint(1, 8)):
+        frag = rng.choice(SPECIAL_FRAGMENTS[:-5])
+        lines += [[cp(l) if isinstance(l, str) else l] for l in frag]
+    if rng.random() < 0.3:
+        lines += [[cp(l)] for l in rng.choice(SPECIAL_FRAGMENTS[-5:])]
+    return lines
+
+
+def join_lines(rng, lines):
+    style = rng.choice(["\n", "\n", "\r\n", "\r\n", "\r", "mixed"])
+    out = []
+    for i, segs in enumerate(lines):
+        end = rng.choice(["\n", "\r\n", "\r"]) if style == "mixed" else style
+        out.append(b"".join(segs) + end.encode())
+    if out and rng.random() < 0.25:
+        last = out[-1]
+        out[-1] = last.rstrip(b"\r\n")
+    return out
+
+
+# --------------------------------------------------------------------------
+# Effect files
+
+
+def gen_effect_file(rng, chaos):
+    """Byte lines of an effect file, or None for a missing one."""
+    r = rng.random()
+    if r < 0.04:
+        return None
+    if r < 0.08:
+        return []
+    lines = []
+    if rng.random() < 0.2:
+        lines.append("# コメント")
+        if rng.random() < 0.5:
+            lines.append("; another")
+    first = rng.choice(["[0.1]", "[0.1]", "[0.1]", "[0.2]", "[0]", "[exedit]", "[0.1] x", " [0.1]",
+                        "[0.1]\t"])
+    lines.append(first)
+    for _ in range(rng.randint(0, 3)):
+        lines.append(rng.choice(["_name=ぼかし", "_name=縁取り", "範囲=5", "サイズ=3",
+                                 "color=ffffff", "x[1]=2", ""]))
+        if rng.random() < 0.3:
+            lines.append(rng.choice(["[0.2]", "[1.5]", "[", "[abc", "[0.3]"]))
+    enc = "utf-8"
+    if rng.random() < 0.05 * chaos + 0.01:
+        enc = "shift_jis"
+    data = [(l.encode(enc)) for l in lines]
+    if rng.random() < 0.05 * chaos + 0.01:
+        data[0] = b"\xef\xbb\xbf" + data[0]
+    if rng.random() < 0.03 * chaos:
+        i = rng.randrange(len(data))
+        data[i] = data[i] + rng.choice([b"\xff", b"\xc3", b"\xed\xa0\x80", b"\xc0\x80"])
+    if rng.random() < 0.03 * chaos:
+        # A broken sequence right before a "[" must not swallow it.
+        i = rng.randrange(len(data))
+        data[i] = rng.choice([b"\xe3", b"\xf0\x9f", b"\x80", b"\xef\xbb"]) + data[i]
+    if rng.random() < 0.05:
+        data = [b"[0.1]"]
+    style = rng.choice(["\n", "\r\n", "\r", "mixed"])
+    out = []
+    for d in data:
+        end = rng.choice(["\n", "\r\n", "\r"]) if style == "mixed" else style
+        out.append(d + end.encode())
+    if rng.random() < 0.3:
+        out[-1] = out[-1].rstrip(b"\r\n")
+    return out
+
+
+def gen_script(rng, chaos):
+    r = rng.random()
+    if r < 0.6:
+        return ""
+    if r < 0.7:
+        return "".join(rng.choice([random_text(rng, 1.0), "\n", "\r", " ", "\t", "a"])
+                       for _ in range(rng.randint(1, 8)))
+    return rng.choice([
+        "ab", "obj.alpha = 0.5", "a\nb", "\n", "a\r\nb", "🎬 x", "日本語\tタブ",
+        "x" * 1024, "y" * 1025, "🎬" * 512, "\x00", "a\x00b", "\r", "\u3000",
+        "-- 〜\nobj.ox = obj.ox + 1\n", " ",
+    ])
+
+
+# --------------------------------------------------------------------------
+# Jobs
+
+
+TRACK_TEXTS = ["", "", "", "1", "2", "1,3", "1, 3", "01", "a,b", "１,３", "１，３", "0", "0,1",
+               "99999999999999999999999", ",", "1,,2", " 1", "٢", "²", "1,2,3,4", "3,1", "007",
+               "1.0", "-1", "१,२", "𝟏", "2,2"]
+FPS_TEXTS = ["60", "60", "60", "30", "30", "10", "10", "25", "29.97", "１０", " 60", "29.97", "59.94", "24", " 30 ", "", "abc", "1e400", "0",
+             "-10", "３０", "2", "nan", "inf", "1_0", "2_", "30\u3000", "\u00a030", "1e-400",
+             "0x10", "25,5", "1e18", "١٠", "\u200b30", "30\x1c", "3_0.0_1", "\u2003\u300060",
+             "1", "7.5", "120", "30.000000000000004"]
+
+
+def gen_job(rng, chaos):
+    job = {}
+    fps_text = rng.choice(FPS_TEXTS)
+    if rng.random() < 0.1:
+        fps_text = None  # the default "60"
+    elif rng.random() < 0.1:
+        fps_text = random_number_text(rng)
+    if fps_text is not None:
+        job["fps"] = fps_text
+    try:
+        fps = float(fps_text if fps_text is not None else "60")
+        if not (0.5 < fps < 1000):
+            fps = 60.0
+    except ValueError:
+        fps = 60.0
+    job["RPPPath"] = "project.rpp"
+    job["EXOPath"] = "out.exo"
+    r = rng.random()
+    if r < 0.02:
+        job["RPPPath"] = ""
+    elif r < 0.04:
+        job["EXOPath"] = ""
+    elif r < 0.06:
+        job["RPPPath"] = "missing.rpp"
+    elif r < 0.08:
+        job["EXOPath"] = "nodir/out.exo"
+    elif r < 0.10:
+        job["EXOPath"] = "adir"
+    elif r < 0.13:
+        job["EXOPath"] = "sub/new.exo"
+    elif r < 0.15:
+        job["RPPPath"] = "./sub/../project.rpp"
+    elif r < 0.16:
+        job["EXOPath"] = rng.choice(["sub/", ".", "project.rpp", "job.json", "new dir/x.exo",
+                                     "sub/./deep.exo", "出力.exo"])
+    elif r < 0.17:
+        job["RPPPath"] = rng.choice(["adir", "out.exo", "sub", " project.rpp", "PROJECT.RPP"])
+    if rng.random() < 0.6:
+        job["Track"] = rng.choice(TRACK_TEXTS)
+        if rng.random() < 0.15:
+            job["Track"] = ",".join(random_number_text(rng) for _ in range(rng.randint(1, 3)))
+    for flag in reference.FLAG_KEYS:
+        if rng.random() < 0.35:
+            job[flag] = rng.random() < 0.7
+    for key in ["SrcPath", "SrcPosition", "X", "Y", "Z", "Size", "Alpha", "Rotation",
+                "XRotation", "YRotation", "ZRotation", "XCenter", "YCenter", "ZCenter"]:
+        if rng.random() < 0.2:
+            job[key] = value_text(rng, chaos)
+    if rng.random() < 0.3:
+        job["SrcPath"] = rng.choice(["C:\\素材\\clip.mp4", "D:\\動画\\ｱﾆﾒ.avi", "/tmp/a.mp4",
+                                     "clip 〜 1.mp4", "¥path‾"])
+    script = gen_script(rng, chaos)
+    if script or rng.random() < 0.1:
+        job["Script"] = script
+    effects = []
+    for _ in range(rng.choice([0, 0, 0, 1, 1, 2, 3])):
+        name, params = rng.choice(reference.EFFECTS)
+        p = {}
+        for pname, default in params:
+            if rng.random() < 0.5:
+                continue
+            if default is None:
+                p[pname] = rng.random() < 0.5
+                continue
+            row = {}
+            if rng.random() < 0.7:
+                row["start"] = value_text(rng, chaos)
+            mv = rng.random()
+            if mv < 0.4:
+                row["movement"] = rng.choice(reference.MOVEMENTS)[0]
+                end_r = rng.random()
+                if end_r < 0.985:
+                    row["end"] = value_text(rng, 0) or "100"
+                elif end_r < 0.99:
+                    row["end"] = ""
+                if rng.random() < 0.5:
+                    row["setting"] = rng.choice(["", "5", "1,2", "〜"])
+            elif mv < 0.5:
+                row["movement"] = reference.NO_MOVEMENT
+                row["end"] = rng.choice(["", "7"])
+                row["setting"] = rng.choice(["", "9"])
+            p[pname] = row
+        eff = {"name": name}
+        if p or rng.random() < 0.5:
+            eff["params"] = p
+        effects.append(eff)
+    if effects or rng.random() < 0.05:
+        job["Effect"] = effects
+    return job, fps
+
+
+def job_bytes(rng, job):
+    text = json.dumps(job, ensure_ascii=rng.random() < 0.3, indent=rng.choice([None, 1, 2]))
+    data = text.encode("utf-8")
+    if rng.random() < 0.03:
+        data = b"\xef\xbb\xbf" + data
+    return data
+
+
+BAD_JOBS = [
+    lambda job: dict(job, Unknown="x"),
+    lambda job: dict(job, fps=60),
+    lambda job: dict(job, X=None),
+    lambda job: dict(job, IsLoop="1"),
+    lambda job: dict(job, Track=[1, 3]),
+    lambda job: dict(job, Effect={"name": "座標"}),
+    lambda job: dict(job, Effect=[{"name": "座標X"}]),
+    lambda job: dict(job, Effect=[{"name": "座標", "params": {"W": {"start": "1"}}}]),
+    lambda job: dict(job, Effect=[{"name": "座標", "params": {"X": {"movement": "直線"}}}]),
+    lambda job: dict(job, Effect=[{"name": "座標", "params": {"X": {"begin": "1"}}}]),
+    lambda job: dict(job, Effect=[{"name": "座標", "params": {"X": True}}]),
+    lambda job: dict(job, Effect=[{"name": "反転", "params": {"上下反転": {"start": "1"}}}]),
+    lambda job: dict(job, Effect=[{"name": "反転", "params": {"上下反転": "1"}}]),
+    lambda job: dict(job, Effect=[{"name": "座標", "params": {"X": {"start": 1}}}]),
+    lambda job: dict(job, Effect=[{"name": "座標", "extra": 1}]),
+    lambda job: dict(job, Effect=[{"name": "座標", "params": None}]),
+    lambda job: dict(job, Effect=["座標"]),
+    lambda job: dict(job, Effect=[{"params": {}}]),
+    lambda job: dict(job, Effect=[{"name": 3}]),
+]
+
+RAW_BAD = [
+    b'[{"RPPPath": "project.rpp"}]',
+    b'"project.rpp"',
+    b'{"RPPPath": "project.rpp", "EXOPath": "out.exo"',
+    b'{"RPPPath": "project.rpp", "RPPPath": "project.rpp", "EXOPath": "out.exo"}',
+    b'{"RPPPath": "project.rpp", "EXOPath": "out.exo", "X": "\\ud800"}',
+    b'{"RPPPath": "project.rpp", "EXOPath": "out.exo", "X": "\\udc00x"}',
+    b'{"RPPPath": "project.rpp", "EXOPath": "out.exo", "X": "\xff"}',
+    b'{"RPPPath": "project.rpp", "EXOPath": "out.exo", "X": NaN}',
+    b'{"RPPPath": "project.rpp", "EXOPath": "out.exo"} x',
+    b'\xef\xbb\xbf\xef\xbb\xbf{"RPPPath": "project.rpp", "EXOPath": "out.exo"}',
+    b'',
+    b'{"RPPPath": "project.rpp", "EXOPath": "out.exo", "Effect": [{"name": "\\u5ea7\\u6a19",'
+    b' "params": {"X": {"start": "1", "start": "2"}}}]}',
+    b'{"RPPPath": "project.rpp", "EXOPath": "out.exo", "Script": "a\tb"}',
+]
+
+RAW_GOOD = [
+    b'\xef\xbb\xbf{"RPPPath": "project.rpp", "EXOPath": "out.exo"}',
+    b' {"RPPPath":"project.rpp","EXOPath":"out.exo","Script":"\\ud83c\\udfac"}\n',
+    b'{"RPPPath": "project.rpp", "EXOPath": "out.exo", "X": "\\u0000", "Y": "\\u00a5"}',
+    b'{"RPPPath": "project.rpp", "EXOPath": "out.exo", "Effect": []}',
+    b'{"RPPPath": "project.rpp", "EXOPath": "out.exo", "Effect": [{"name": "\\u5ea7\\u6a19"}]}',
+]
+
+
+# --------------------------------------------------------------------------
+# Cases
+
+
+def gen_case(rng, corpus):
+    """A case: a dict that materialise() turns into a folder."""
+    chaos = rng.choice([0.0, 0.0, 0.0, 0.3, 0.6, 1.0])
+    job, fps = gen_job(rng, chaos)
+    case = {"job": job, "job_raw": None, "bom": False}
+    if corpus and rng.random() < 0.08:
+        path = rng.choice(corpus)
+        with open(path, "rb") as f:
+            case["project"] = split_bytes_lines(f.read())
+        case["corpus"] = os.path.basename(path)
+    else:
+        if rng.random() < 0.2:
+            case["project"] = join_lines(rng, gen_special_project(rng))
+            if rng.random() < 0.3:
+                job["fps"] = rng.choice(["1", "2", "0.5", "10", "1e-10"])
+        else:
+            case["project"] = join_lines(rng, gen_project(rng, chaos, fps))
+    if rng.random() < 0.3:
+        case["effect"] = gen_effect_file(rng, chaos)
+        job["EffectFile"] = rng.choice(["effects.txt", "effects.txt", "./effects.txt"])
+        if rng.random() < 0.05:
+            job["EffectFile"] = rng.choice(["adir", "out.exo", "project.rpp", "missing.txt",
+                                            " effects.txt"])
+    else:
+        case["effect"] = None
+    case["relative"] = rng.random() < 0.3
+    case["link"] = rng.random() < 0.03
+    if case["link"]:
+        job["EXOPath"] = "link.exo"
+        if rng.random() < 0.3:
+            case["link_to"] = rng.choice(["sub/dangling.exo", "sub", "nodir/x.exo", "link.exo",
+                                          "out.exo"])
+    case["job2"] = None
+    if rng.random() < 0.05:
+        job2, _ = gen_job(rng, chaos)
+        job2["EXOPath"] = rng.choice(["out.exo", "out2.exo", "nodir/x.exo"])
+        case["job2"] = job_bytes(rng, job2)
+    r = rng.random()
+    if r < 0.04:
+        case["job"] = rng.choice(BAD_JOBS)(job)
+    elif r < 0.06:
+        case["job_raw"] = rng.choice(RAW_BAD + RAW_GOOD)
+    case["job_bytes"] = job_bytes(rng, case["job"])
+    return case
+
+
+def split_bytes_lines(data):
+    out = []
+    start = 0
+    i = 0
+    n = len(data)
+    while i < n:
+        b = data[i]
+        if b == 0x0A or b == 0x0D:
+            j = i + 2 if (b == 0x0D and i + 1 < n and data[i + 1] == 0x0A) else i + 1
+            out.append(data[start:j])
+            start = i = j
+        else:
+            i += 1
+    if start < n:
+        out.append(data[start:])
+    return out
+
+
+def materialise(case, folder):
+    os.makedirs(folder)
+    os.makedirs(os.path.join(folder, "sub"))
+    os.makedirs(os.path.join(folder, "adir"))
+    with open(os.path.join(folder, "project.rpp"), "wb") as f:
+        f.write(b"".join(case["project"]))
+    if case["effect"] is not None:
+        with open(os.path.join(folder, "effects.txt"), "wb") as f:
+            f.write(b"".join(case["effect"]))
+    with open(os.path.join(folder, "out.exo"), "wb") as f:
+        f.write(OLD_EXO)
+    if case.get("link"):
+        with open(os.path.join(folder, "sub", "target.exo"), "wb") as f:
+            f.write(OLD_EXO)
+        os.symlink(case.get("link_to", os.path.join("sub", "target.exo")),
+                   os.path.join(folder, "link.exo"))
+    if case.get("job2") is not None:
+        with open(os.path.join(folder, "job2.json"), "wb") as f:
+            f.write(case["job2"])
+    data = case["job_raw"] if case["job_raw"] is not None else case["job_bytes"]
+    with open(os.path.join(folder, "job.json"), "wb") as f:
+        f.write(data)
+
+
+def snapshot(folder):
+    files = {}
+    for dirpath, dirnames, filenames in os.walk(folder):
+        rel = os.path.relpath(dirpath, folder)
+        for d in dirnames:
+            files[os.path.normpath(os.path.join(rel, d)) + "/"] = None
+        for name in filenames:
+            p = os.path.join(dirpath, name)
+            if os.path.islink(p):
+                files[os.path.normpath(os.path.join(rel, name)) + "@"] = os.readlink(p)
+                continue  # its target, when there is one, is looked at on its own
+            with open(p, "rb") as f:
+                files[os.path.normpath(os.path.join(rel, name))] = f.read()
+    return files
+
+
+def run_cli(cli, job_paths, cwd):
+    try:
+        p = subprocess.run([cli] + job_paths, cwd=cwd, capture_output=True, timeout=120)
+    except subprocess.TimeoutExpired:
+        return -999, b"", b"timeout"
+    return p.returncode, p.stdout, p.stderr
+
+
+def box_lines(text):
+    return [l for l in text.split("\n") if l.startswith(BOX_PREFIXES)]
+
+
+def compare(case, work, cli, strict_stdout=False):
+    """Runs both sides; returns (list of mismatch descriptions, details)."""
+    if os.path.exists(work):
+        shutil.rmtree(work)
+    a = os.path.join(work, "cli")
+    b = os.path.join(work, "ref")
+    materialise(case, a)
+    shutil.copytree(a, b, symlinks=True)
+    names = ["job.json"] + (["job2.json"] if case.get("job2") is not None else [])
+    if case.get("relative"):
+        paths_a = [os.path.join("cli", n) for n in names]
+    else:
+        paths_a = [os.path.join(a, n) for n in names]
+    status_a, out_a, err_a = run_cli(cli, paths_a, work)
+    con = reference.Console()
+    try:
+        status_b = max(reference.run_job(os.path.join(b, n), con) for n in names)
+    except AssertionError as e:
+        return [f"reference self-check: {e}"], {}
+    snap_a, snap_b = snapshot(a), snapshot(b)
+    err_a_text = err_a.decode("utf-8", "replace")
+    out_a_text = out_a.decode("utf-8", "replace")
+    problems = []
+    if status_a != status_b:
+        problems.append(f"status: cli {status_a}, reference {status_b}")
+    if snap_a != snap_b:
+        for k in sorted(set(snap_a) | set(snap_b)):
+            if snap_a.get(k, "absent") != snap_b.get(k, "absent"):
+                problems.append(f"file {k}: cli {describe(snap_a.get(k, 'absent'))}, "
+                                f"reference {describe(snap_b.get(k, 'absent'))}")
+                if isinstance(snap_a.get(k), bytes) and isinstance(snap_b.get(k), bytes):
+                    problems.append(first_difference(snap_a[k], snap_b[k]))
+    if status_a != 0 and case.get("job2") is None and snap_a.get("out.exo") != OLD_EXO:
+        problems.append("the old out.exo was changed by a failed job")
+    boxes_a = box_lines(err_a_text)
+    boxes_b = box_lines("\n".join(con.err))
+    if boxes_a != boxes_b:
+        problems.append(f"message boxes: cli {boxes_a[:6]}{'...' if len(boxes_a) > 6 else ''}"
+                        f" ({len(boxes_a)}), reference {boxes_b[:6]} ({len(boxes_b)})")
+    broken_a = out_a_text.split("\n").count(reference.BROKEN_ITEM)
+    broken_b = con.out.count(reference.BROKEN_ITEM)
+    if broken_a != broken_b:
+        problems.append(f"'{reference.BROKEN_ITEM}' lines: cli {broken_a}, reference {broken_b}")
+    features = set()
+    if broken_b:
+        features.add("異常 lines")
+    for t, _ in con.boxes:
+        features.add("box " + t)
+    for failure in con.failures:
+        features.add("stop: " + failure)
+    if status_b == 0:
+        features.add("written")
+    if strict_stdout and out_a_text.split("\n") != "\n".join(con.out + [""]).split("\n"):
+        problems.append(f"standard output: cli {out_a_text[:200]!r}, "
+                        f"reference {chr(10).join(con.out)[:200]!r}")
+    details = {"features": features, "cli_stderr": err_a_text, "cli_status": status_a, "ref_status": status_b,
+               "ref_stderr": "\n".join(con.err)}
+    return problems, details
+
+
+def describe(v):
+    if v is None:
+        return "a folder"
+    if isinstance(v, str):
+        return v
+    return f"{len(v)} bytes"
+
+
+def first_difference(x, y):
+    i = 0
+    while i < min(len(x), len(y)) and x[i] == y[i]:
+        i += 1
+    lo = max(0, i - 60)
+    return (f"  first difference at byte {i}:\n    cli: {x[lo:i + 60]!r}\n"
+            f"    ref: {y[lo:i + 60]!r}")
+
+
+# --------------------------------------------------------------------------
+# Shrinking
+
+
+def kind(problems):
+    return sorted(p.split(":")[0] for p in problems)
+
+
+def shrink(case, work, cli, budget=400):
+    """Smaller variants of case that still disagree the same way."""
+    target = kind(compare(case, work, cli)[0])
+    runs = [0]
+
+    def still(c):
+        if runs[0] >= budget:
+            return False
+        runs[0] += 1
+        c = dict(c)
+        if c["job_raw"] is None:
+            c["job_bytes"] = json.dumps(c["job"], ensure_ascii=False, indent=1).encode()
+        return kind(compare(c, work, cli)[0]) == target
+
+    def shrink_list(c, key):
+        lst = c[key]
+        if not lst:
+            return c
+        chunk = max(1, len(lst) // 2)
+        while chunk >= 1:
+            i = 0
+            while i < len(c[key]):
+                trial = dict(c)
+                trial[key] = c[key][:i] + c[key][i + chunk:]
+                if still(trial):
+                    c = trial
+                else:
+                    i += chunk
+            chunk //= 2
+        return c
+
+    c = dict(case)
+    if c["job_raw"] is None:
+        c["job"] = dict(c["job"])
+        if not still(c):  # the pretty form must keep the mismatch, else keep the original
+            return case
+    c = shrink_list(c, "project")
+    if c["effect"]:
+        c = shrink_list(c, "effect")
+    if c["job_raw"] is None:
+        for key in list(c["job"]):
+            if key in ("RPPPath", "EXOPath"):
+                continue
+            trial = dict(c, job={k: v for k, v in c["job"].items() if k != key})
+            if still(trial):
+                c = trial
+        effects = c["job"].get("Effect")
+        if isinstance(effects, list):
+            for i in reversed(range(len(effects))):
+                trial_eff = effects[:i] + effects[i + 1:]
+                trial = dict(c, job=dict(c["job"], Effect=trial_eff))
+                if still(trial):
+                    c = trial
+                    effects = trial_eff
+        c["job_bytes"] = json.dumps(c["job"], ensure_ascii=False, indent=1).encode()
+    return c
+
+
+def reproducer(case):
+    lines = ["--- job.json ---"]
+    data = case["job_raw"] if case["job_raw"] is not None else case["job_bytes"]
+    lines.append(data.decode("utf-8", "backslashreplace"))
+    lines.append("--- project.rpp (bytes, one line each) ---")
+    for l in case["project"][:80]:
+        lines.append("  " + repr(l))
+    if len(case["project"]) > 80:
+        lines.append(f"  ... {len(case['project']) - 80} more lines")
+    if case.get("job2") is not None:
+        lines.append("--- job2.json (run after job.json) ---")
+        lines.append(case["job2"].decode("utf-8", "backslashreplace"))
+    if case.get("link"):
+        lines.append("--- link.exo is a symbolic link to "
+                     + case.get("link_to", "sub/target.exo") + " ---")
+    if case["effect"] is not None:
+        lines.append("--- effects.txt (bytes, one line each) ---")
+        for l in case["effect"]:
+            lines.append("  " + repr(l))
+    elif case["job_raw"] is None and "EffectFile" in case["job"]:
+        lines.append("--- effects.txt does not exist ---")
+    lines.append("--- out.exo before the run: " + repr(OLD_EXO))
+    return "\n".join(lines)
+
+
+# --------------------------------------------------------------------------
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__,
+                                 formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--cases", type=int, default=1000)
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--cli", default=os.path.join(ROOT, "build-xcheck", "cli", "sequora-cli"))
+    ap.add_argument("--corpus", default="/work/shared/corpus/rpp")
+    ap.add_argument("--keep", default=None, help="folder for the reproducers of mismatches")
+    ap.add_argument("--shrink", type=int, default=5, help="shrink at most this many mismatches")
+    ap.add_argument("--quiet", action="store_true")
+    ap.add_argument("--stats", action="store_true", help="count what the cases exercised")
+    ap.add_argument("--strict-stdout", action="store_true",
+                    help="also compare standard output line for line (effect file lines, scripts)")
+    args = ap.parse_args()
+    corpus = []
+    if args.corpus and os.path.isdir(args.corpus):
+        corpus = sorted(os.path.join(args.corpus, n) for n in os.listdir(args.corpus))
+    rng = random.Random(args.seed)
+    mismatches = 0
+    statuses = {}
+    kinds = {}
+    features = {}
+    with tempfile.TemporaryDirectory(prefix="sequora-xcheck-") as tmp:
+        work = os.path.join(tmp, "case")
+        for n in range(args.cases):
+            case = gen_case(rng, corpus)
+            problems, details = compare(case, work, args.cli, args.strict_stdout)
+            statuses[details.get("ref_status")] = statuses.get(details.get("ref_status"), 0) + 1
+            for feat in details.get("features", ()):
+                features[feat] = features.get(feat, 0) + 1
+            if not problems:
+                continue
+            mismatches += 1
+            sig = " | ".join(kind(problems))
+            kinds[sig] = kinds.get(sig, 0) + 1
+            print(f"=== mismatch in case {n} (seed {args.seed}) ===")
+            for p in problems:
+                print("  " + p)
+            print("  cli stderr: " + details.get("cli_stderr", "").strip().replace("\n", "\n    "))
+            if mismatches <= args.shrink:
+                small = shrink(case, work, args.cli)
+                problems, details = compare(small, work, args.cli)
+                print("  --- shrunk: " + "; ".join(problems))
+                print(reproducer(small))
+                if args.keep:
+                    dest = os.path.join(args.keep, f"seed{args.seed}-case{n}")
+                    if os.path.exists(dest):
+                        shutil.rmtree(dest)
+                    materialise(small, dest)
+                    print(f"  kept in {dest}")
+            else:
+                print(reproducer(case))
+            sys.stdout.flush()
+            if not args.quiet and (n + 1) % 500 == 0:
+                print(f"... {n + 1} cases", flush=True)
+    print(f"{args.cases} cases, seed {args.seed}: {mismatches} mismatches; "
+          f"reference statuses {dict(sorted(statuses.items(), key=str))}")
+    if args.stats:
+        print("what the reference saw (cases):")
+        for feat, count in sorted(features.items(), key=lambda kv: -kv[1]):
+            print(f"  {count:6d}  {feat}")
+    for sig, count in sorted(kinds.items()):
+        print(f"  {count} x {sig}")
+    return 1 if mismatches else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,626 @@
+#!/usr/bin/env python3
+"""Second, independent converter of Sequora job files, written in plain Python.
+
+It exists only to be compared with sequora-cli byte for byte (see crosscheck.py).
+Usage: reference.py JOB.json [MORE.json ...]   (same exit statuses as sequora-cli)
+
+Everything here is deliberately written the direct way: the project file is decoded
+with Python's cp932 codec, numbers are checked against an explicit grammar and then
+read with float(), the object file is encoded with Python's strict shift_jis codec.
+"""
+
+import json
+import os
+import re
+import stat
+import sys
+import tempfile
+import unicodedata
+
+# --------------------------------------------------------------------------
+# Fixed texts
+
+BOX_ERROR = "エラー"
+BOX_NOTICE = "注意"
+BOX_DONE = "正常終了"
+TEXT_FILL_IN = "値を入力して実行"
+TEXT_EFFECT_FILE = "効果を記入したファイルに問題あり。取説参照"
+TEXT_SETTING_IGNORED = ("Aviutlの仕様（バグ）で設定の値は反映されません。インポート後設定してください"
+                        "\nv1.10 0.93rc除く")
+TEXT_DONE = "多分正常に生成されました"
+BROKEN_ITEM = "異常:RPPが変"
+
+# (name, [(param, default or None for a check parameter)])
+EFFECTS = [
+    ("座標", [("X", "0.0"), ("Y", "0.0"), ("Z", "0.0")]),
+    ("拡大率", [("拡大率", "100.0"), ("X", "100.0"), ("Y", "100.0")]),
+    ("透明度", [("透明度", "0.0")]),
+    ("回転", [("X", "0.0"), ("Y", "0.0"), ("Z", "0.0")]),
+    ("リサイズ", [("拡大率", "100.0"), ("X", "100.0"), ("Y", "100.0"),
+                ("補間なし", None), ("ドット数でサイズ指定", None)]),
+    ("反転", [("上下反転", None), ("左右反転", None), ("輝度反転", None),
+            ("色相反転", None), ("透明度反転", None)]),
+    ("色調補正", [("明るさ", "100.0"), ("ｺﾝﾄﾗｽﾄ", "100.0"), ("色相", "0.0"),
+              ("輝度", "100.0"), ("彩度", "100.0"), ("飽和する", None)]),
+    ("クリッピング", [("上", "0"), ("下", "0"), ("左", "0"), ("右", "0"),
+                ("中心の位置を変更", None)]),
+    ("クロマキー", [("色相範囲", "24"), ("彩度範囲", "96"), ("境界補正", "1"),
+               ("色彩補正", None), ("透過補正", None), ("color_yc", "cf010008b3fe"),
+               ("status", "1")]),
+    ("縁取り", [("サイズ", "3"), ("ぼかし", "10"), ("color", "0"), ("file", "")]),
+    ("マスク", [("X", "0.0"), ("Y", "0.0"), ("回転", "0.0"), ("サイズ", "100"),
+             ("縦横比", "0.0"), ("ぼかし", "0"), ("マスクの反転", None),
+             ("元のサイズに合わせる", None), ("type", "2"), ("name", ""), ("mode", "0")]),
+    ("放射ブラー", [("範囲", "20.0"), ("X", "0"), ("Y", "0"), ("サイズ固定", None)]),
+    ("方向ブラー", [("範囲", "20"), ("角度", "50.0"), ("サイズ固定", None)]),
+    ("振動", [("X", "10"), ("Y", "10"), ("Z", "0"), ("周期", "1"),
+            ("ランダムに強さを変える", None), ("複雑に振動", None)]),
+    ("ミラー", [("透明度", "0.0"), ("減衰", "0.0"), ("境目調整", "0"),
+             ("中心の位置を変更", None), ("type", "1")]),
+    ("ラスター", [("横幅", "100"), ("高さ", "100"), ("周期", "1.0"), ("縦ラスター", "0"),
+              ("ランダム振幅", "0")]),
+    ("波紋", [("中心X", "0"), ("中心Y", "0"), ("幅", "30.0"), ("高さ", "15.0"),
+            ("速度", "150"), ("num", "0"), ("interval", "0"), ("add", "0")]),
+    ("ディスプレイスメントマップ", [("param0", "0.0"), ("param1", "0.0"), ("X", "0.0"),
+                       ("Y", "0.0"), ("回転", "0.0"), ("サイズ", "200"), ("縦横比", "0.0"),
+                       ("ぼかし", "5"), ("元のサイズに合わせる", "0"), ("type", "1"),
+                       ("name", ""), ("mode", "0"), ("calc", "0")]),
+    ("色ずれ", [("ずれ幅", "5"), ("角度", "0.0"), ("強さ", "100"), ("type", "0")]),
+    ("アニメーション効果", [("track0", "0.0"), ("track1", "0.0"), ("track2", "0.0"),
+                    ("track3", "0.0"), ("check0", "0"), ("type", "0"), ("filter", "0"),
+                    ("name", ""), ("param", "")]),
+]
+EFFECT_PARAMS = dict(EFFECTS)
+
+NO_MOVEMENT = "移動なし"
+MOVEMENTS = [
+    (NO_MOVEMENT, ""),
+    ("直線移動", "1"),
+    ("加減速移動", "103"),
+    ("曲線移動", "2"),
+    ("瞬間移動", "3"),
+    ("中間点無視", "4"),
+    ("移動量指定", "5"),
+    ("ランダム", "6"),
+    ("反復移動", "8"),
+    ("補完移動", "15@補間移動"),
+    ("回転", "15@回転,100"),
+    ("スクリプト(終了値,15@スクリプト名,)", ""),
+    ("イージング（通常）", "15@イージング（通常）@イージング"),
+    ("加速@加減速TRA", "15@加速@加減速TRA"),
+    ("減速@加減速TRA", "15@減速@加減速TRA"),
+]
+MOVEMENT_CODE = dict(MOVEMENTS)
+
+TEXT_KEYS = {
+    "RPPPath": "", "EXOPath": "", "fps": "60", "SrcPath": "", "SrcPosition": "1",
+    "Track": "", "EffectFile": "", "Script": "",
+    "X": "0.0", "Y": "0.0", "Z": "0.0", "Size": "100.0", "Alpha": "0.0",
+    "Rotation": "0.00", "XRotation": "0.00", "YRotation": "0.00", "ZRotation": "0.00",
+    "XCenter": "0.0", "YCenter": "0.0", "ZCenter": "0.0",
+}
+FLAG_KEYS = ["IsAddFilterAsMediaObj", "IsAlpha", "IsLoop", "clipping", "IsFlipHEvenObj",
+             "IsExSet", "PlaceAsImage", "AlternateLayers", "NoGap"]
+
+INT64_MIN = -(1 << 63)
+INT64_MAX = (1 << 63) - 1
+
+
+class Failure(Exception):
+    """A failure that ends one job with status 1 (reported on standard error)."""
+
+    def __init__(self, message, kind):
+        super().__init__(message)
+        self.kind = kind
+
+
+class Console:
+    """Collects what the converter shows, in order."""
+
+    def __init__(self, echo=False):
+        self.echo = echo
+        self.out = []    # standard output lines
+        self.err = []    # standard error lines (message boxes and failure reports)
+        self.boxes = []  # (title, text) in the order shown
+        self.failures = []  # kinds of the failures reported
+
+    def print_out(self, line):
+        self.out.append(line)
+        if self.echo:
+            sys.stdout.write(line + "\n")
+            sys.stdout.flush()
+
+    def print_err(self, line):
+        self.err.append(line)
+        if self.echo:
+            sys.stderr.write(line + "\n")
+            sys.stderr.flush()
+
+    def box(self, title, text):
+        self.boxes.append((title, text))
+        self.print_err(title + ": " + text)
+
+
+# --------------------------------------------------------------------------
+# Text helpers
+
+_LINE_RE = re.compile(r"[^\r\n]*(?:\r\n|\r|\n)|[^\r\n]+$")
+
+
+def split_lines(text):
+    """Lines ended only by LF, CR LF or a lone CR; each kept end becomes one LF."""
+    lines = []
+    pos = 0
+    n = len(text)
+    while pos < n:
+        m = _LINE_RE.match(text, pos)
+        piece = m.group(0)
+        pos = m.end()
+        if piece.endswith("\r\n"):
+            piece = piece[:-2] + "\n"
+        elif piece.endswith("\r"):
+            piece = piece[:-1] + "\n"
+        lines.append(piece)
+    return lines
+
+
+_WHITE_SPACE = set("\u0085\u00a0\u1680\u2028\u2029\u202f\u205f\u3000") | \
+    {chr(c) for c in range(0x2000, 0x200B)}
+_NUMBER_RE = re.compile(r"[+-]?(?:[0-9]+(?:\.[0-9]*)?|\.[0-9]+)(?:[eE][+-]?[0-9]+)?\Z")
+_WORD_RE = re.compile(r"[+-]?(?:inf|infinity|nan)\Z", re.IGNORECASE)
+
+
+def read_number(text, what):
+    """The one rule for reading a real number from a text (item times, frame rate)."""
+    chars = []
+    for ch in text:
+        if ord(ch) < 0x80:
+            chars.append(ch)
+        elif ch in _WHITE_SPACE:
+            chars.append(" ")
+        elif unicodedata.category(ch) == "Nd":
+            chars.append(str(unicodedata.decimal(ch)))
+        else:
+            raise Failure(f"{what}: 数値として読めません: {text!r}", "not a number")
+    s = "".join(chars)
+    # An underscore counts only singly between two digits.
+    out = []
+    for i, ch in enumerate(s):
+        if ch == "_":
+            if not (0 < i < len(s) - 1 and s[i - 1].isdigit() and s[i + 1].isdigit()):
+                raise Failure(f"{what}: 数値として読めません: {text!r}", "not a number")
+            continue
+        out.append(ch)
+    s = "".join(out).strip(" \t\n\x0b\x0c\r")
+    if not (_NUMBER_RE.match(s) or _WORD_RE.match(s)):
+        raise Failure(f"{what}: 数値として読めません: {text!r}", "not a number")
+    value = float(s)
+    # Python's own float() follows the same rule; a disagreement is a bug here.
+    try:
+        check = float(text)
+    except ValueError:
+        check = None
+    if check is None or not (check == value or (check != check and value != value)):
+        raise AssertionError(f"number rule disagrees with float() on {text!r}")
+    return value
+
+
+def parse_track_list(entry):
+    """None for every track, else the list of selected track numbers."""
+    if entry == "":
+        return None
+    tracks = []
+    for piece in entry.split(","):
+        if piece and all(unicodedata.category(ch) == "Nd" for ch in piece):
+            tracks.append(int("".join(str(unicodedata.decimal(ch)) for ch in piece)))
+    return tracks
+
+
+# --------------------------------------------------------------------------
+# Project file
+
+
+def read_items(path, tracks, con):
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError as e:
+        raise Failure(f"プロジェクトファイルを開けません: {path}: {e}", "project unreadable")
+    lines = split_lines(data.decode("cp932", "replace"))
+    items = []
+    track = 0
+    count = len(lines)
+    for i, line in enumerate(lines):
+        if "<TRACK" in line:
+            track += 1
+        if tracks is not None and track not in tracks:
+            continue
+        if "<ITEM" not in line:
+            continue
+        if i + 1 >= count:
+            raise Failure(f"{path}: {i + 1} 行目の <ITEM の次の行がありません", "<ITEM on the last line")
+        if "POSITION" in lines[i + 1]:
+            if i + 3 >= count:
+                raise Failure(f"{path}: {i + 1} 行目の <ITEM の 3 行後がありません", "file ends before LENGTH")
+            if "LENGTH" in lines[i + 3]:
+                pos = _field(lines[i + 1], "POSITION ", path, i + 2)
+                length = _field(lines[i + 3], "LENGTH ", path, i + 4)
+                items.append((pos, length))
+                continue
+        con.print_out(BROKEN_ITEM)
+    return items
+
+
+def _field(line, word, path, lineno):
+    parts = line.split(word)
+    if len(parts) < 2:
+        raise Failure(f"{path}: {lineno} 行目に \"{word}\" がありません", f"no \"{word}\"")
+    return read_number(parts[1][:-1], f"{path}: {lineno} 行目")
+
+
+# --------------------------------------------------------------------------
+# Placement
+
+
+def _frame(value):
+    if value < INT64_MIN or value > INT64_MAX:
+        raise Failure(f"フレーム番号が大きすぎます: {value}", "frame beyond 64 bits")
+    return value
+
+
+def _round(x):
+    if x != x or x in (float("inf"), float("-inf")):
+        raise Failure(f"フレーム番号にできません: {x}", "frame of inf or nan")
+    return _frame(round(x))
+
+
+class Placement:
+    def __init__(self, items, fps_text, no_gap, alternate):
+        self.items = items
+        self.fps_text = fps_text
+        self.fps = None
+        self.no_gap = no_gap
+        self.alternate = alternate
+        self.prev_end = 0
+        self.natural_end = 0
+        self.layer = 1
+
+    def place(self, i):
+        if self.fps is None:
+            self.fps = read_number(self.fps_text, "FPS")
+        f = self.fps
+        p, d = self.items[i]
+        start = _round(p * f + 1.0)
+        length = _round(d * f)
+        if start == self.prev_end:
+            start = _frame(start + 1)
+            length = _frame(length - 1)
+        if start - self.prev_end == 2 and self.prev_end != 0:
+            start = _frame(start - 1)
+            length = _frame(length + 1)
+        if start < self.prev_end:
+            self.layer += 1
+        self.prev_end = _frame(start + length - 1)
+        if self.no_gap and i != len(self.items) - 1:
+            if start - self.natural_end <= -2:
+                self.layer += 1
+            self.natural_end = _frame(start + length - 1)
+            nxt = _frame(_round(self.items[i + 1][0] * f) - 1)
+            if start < nxt:
+                self.prev_end = nxt
+        layer = self.layer + 1 if (self.alternate and i % 2 == 1) else self.layer
+        return start, self.prev_end, layer
+
+
+# --------------------------------------------------------------------------
+# Effect file and script control
+
+
+def load_effect_file(path):
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError as e:
+        raise Failure(f"効果ファイルを開けません: {path}: {e}", "effect file unreadable")
+    return split_lines(data.decode("utf-8", "replace"))
+
+
+def import_effects(lines, n, e, con):
+    text = "\n"
+    c = 0
+    for line in lines:
+        if c == 0 and line != "[0.1]\n":
+            con.print_out(line[:-1] if line.endswith("\n") else line)
+            con.box(BOX_ERROR, TEXT_EFFECT_FILE)
+        if line.startswith("["):
+            line = f"[{n}.{e + 1 + c}]\n"
+            c += 1
+        text += line
+    return text, c
+
+
+def script_section(script, n, k, con):
+    con.print_out(script)
+    digits = script.encode("utf-16-le").hex()
+    if len(digits) < 4096:
+        digits += "0" * (4096 - len(digits))
+    return f"\n[{n}.{k}]\n_name=スクリプト制御\ntext={digits}"
+
+
+# --------------------------------------------------------------------------
+# Job files
+
+
+class JobError(Exception):
+    pass
+
+
+def _no_duplicates(pairs):
+    obj = {}
+    for k, v in pairs:
+        if k in obj:
+            raise JobError(f"キーが重複しています: {k}")
+        obj[k] = v
+    return obj
+
+
+def _has_surrogate(value):
+    if isinstance(value, str):
+        return any(0xD800 <= ord(ch) <= 0xDFFF for ch in value)
+    if isinstance(value, list):
+        return any(_has_surrogate(v) for v in value)
+    if isinstance(value, dict):
+        return any(_has_surrogate(k) or _has_surrogate(v) for k, v in value.items())
+    return False
+
+
+def _no_constant(name):
+    # NaN and Infinity are not JSON.
+    raise JobError(f"JSON として読めません: {name}")
+
+
+def load_job(path):
+    """The job as the window would hold it, or JobError."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError as e:
+        raise JobError(f"ジョブファイルを読めません: {e}")
+    if data.startswith(b"\xef\xbb\xbf"):
+        data = data[3:]
+    try:
+        text = data.decode("utf-8")
+        obj = json.loads(text, object_pairs_hook=_no_duplicates, parse_constant=_no_constant)
+    except (UnicodeDecodeError, ValueError) as e:
+        raise JobError(f"JSON として読めません: {e}")
+    if not isinstance(obj, dict):
+        raise JobError("JSON オブジェクトではありません")
+    if _has_surrogate(obj):
+        raise JobError("対になっていないサロゲートがあります")
+    job = dict(TEXT_KEYS)
+    for k in FLAG_KEYS:
+        job[k] = False
+    job["Effect"] = []
+    for key, value in obj.items():
+        if key in TEXT_KEYS:
+            if not isinstance(value, str):
+                raise JobError(f"{key} は文字列でなければなりません")
+            job[key] = value
+        elif key in FLAG_KEYS:
+            if not isinstance(value, bool):
+                raise JobError(f"{key} は true/false でなければなりません")
+            job[key] = value
+        elif key == "Effect":
+            if not isinstance(value, list):
+                raise JobError("Effect は配列でなければなりません")
+            job["Effect"] = [_load_effect(e) for e in value]
+        else:
+            raise JobError(f"知らないキー: {key}")
+    return job
+
+
+def _load_effect(value):
+    if not isinstance(value, dict):
+        raise JobError("効果はオブジェクトでなければなりません")
+    for key in value:
+        if key not in ("name", "params"):
+            raise JobError(f"知らないキー: {key}")
+    if "name" not in value or not isinstance(value["name"], str):
+        raise JobError("効果の name がありません")
+    name = value["name"]
+    if name not in EFFECT_PARAMS:
+        raise JobError(f"知らない効果: {name}")
+    params = value.get("params", {})
+    if not isinstance(params, dict):
+        raise JobError("params はオブジェクトでなければなりません")
+    kinds = dict(EFFECT_PARAMS[name])
+    rows = {}
+    for pname, pval in params.items():
+        if pname not in kinds:
+            raise JobError(f"{name} に {pname} はありません")
+        default = kinds[pname]
+        if default is None:
+            if not isinstance(pval, bool):
+                raise JobError(f"{pname} は true/false でなければなりません")
+            rows[pname] = pval
+        else:
+            if not isinstance(pval, dict):
+                raise JobError(f"{pname} はオブジェクトでなければなりません")
+            row = {"start": default, "movement": NO_MOVEMENT, "end": "", "setting": ""}
+            for k, v in pval.items():
+                if k not in row:
+                    raise JobError(f"知らないキー: {k}")
+                if not isinstance(v, str):
+                    raise JobError(f"{k} は文字列でなければなりません")
+                row[k] = v
+            if row["movement"] not in MOVEMENT_CODE:
+                raise JobError(f"知らない移動方法: {row['movement']}")
+            rows[pname] = row
+    return name, rows
+
+
+def compose(effects, con):
+    """The (name, pairs) list, or None when the run has to stop."""
+    result = []
+    for name, rows in effects:
+        pairs = []
+        for pname, default in EFFECT_PARAMS[name]:
+            if default is None:
+                pairs.append((pname, "1" if rows.get(pname, False) else "0"))
+                continue
+            row = rows.get(pname, {"start": default, "movement": NO_MOVEMENT, "end": "",
+                                   "setting": ""})
+            if row["movement"] == NO_MOVEMENT:
+                pairs.append((pname, row["start"]))
+                continue
+            if row["end"] == "":
+                con.box(BOX_ERROR, TEXT_FILL_IN)
+                return None
+            code = MOVEMENT_CODE[row["movement"]]
+            value = row["start"] + "," + row["end"] + "," + code
+            if code != "":
+                con.box(BOX_NOTICE, TEXT_SETTING_IGNORED)
+                if row["setting"] != "":
+                    value += "," + row["setting"]
+            pairs.append((pname, value))
+        result.append((name, pairs))
+    return result
+
+
+# --------------------------------------------------------------------------
+# The conversion
+
+
+def _resolve(base, path):
+    return path if os.path.isabs(path) else os.path.join(base, path)
+
+
+def build_text(job, base, effects, con):
+    tracks = parse_track_list(job["Track"])
+    items = read_items(_resolve(base, job["RPPPath"]), tracks, con)
+    media = not job["IsAddFilterAsMediaObj"]
+    placement = Placement(items, job["fps"], job["NoGap"], job["AlternateLayers"])
+    flag = lambda b: "1" if b else "0"  # noqa: E731
+    parts = ["[exedit]\nwidth=1280\nheight=720\nrate=60\nscale=1\nlength=10914\n"
+             "audio_rate=44100\naudio_ch=2"]
+    effect_lines = None
+    e = len(effects)
+    for n in range(len(items)):
+        start, end, layer = placement.place(n)
+        sections = []
+        for k, (name, pairs) in enumerate(effects, start=1):
+            sections.append(f"\n[{n}.{k}]\n_name={name}" +
+                            "".join(f"\n{p}={v}" for p, v in pairs))
+        count = 0
+        if job["EffectFile"] != "":
+            if effect_lines is None:
+                effect_lines = load_effect_file(_resolve(base, job["EffectFile"]))
+            imported, count = import_effects(effect_lines, n, e, con)
+            sections.append(imported)
+        k = e + count + 1
+        if job["IsFlipHEvenObj"] and n % 2 == 0:
+            sections.append(f"\n[{n}.{k}]\n_name=反転\n上下反転=0\n左右反転=1\n輝度反転=0"
+                            "\n色相反転=0\n透明度反転=0")
+            k += 1
+        if job["Script"] != "":
+            sections.append(script_section(job["Script"], n, k, con))
+            k += 1
+        head = f"\n[{n}]\nstart={start}\nend={end}\nlayer={layer}\ngroup=1\noverlay=1"
+        if media:
+            head += f"\nclipping={flag(job['clipping'])}\ncamera=0"
+            kind = "画像ファイル" if job["PlaceAsImage"] else "動画ファイル"
+            source = (f"\n[{n}.0]\n_name={kind}\n再生位置={job['SrcPosition']}\n再生速度=100"
+                      f"\nループ再生={flag(job['IsLoop'])}"
+                      f"\nアルファチャンネルを読み込む={flag(job['IsAlpha'])}"
+                      f"\nfile={job['SrcPath']}")
+            if job["IsExSet"]:
+                drawing = (f"\n[{n}.{k}]\n_name=拡張描画\nX={job['X']}\nY={job['Y']}"
+                           f"\nZ={job['Z']}\n拡大率={job['Size']}\n透明度={job['Alpha']}"
+                           f"\n縦横比=0.0\nX軸回転={job['XRotation']}"
+                           f"\nY軸回転={job['YRotation']}\nZ軸回転={job['ZRotation']}"
+                           f"\n中心X={job['XCenter']}\n中心Y={job['YCenter']}"
+                           f"\n中心Z={job['ZCenter']}\n裏面を表示しない=0\nblend=0")
+            else:
+                drawing = (f"\n[{n}.{k}]\n_name=標準描画\nX={job['X']}\nY={job['Y']}"
+                           f"\nZ={job['Z']}\n拡大率={job['Size']}\n透明度={job['Alpha']}"
+                           f"\n回転={job['Rotation']}\nblend=0")
+            sections.append(drawing)
+        else:
+            source = f"\n[{n}.0]\n_name=座標\nX=0.0\nY=0.0\nZ=0.0"
+        parts.append(head + source + "".join(sections))
+    return "".join(parts)
+
+
+def encode(text):
+    try:
+        return text.replace("\n", "\r\n").encode("shift_jis")
+    except UnicodeEncodeError as e:
+        ch = e.object[e.start]
+        raise Failure(f"Shift_JIS にできない文字があります: U+{ord(ch):04X}", "not Shift_JIS")
+
+
+def write_file(path, data):
+    """Replaces path (following symbolic links) by a finished temporary file."""
+    try:
+        info = os.stat(path)
+    except FileNotFoundError:
+        info = None
+    except OSError as e:  # a loop of links, a path through a file, ...
+        raise Failure(f"書き込めません: {path}: {e}", "output unwritable")
+    if info is not None and not stat.S_ISREG(info.st_mode):
+        raise Failure(f"ファイルではないので上書きしません: {path}", "output not a file")
+    target = os.path.realpath(path)
+    try:
+        fd, tmp = tempfile.mkstemp(dir=os.path.dirname(target), prefix=".sequora-ref-")
+    except OSError as e:
+        raise Failure(f"書き込めません: {path}: {e}", "output unwritable")
+    try:
+        with os.fdopen(fd, "wb") as f:
+            f.write(data)
+        os.replace(tmp, target)
+    except OSError as e:
+        os.unlink(tmp)
+        raise Failure(f"書き込めません: {path}: {e}", "output unwritable")
+
+
+def run_job(job_path, con):
+    """One job, as the run button does it. Returns the exit status."""
+    try:
+        job = load_job(job_path)
+    except JobError as e:
+        con.print_err(f"{job_path}: {e}")
+        con.failures.append("job file refused")
+        return 1
+    base = os.path.dirname(os.path.abspath(job_path))
+    if job["RPPPath"] == "" or job["EXOPath"] == "" or job["fps"] == "":
+        con.box(BOX_ERROR, TEXT_FILL_IN)
+        con.failures.append("required field empty")
+        return 1
+    effects = compose(job["Effect"], con)
+    if effects is None:
+        con.failures.append("moving value without an end")
+        return 1
+    try:
+        data = encode(build_text(job, base, effects, con))
+        write_file(_resolve(base, job["EXOPath"]), data)
+    except Failure as e:
+        con.print_err(f"変換できませんでした: {e}")
+        con.failures.append(e.kind)
+        return 1
+    con.box(BOX_DONE, TEXT_DONE)
+    return 0
+
+
+def main(argv):
+    if len(argv) < 2:
+        sys.stderr.write("usage: reference.py JOB.json [MORE.json ...]\n")
+        return 2
+    if argv[1:] == ["--help"]:
+        sys.stdout.write(__doc__)
+        return 0
+    con = Console(echo=True)
+    return max(run_job(path, con) for path in argv[1:])
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
