@@ -3,6 +3,7 @@
 // Google Benchmark times the I/O floor and the conversions; afterwards a summary runs each
 // conversion in a forked child and checks the targets.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,63 @@ fs::path Project(std::size_t items) {
   return path;
 }
 
+// A project of about the given size that is mostly plugin state, as a project full of
+// instruments is: long lines of base64 inside <VST blocks of about 10 MB, one item after
+// each. Written in pieces, so the generator never holds the file.
+fs::path StateProject(std::size_t megabytes) {
+  fs::path path = WorkDir() / ("state-" + std::to_string(megabytes) + "MB.rpp");
+  if (fs::exists(path))
+    return path;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  const std::string state =
+      "      ZXZhdxgAAAAAAAAAAgAAAAEAAAAAAAAAAgAAAAAAAAACAAAAAQAAAAAAAAACAAAAAAAAAFwAAAABAAAA"
+      "AAAQAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==\r\n";
+  const std::size_t linesPerBlock = (std::size_t{10} << 20) / state.size();
+  std::string text = "<REAPER_PROJECT 0.1 \"7.14/win64\" 1734307200\r\n";
+  std::size_t written = 0;
+  for (std::size_t t = 0; written < (megabytes << 20); ++t) {
+    text += "  <TRACK\r\n    <FXCHAIN\r\n      <VST \"VSTi: Synth\" synth.dll 0 \"\" 0\r\n";
+    for (std::size_t line = 0; line < linesPerBlock; ++line) {
+      text += state;
+      if (text.size() > (1 << 20)) {
+        written += std::fwrite(text.data(), 1, text.size(), file);
+        text.clear();
+      }
+    }
+    text += "      >\r\n    >\r\n    <ITEM\r\n      POSITION " +
+            std::to_string(static_cast<double>(t) * 2.5) +
+            "\r\n      SNAPOFFS 0\r\n      LENGTH 2\r\n    >\r\n  >\r\n";
+  }
+  text += ">\r\n";
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+  return path;
+}
+
+// An effect file of the given number of lines: sections of ten lines, copied from an
+// object file, with Japanese names and values.
+fs::path LongEffectFile(std::size_t lines) {
+  fs::path path = WorkDir() / ("effects-" + std::to_string(lines) + ".txt");
+  if (fs::exists(path))
+    return path;
+  std::string text;
+  for (std::size_t line = 0; line < lines; ++line) {
+    switch (line % 10) {
+      case 0:
+        text += "[0." + std::to_string(line / 10 + 1) + "]\r\n";
+        break;
+      case 1:
+        text += "_name=ぼかし\r\n";
+        break;
+      default:
+        text += "範囲" + std::to_string(line % 10) + "=5,100,1\r\n";
+        break;
+    }
+  }
+  sequora::ReplaceFileAtomically(path, text);
+  return path;
+}
+
 struct Scenario {
   MyDict dict;
   WindowInputs inputs;
@@ -95,6 +154,24 @@ Scenario MakeScenario(std::size_t items, bool rich) {
                                  "[0.1]\n_name=ぼかし\n範囲=5\n[0.2]\n_name=縁取り\nサイズ=3\n");
   s.inputs.EffectFilePath = sequora::PathToUtf8(effectFile);
   s.inputs.ScriptText = "obj.alpha = 0.5\nobj.zoom = 1.2";
+  return s;
+}
+
+Scenario StateScenario(std::size_t megabytes) {
+  Scenario s;
+  s.dict.RPPPath = sequora::PathToUtf8(StateProject(megabytes));
+  s.dict.EXOPath = sequora::PathToUtf8(WorkDir() / ("state-" + std::to_string(megabytes) + ".exo"));
+  s.dict.SrcPath = "C:\\素材\\clip.mp4";
+  return s;
+}
+
+// Few items, each carrying the whole long effect file.
+Scenario EffectScenario(std::size_t lines) {
+  Scenario s;
+  s.dict.RPPPath = sequora::PathToUtf8(Project(100));
+  s.dict.EXOPath = sequora::PathToUtf8(WorkDir() / ("effects-" + std::to_string(lines) + ".exo"));
+  s.dict.SrcPath = "C:\\素材\\clip.mp4";
+  s.inputs.EffectFilePath = sequora::PathToUtf8(LongEffectFile(lines));
   return s;
 }
 
@@ -156,7 +233,8 @@ double BestSeconds(F work, int runs = 3) {
 }
 
 // One conversion in a forked child, so that earlier work counts neither for its peak
-// resident memory nor for its processor time.
+// resident memory nor for its processor time. The child starts with the parent's resident
+// pages, so the heap that earlier scenarios left behind is handed back first.
 struct ChildRun {
   double wall;
   double cpu;  // user and system time
@@ -165,6 +243,7 @@ struct ChildRun {
 
 ChildRun RunInChild(const Scenario& s) {
   std::fflush(nullptr);
+  malloc_trim(0);
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
@@ -183,49 +262,67 @@ ChildRun RunInChild(const Scenario& s) {
           static_cast<double>(usage.ru_maxrss) / 1024.0};
 }
 
-ChildRun BestOfThree(const Scenario& s) {
+struct Figures {
+  ChildRun run;
+  double floor;
+  double inOut;
+};
+
+// The best of three runs against the floor, printed as one row. The effect file counts as
+// input.
+Figures Measure(const char* name, std::size_t size, const Scenario& s) {
   ChildRun best = RunInChild(s);
   for (int i = 0; i < 2; ++i) {
     const ChildRun run = RunInChild(s);
     best = {std::min(best.wall, run.wall), std::min(best.cpu, run.cpu),
             std::min(best.peakMiB, run.peakMiB)};
   }
-  return best;
+  const fs::path input = sequora::PathFromUtf8(s.dict.RPPPath);
+  const auto outSize = fs::file_size(sequora::PathFromUtf8(s.dict.EXOPath));
+  const double floor = BestSeconds([&] { IoFloor(input, outSize); });
+  auto inSize = fs::file_size(input);
+  if (!s.inputs.EffectFilePath.empty())
+    inSize += fs::file_size(sequora::PathFromUtf8(s.inputs.EffectFilePath));
+  const double inOut = static_cast<double>(inSize + outSize) / 1048576.0;
+  std::printf("%-8s %8zu %8.3f %8.3f %8.3f %6.2f %9.1f %8.1f %6.2f\n", name, size, best.wall,
+              best.cpu, floor, best.wall / floor, best.peakMiB, inOut, best.peakMiB / inOut);
+  return {best, floor, inOut};
 }
 
-// The targets: a conversion within 2x the I/O floor and a peak of at most 2.5x input plus
-// output; 10x the items in at most 11x the processor time. Linearity is judged on processor
-// time because the wall time of large writes follows the machine's page cache, whose
-// throttling makes even the floor itself grow faster than its size.
-bool Summary() {
+// A pair of sizes, the larger 10 times the smaller: both within 2x the floor and 2.5x input
+// plus output in memory, and the larger in at most 11 times the processor time. Linearity
+// is judged on processor time because the wall time of large writes follows the machine's
+// page cache, whose throttling makes even the floor grow faster than its size.
+bool MeasurePair(const char* name, std::size_t small,
+                 const std::function<Scenario(std::size_t)>& make) {
   bool ok = true;
-  std::printf("\n%-6s %8s %8s %8s %8s %6s %9s %8s %6s\n", "kind", "items", "wall s", "cpu s",
-              "floor s", "ratio", "peak MiB", "in+out", "ratio");
-  for (bool rich : {false, true}) {
-    double smallCpu = 0;
-    double smallFloor = 0;
-    const std::size_t large = rich ? 100000 : 1000000;
-    for (std::size_t items : {large / 10, large}) {
-      const Scenario s = MakeScenario(items, rich);
-      const ChildRun run = BestOfThree(s);
-      const fs::path input = sequora::PathFromUtf8(s.dict.RPPPath);
-      const auto outSize = fs::file_size(sequora::PathFromUtf8(s.dict.EXOPath));
-      const double floor = BestSeconds([&] { IoFloor(input, outSize); });
-      const double inOut = static_cast<double>(fs::file_size(input) + outSize) / 1048576.0;
-      std::printf("%-6s %8zu %8.3f %8.3f %8.3f %6.2f %9.1f %8.1f %6.2f\n", rich ? "rich" : "plain",
-                  items, run.wall, run.cpu, floor, run.wall / floor, run.peakMiB, inOut,
-                  run.peakMiB / inOut);
-      ok = ok && run.wall <= 2.0 * floor && run.peakMiB <= 2.5 * inOut;
-      if (items == large) {
-        std::printf("%-6s 10x items: %.2fx the processor time (the floor's wall time: %.2fx)\n",
-                    rich ? "rich" : "plain", run.cpu / smallCpu, floor / smallFloor);
-        ok = ok && run.cpu <= 11.0 * smallCpu;
-      } else {
-        smallCpu = run.cpu;
-        smallFloor = floor;
-      }
+  Figures first{};
+  for (std::size_t size : {small, small * 10}) {
+    const Figures f = Measure(name, size, make(size));
+    ok = ok && f.run.wall <= 2.0 * f.floor && f.run.peakMiB <= 2.5 * f.inOut;
+    if (size == small) {
+      first = f;
+    } else {
+      std::printf("%-8s 10x the size: %.2fx the processor time (the floor's wall time: %.2fx)\n",
+                  name, f.run.cpu / first.run.cpu, f.floor / first.floor);
+      ok = ok && f.run.cpu <= 11.0 * first.run.cpu;
     }
   }
+  return ok;
+}
+
+bool Summary() {
+  std::printf("\n%-8s %8s %8s %8s %8s %6s %9s %8s %6s\n", "scenario", "size", "wall s", "cpu s",
+              "floor s", "ratio", "peak MiB", "in+out", "ratio");
+  // Small runs are dominated by the page cache, which absorbs a few MB whole; linearity is
+  // measured where both sizes are past that: 100,000 to 1,000,000 plain items, and
+  // 10,000 to 100,000 items of the rich kind, whose objects are about 5 KB each.
+  // Under load: a project of 1 GB that is mostly plugin state (size in MB), and an effect
+  // file of 10,000 lines imported into 100 objects (size in lines).
+  bool ok = MeasurePair("plain", 100000, [](std::size_t n) { return MakeScenario(n, false); });
+  ok = MeasurePair("rich", 10000, [](std::size_t n) { return MakeScenario(n, true); }) && ok;
+  ok = MeasurePair("state", 100, StateScenario) && ok;
+  ok = MeasurePair("effects", 1000, EffectScenario) && ok;
   std::printf("targets %s\n", ok ? "met" : "NOT met");
   return ok;
 }

@@ -70,7 +70,11 @@ struct EncodedText {
     std::size_t lineStart = utf8.rfind('\n', bad->offset);
     lineStart = lineStart == std::string_view::npos ? 0 : lineStart + 1;
     std::string_view line = utf8.substr(lineStart);
-    line = line.substr(0, std::min(line.find('\n'), std::size_t{200}));
+    std::size_t cut = std::min(line.find('\n'), std::size_t{200});
+    // Cut before a character, never inside one, so that the message stays valid UTF-8.
+    while (cut < line.size() && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+      --cut;
+    line = line.substr(0, cut);
     failure = "オブジェクトファイルの" + std::to_string(lineNumber) + "行目" +
               (objectIndex >= 0 ? "（オブジェクト" + std::to_string(objectIndex) + "）" : "") +
               "に Shift_JIS で書けない文字 " + DescribeCodePoint(bad->ch) +

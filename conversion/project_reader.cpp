@@ -17,6 +17,31 @@ constexpr std::string_view kTrackMarker = "<TRACK";
 constexpr std::string_view kItemMarker = "<ITEM";
 constexpr std::string_view kBrokenItem = "異常:RPPが変";
 
+// A piece as a message quotes it: control characters made visible and a long piece cut
+// short, so that a binary or huge field neither hides in nor floods the console.
+std::string Shown(std::string_view piece) {
+  constexpr std::size_t kMaxCharacters = 80;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  std::size_t characters = 0;
+  for (std::size_t pos = 0; pos < piece.size(); ++characters) {
+    if (characters == kMaxCharacters) {
+      shown += "…";
+      break;
+    }
+    const std::size_t from = pos;
+    const char32_t cp = NextCodePoint(piece, pos);
+    if (cp < 0x20 || cp == 0x7F) {
+      shown += "\\x";
+      shown += kHex[cp >> 4];
+      shown += kHex[cp & 0xF];
+    } else {
+      shown += piece.substr(from, pos - from);
+    }
+  }
+  return shown;
+}
+
 struct ProjectText {
   std::string_view text;
   std::string_view fileLabel;
@@ -59,7 +84,7 @@ struct ProjectText {
     }
     std::optional<double> value = ReadNumber(piece);
     if (!value)
-      Fail(lineNumber(), std::string(field) + "「" + piece + "」を数値として読めません");
+      Fail(lineNumber(), std::string(field) + "「" + Shown(piece) + "」を数値として読めません");
     return *value;
   }
 };

@@ -23,6 +23,9 @@ ensure_packages() {
 BUILD_PACKAGES=(cmake g++ ninja-build pkg-config python3 qt6-base-dev nlohmann-json3-dev libgtest-dev
   libbenchmark-dev)
 
+# clang and its runtime, for the libFuzzer targets.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+
 # configure_build DIR [cmake options...]
 configure_build() {
   local dir="$1"
@@ -30,4 +33,21 @@ configure_build() {
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQUORA_WERROR=ON "$@" \
     >/dev/null
   cmake --build "$dir" --parallel "$JOBS"
+}
+
+# The fuzz targets, built with clang, sanitized, in their own folder: configure_fuzz_build DIR
+configure_fuzz_build() {
+  local dir="$1"
+  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DSEQUORA_WERROR=ON -DSEQUORA_FUZZ=ON -DSEQUORA_BUILD_UI=OFF -DSEQUORA_BUILD_TESTS=OFF \
+    >/dev/null
+  cmake --build "$dir" --parallel "$JOBS"
+}
+
+# The names of the fuzz targets built in DIR, one a line.
+fuzz_targets() {
+  local exe
+  for exe in "$1"/fuzz/fuzz_*; do
+    [ -x "$exe" ] && basename "$exe" | sed 's/^fuzz_//'
+  done
 }

@@ -1,0 +1,141 @@
+// The project reader against a line-by-line reference of the item walk: both must agree on
+// whether the file stops the conversion, on the items taken and on the "異常:RPPが変" lines.
+// The first byte picks the track filter, the rest is the project file.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "conversion/number.h"
+#include "conversion/project_reader.h"
+#include "conversion/text_codec.h"
+#include "fuzz_support.h"
+
+namespace {
+
+using sequora::MediaItem;
+using sequora::TrackFilter;
+
+struct Outcome {
+  bool stopped = false;
+  std::vector<MediaItem> items;
+  std::size_t broken = 0;
+};
+
+// Every line with its end as one LF; the last line may have none.
+std::vector<std::string> Lines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\n' && c != '\r') {
+      line += c;
+      continue;
+    }
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+      ++i;
+    lines.push_back(line + '\n');
+    line.clear();
+  }
+  if (!line.empty())
+    lines.push_back(line);
+  return lines;
+}
+
+bool Has(const std::string& line, std::string_view marker) {
+  return line.find(marker) != std::string::npos;
+}
+
+// The piece after the first keyword up to a second one, less its last character.
+std::optional<double> Field(const std::string& line, std::string_view keyword) {
+  const std::size_t at = line.find(keyword);
+  if (at == std::string::npos)
+    return std::nullopt;
+  std::string piece = line.substr(at + keyword.size());
+  piece = piece.substr(0, piece.find(keyword));
+  if (!piece.empty()) {
+    std::size_t last = piece.size() - 1;
+    while (last > 0 && (static_cast<unsigned char>(piece[last]) & 0xC0) == 0x80)
+      --last;
+    piece.erase(last);
+  }
+  return sequora::ReadNumber(piece);
+}
+
+Outcome Reference(std::string_view text, const TrackFilter& track) {
+  Outcome outcome;
+  const std::vector<std::string> lines = Lines(text);
+  std::uint64_t counter = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (Has(lines[i], "<TRACK"))
+      ++counter;
+    if (track && std::find(track->begin(), track->end(), counter) == track->end())
+      continue;
+    if (!Has(lines[i], "<ITEM"))
+      continue;
+    if (i + 1 >= lines.size() || (Has(lines[i + 1], "POSITION") && i + 3 >= lines.size())) {
+      outcome.stopped = true;
+      return outcome;
+    }
+    if (!Has(lines[i + 1], "POSITION") || !Has(lines[i + 3], "LENGTH")) {
+      ++outcome.broken;
+      continue;
+    }
+    const std::optional<double> position = Field(lines[i + 1], "POSITION ");
+    const std::optional<double> length = Field(lines[i + 3], "LENGTH ");
+    if (!position || !length) {
+      outcome.stopped = true;
+      return outcome;
+    }
+    outcome.items.push_back({*position, *length});
+  }
+  return outcome;
+}
+
+bool Same(double a, double b) {
+  return std::isnan(a) ? std::isnan(b) : a == b;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0)
+    return 0;
+  // Bit 7 set: every track; else the bits 0..6 name the selected tracks 0..6.
+  TrackFilter track;
+  if ((data[0] & 0x80) == 0) {
+    track.emplace();
+    for (std::uint64_t t = 0; t < 7; ++t)
+      if ((data[0] >> t) & 1)
+        track->push_back(t);
+  }
+  const std::string_view bytes = sequora::fuzz::AsText(data + 1, size - 1);
+
+  sequora::fuzz::Transcript transcript;
+  Outcome got;
+  try {
+    got.items = sequora::ReadMediaItemsFromBytes(bytes, track, transcript.console(), "fuzz.rpp");
+  } catch (const std::runtime_error& e) {
+    got.stopped = true;
+    SEQUORA_FUZZ_CHECK(sequora::fuzz::StrictUtf8(e.what()));
+  }
+  for (const std::string& event : transcript.events) {
+    SEQUORA_FUZZ_CHECK(event == "out:異常:RPPが変");
+    ++got.broken;
+  }
+
+  const Outcome want = Reference(sequora::DecodeCp932(bytes), track);
+  SEQUORA_FUZZ_CHECK(got.stopped == want.stopped);
+  // Lines printed before a stop stay on the console, so they are compared in both cases.
+  SEQUORA_FUZZ_CHECK(got.broken == want.broken);
+  if (!got.stopped) {
+    SEQUORA_FUZZ_CHECK(got.items.size() == want.items.size());
+    for (std::size_t i = 0; i < got.items.size(); ++i) {
+      SEQUORA_FUZZ_CHECK(Same(got.items[i].position, want.items[i].position));
+      SEQUORA_FUZZ_CHECK(Same(got.items[i].length, want.items[i].length));
+    }
+  }
+  return 0;
+}
