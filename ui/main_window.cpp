@@ -349,34 +349,38 @@ void BuildLeftColumn(MainWindow& w, QWidget* column) {
   }
 }
 
+// The drawing entries of the centre column: grid row, label, object name and the MyDict
+// field that holds both the entry's initial text and what the run button copies into.
+struct DrawingField {
+  int row;
+  std::string_view label;
+  const char* name;
+  std::string MyDict::*field;
+};
+constexpr std::array<DrawingField, 12> kDrawingFields{{
+    {0, "X : ", "X", &MyDict::X},
+    {1, "Y : ", "Y", &MyDict::Y},
+    {2, "Z : ", "Z", &MyDict::Z},
+    {3, "拡大率 : ", "Size", &MyDict::Size},
+    {4, "透明度 : ", "Alpha", &MyDict::Alpha},
+    {6, "回転 : ", "Rotation", &MyDict::Rotation},
+    {8, "X軸回転 : ", "XRotation", &MyDict::XRotation},
+    {9, "Y軸回転 : ", "YRotation", &MyDict::YRotation},
+    {10, "Z軸回転 : ", "ZRotation", &MyDict::ZRotation},
+    {11, "X中心 : ", "XCenter", &MyDict::XCenter},
+    {12, "Y中心 : ", "YCenter", &MyDict::YCenter},
+    {13, "Z中心 : ", "ZCenter", &MyDict::ZCenter},
+}};
+
 void BuildCentreColumn(MainWindow& w, QFrame* column) {
   QGridLayout* grid = Grid(column, 10, 10, 10, 10);
-  struct Field {
-    int row;
-    std::string_view label;
-    const char* name;
-    const char* text;
-  };
-  static constexpr std::array<Field, 12> kFields{{
-      {0, "X : ", "X", "0.0"},
-      {1, "Y : ", "Y", "0.0"},
-      {2, "Z : ", "Z", "0.0"},
-      {3, "拡大率 : ", "Size", "100.0"},
-      {4, "透明度 : ", "Alpha", "0.0"},
-      {6, "回転 : ", "Rotation", "0.00"},
-      {8, "X軸回転 : ", "XRotation", "0.00"},
-      {9, "Y軸回転 : ", "YRotation", "0.00"},
-      {10, "Z軸回転 : ", "ZRotation", "0.00"},
-      {11, "X中心 : ", "XCenter", "0.0"},
-      {12, "Y中心 : ", "YCenter", "0.0"},
-      {13, "Z中心 : ", "ZCenter", "0.0"},
-  }};
-  for (std::size_t i = 0; i < kFields.size(); ++i) {
-    const Field& field = kFields[i];
+  const MyDict initial;
+  for (std::size_t i = 0; i < kDrawingFields.size(); ++i) {
+    const DrawingField& field = kDrawingFields[i];
     if (field.row == 8)
       grid->addWidget(Label(column, "これ以下の項目は拡張描画用"), 7, 0);
     grid->addWidget(Label(column, field.label), field.row, 0);
-    w.drawing[i] = Entry(column, field.name, 5, QLatin1String(field.text));
+    w.drawing[i] = Entry(column, field.name, 5, QString::fromStdString(initial.*field.field));
     grid->addWidget(w.drawing[i], field.row, 1);
   }
 }
@@ -601,11 +605,8 @@ void Run(MainWindow& w) {
     d.IsFlipHEvenObj = FlagText(w.flipEven->isChecked());
     d.clipping = FlagText(w.clipping->isChecked());
     d.IsExSet = FlagText(w.extendedDrawing->isChecked());
-    const std::array<std::string*, 12> drawing{
-        &d.X,         &d.Y,         &d.Z,         &d.Size,    &d.Alpha,   &d.Rotation,
-        &d.XRotation, &d.YRotation, &d.ZRotation, &d.XCenter, &d.YCenter, &d.ZCenter};
-    for (std::size_t i = 0; i < drawing.size(); ++i)
-      *drawing[i] = Text(w.drawing[i]);
+    for (std::size_t i = 0; i < kDrawingFields.size(); ++i)
+      d.*kDrawingFields[i].field = Text(w.drawing[i]);
 
     WindowInputs inputs;
     inputs.PlaceAsImage = w.placeAsImage->isChecked();
