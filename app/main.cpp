@@ -6,7 +6,7 @@
 #include "conversion/console.h"
 #include "conversion/settings.h"
 #include "ui/config_ini.h"
-#include "ui/main_window.h"
+#include "ui/qt/main_window.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);

@@ -9,9 +9,10 @@
 #include <utility>
 
 #include "conversion/paths.h"
-#include "conversion/run.h"
 #include "conversion/text_codec.h"
 #include "effects/catalogue.h"
+#include "ui/fields.h"
+#include "ui/run.h"
 
 namespace sequora {
 
@@ -124,81 +125,17 @@ struct JobReader {
   void ReadValueParam(ValueRow& row, const Json& value, const std::string& keyPath) const;
 };
 
-struct TextKey {
-  const char* key;
-  std::string MyDict::*field;
-  bool isPath;
-};
-constexpr TextKey kTextKeys[] = {
-    {"RPPPath", &MyDict::RPPPath, true},
-    {"EXOPath", &MyDict::EXOPath, true},
-    {"fps", &MyDict::fps, false},
-    // The source is written into the object file as typed, for AviUtl to find.
-    {"SrcPath", &MyDict::SrcPath, false},
-    {"SrcPosition", &MyDict::SrcPosition, false},
-    {"X", &MyDict::X, false},
-    {"Y", &MyDict::Y, false},
-    {"Z", &MyDict::Z, false},
-    {"Size", &MyDict::Size, false},
-    {"Alpha", &MyDict::Alpha, false},
-    {"Rotation", &MyDict::Rotation, false},
-    {"XRotation", &MyDict::XRotation, false},
-    {"YRotation", &MyDict::YRotation, false},
-    {"ZRotation", &MyDict::ZRotation, false},
-    {"XCenter", &MyDict::XCenter, false},
-    {"YCenter", &MyDict::YCenter, false},
-    {"ZCenter", &MyDict::ZCenter, false},
-};
-
-struct FlagKey {
-  const char* key;
-  std::string MyDict::*field;
-};
-constexpr FlagKey kFlagKeys[] = {
-    {"IsAddFilterAsMediaObj", &MyDict::IsAddFilterAsMediaObj},
-    {"IsAlpha", &MyDict::IsAlpha},
-    {"IsLoop", &MyDict::IsLoop},
-    {"clipping", &MyDict::clipping},
-    {"IsFlipHEvenObj", &MyDict::IsFlipHEvenObj},
-    {"IsExSet", &MyDict::IsExSet},
-};
-
-struct OptionKey {
-  const char* key;
-  bool WindowInputs::*field;
-};
-constexpr OptionKey kOptionKeys[] = {
-    {"PlaceAsImage", &WindowInputs::PlaceAsImage},
-    {"AlternateLayers", &WindowInputs::AlternateLayers},
-    {"NoGap", &WindowInputs::NoGap},
-};
-
 void JobReader::ReadTop(const std::string& key, const Json& value) {
-  for (const TextKey& text : kTextKeys) {
-    if (key != text.key)
-      continue;
-    const std::string& s = String(value, key);
-    job.dict.*text.field = text.isPath ? Resolve(s) : s;
-    return;
-  }
-  for (const FlagKey& flag : kFlagKeys) {
-    if (key != flag.key)
-      continue;
-    job.dict.*flag.field = FlagText(Boolean(value, key));
-    return;
-  }
-  for (const OptionKey& option : kOptionKeys) {
-    if (key != option.key)
-      continue;
-    job.inputs.*option.field = Boolean(value, key);
-    return;
-  }
-  if (key == "Track") {
-    job.trackText = String(value, key);
-  } else if (key == "EffectFile") {
-    job.inputs.EffectFilePath = Resolve(String(value, key));
-  } else if (key == "Script") {
-    job.inputs.ScriptText = String(value, key);
+  if (const SettingField* field = FindFieldByKey(key)) {
+    FieldValue given;
+    if (IsCheck(*field)) {
+      given.checked = Boolean(value, key);
+    } else {
+      given.text = String(value, key);
+      if (field->jobPath)
+        given.text = Resolve(given.text);
+    }
+    StoreField(*field, given, job.dict, job.trackText, job.inputs);
   } else if (key == "Effect") {
     ReadEffects(value, key);
   } else {
@@ -230,12 +167,7 @@ void JobReader::ReadEffect(const Json& value, const std::string& keyPath) {
 
   const std::size_t firstValue = job.rows.values.size();
   const std::size_t firstCheck = job.rows.checks.size();
-  AppendDefaultRows(job.rows, name);
-  job.dict.Effect.push_back(EffectChoice{name, {}});
-  job.dict.EffCount += 1;
-  job.dict.EffCount2 += 3;
-  job.dict.EffNum += static_cast<int>(job.rows.values.size() - firstValue);
-  job.dict.EffCbNum += static_cast<int>(job.rows.checks.size() - firstCheck);
+  AppendEffect(job.dict, job.rows, name);
 
   auto paramsIt = value.find("params");
   if (paramsIt == value.end())
@@ -293,7 +225,8 @@ void JobReader::ReadValueParam(ValueRow& row, const Json& value, const std::stri
 
 constexpr const char* kUsage = "使い方: sequora-cli ジョブ.json [ジョブ.json ...]";
 
-constexpr const char* kHelp =
+// Up to the settings fields.
+constexpr const char* kHelpHead =
     R"(使い方: sequora-cli ジョブ.json [ジョブ.json ...]
        sequora-cli --help
 
@@ -304,21 +237,11 @@ REAPER プロジェクト (.rpp) のアイテムを AviUtl のオブジェクト
 
 ジョブファイルは UTF-8 の JSON オブジェクトです (先頭の BOM は読み飛ばします)。
 書かなかったキーはウィンドウを開いた直後の値のままです。
-  "RPPPath"      文字列  REAPER プロジェクトファイル (必須)
-  "EXOPath"      文字列  書き出すオブジェクトファイル (必須)
-  "fps"          文字列  AviUtl プロジェクトのフレームレート (既定 "60", 必須)
-  "SrcPath"      文字列  素材のパス (そのまま書き込みます)
-  "SrcPosition"  文字列  再生位置 (既定 "1")
-  "Track"        文字列  トラック番号を "," で区切ったもの ("" ならすべてのトラック)
-  "IsAddFilterAsMediaObj", "IsAlpha", "IsLoop", "clipping", "IsFlipHEvenObj", "IsExSet",
-  "PlaceAsImage", "AlternateLayers", "NoGap"
-                 true/false  ウィンドウのチェックボックス (既定 false)
-  "X", "Y", "Z", "Size", "Alpha", "Rotation", "XRotation", "YRotation", "ZRotation",
-  "XCenter", "YCenter", "ZCenter"
-                 文字列  描画の値 (既定はウィンドウの初期値)
-  "EffectFile"   文字列  効果をファイルから読み込む
-  "Script"       文字列  スクリプト制御
-  "Effect"       配列    追加する効果 ("+" を押す順)。各要素は
+)";
+
+// After the settings fields, which FieldHelp lists.
+constexpr const char* kHelpTail =
+    R"(  "Effect"       配列    追加する効果 ("+" を押す順)。各要素は
                  {"name": 効果名, "params": {パラメータ名: 値, ...}}
                  値の項目は {"start", "movement", "end", "setting"} の文字列
                  (既定は初期値, "移動なし", "", "")、チェック項目は true/false。
@@ -384,7 +307,7 @@ int RunCommandLine(const std::vector<std::string>& args, const Console& console)
   }
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") {
-      console.out(kHelp);
+      console.out(kHelpHead + FieldHelp() + kHelpTail);
       return 0;
     }
     if (arg.starts_with('-')) {

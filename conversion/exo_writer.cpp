@@ -6,6 +6,7 @@
 
 #include "conversion/effect_import.h"
 #include "conversion/exo_text.h"
+#include "conversion/messages.h"
 #include "conversion/number.h"
 #include "conversion/paths.h"
 #include "conversion/placement.h"
@@ -247,7 +248,7 @@ void main(const MyDict& dict, const WindowInputs& inputs, const Console& console
   const std::vector<MediaItem> items = ReadMediaItems(dict.RPPPath, dict.Track, console);
   const std::string bytes = BuildObjectFile(dict, inputs, items, console);
   ReplaceFileAtomically(PathFromUtf8(dict.EXOPath), bytes);
-  console.showInfo("正常終了", "多分正常に生成されました");
+  console.showInfo(std::string(texts::kDoneTitle), std::string(texts::kDone));
 }
 
 }  // namespace sequora

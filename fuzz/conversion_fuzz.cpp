@@ -15,8 +15,8 @@
 
 #include "cli/job.h"
 #include "conversion/paths.h"
-#include "conversion/run.h"
 #include "fuzz_support.h"
+#include "ui/run.h"
 
 namespace {
 

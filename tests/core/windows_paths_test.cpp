@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "conversion/exo_writer.h"
 #include "conversion/paths.h"
-#include "conversion/run.h"
 #include "support/test_support.h"
 
 #ifdef _WIN32
@@ -49,7 +49,10 @@ struct Conversion {
     dict.fps = "30";
     inputs.EffectFilePath = PathToUtf8(effects);
   }
-  bool Run() { return RunConversion(dict, "", EffectRows{}, inputs, recorder.console()); }
+  bool Run() {
+    main(dict, inputs, recorder.console());
+    return true;
+  }
 };
 
 // The same conversion with plain names, to compare bytes against.

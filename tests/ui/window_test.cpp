@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "conversion/text_codec.h"
-#include "ui/main_window.h"
+#include "ui/qt/main_window.h"
 
 using namespace sequora;
 
@@ -45,17 +45,22 @@ struct FakeDialogs {
   QStringList calls;
 
   Dialogs Bind() {
+    const auto q = [](const std::string& text) { return QString::fromStdString(text); };
     Dialogs d;
-    d.showInfo = [this](const QString& title, const QString& text) {
-      calls << QStringLiteral("box|") + title + QLatin1Char('|') + text;
+    d.showInfo = [this, q](const std::string& title, const std::string& text) {
+      calls << QStringLiteral("box|") + q(title) + QLatin1Char('|') + q(text);
     };
-    d.openFile = [this](const QString& title, const QString& filter, const QString& dir) {
-      calls << QStringLiteral("open|") + title + QLatin1Char('|') + filter + QLatin1Char('|') + dir;
-      return Next();
+    d.openFile = [this, q](const std::string& title, const FileFilter& filter,
+                           const std::string& dir) {
+      calls << QStringLiteral("open|") + q(title) + QLatin1Char('|') + q(FilterText(filter)) +
+                   QLatin1Char('|') + q(dir);
+      return Next().toStdString();
     };
-    d.saveFile = [this](const QString& title, const QString& filter, const QString& dir) {
-      calls << QStringLiteral("save|") + title + QLatin1Char('|') + filter + QLatin1Char('|') + dir;
-      return Next();
+    d.saveFile = [this, q](const std::string& title, const FileFilter& filter,
+                           const std::string& dir) {
+      calls << QStringLiteral("save|") + q(title) + QLatin1Char('|') + q(FilterText(filter)) +
+                   QLatin1Char('|') + q(dir);
+      return Next().toStdString();
     };
     return d;
   }
@@ -82,8 +87,8 @@ struct Harness {
     dict.SrcLastDir = "C:/start/src";
     w = CreateMainWindow(dict);
     w->dialogs = dialogs.Bind();
-    w->out = [this](const std::string& line) { out.push_back(line); };
-    w->err = [this](const std::string& line) { err.push_back(line); };
+    w->dialogs.out = [this](const std::string& line) { out.push_back(line); };
+    w->dialogs.err = [this](const std::string& line) { err.push_back(line); };
     w->window->show();
     (void)QTest::qWaitForWindowExposed(w->window.get());
   }
@@ -94,6 +99,11 @@ struct Harness {
     if (!widget)
       qFatal("no widget %s", qPrintable(name));
     return widget;
+  }
+  // A widget of value row n: "Movement", "End", "Setting", ...
+  template <typename T>
+  T* Value(std::size_t n, const char* part) const {
+    return Find<T>(QStringLiteral("value%1%2").arg(n).arg(QLatin1String(part)));
   }
   void Click(const QString& name) { QTest::mouseClick(Find<QPushButton>(name), Qt::LeftButton); }
   void Set(const QString& name, const QString& text) { Find<QLineEdit>(name)->setText(text); }
@@ -669,7 +679,7 @@ void WindowTest::effectColumnScrolls() {
   QVERIFY(h.w->window->minimumHeight() <=
           std::max(h.Find<QFrame>("leftColumn")->height(), available));
   // Every row can be scrolled to.
-  QWidget* last = h.w->settingEntries.back();
+  QWidget* last = h.Value<QLineEdit>(89, "Setting");
   scroll->ensureWidgetVisible(last);
   const QRect shown(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
   QVERIFY(scroll->viewport()->rect().contains(shown));
@@ -737,9 +747,10 @@ void WindowTest::compositionBoxes() {
   using Pairs = std::vector<std::pair<std::string, std::string>>;
   const auto move = [](Harness& h, int row, const QString& movement, const QString& end,
                        const QString& setting = {}) {
-    h.w->movementChoosers[static_cast<std::size_t>(row)]->setCurrentText(movement);
-    h.w->endEntries[static_cast<std::size_t>(row)]->setText(end);
-    h.w->settingEntries[static_cast<std::size_t>(row)]->setText(setting);
+    const auto n = static_cast<std::size_t>(row);
+    h.Value<QComboBox>(n, "Movement")->setCurrentText(movement);
+    h.Value<QLineEdit>(n, "End")->setText(end);
+    h.Value<QLineEdit>(n, "Setting")->setText(setting);
   };
   const struct {
     const char* name;
@@ -751,7 +762,7 @@ void WindowTest::compositionBoxes() {
        [&](Harness& h) {
          h.Add("座標");
          move(h, 0, "直線移動", "100");
-         h.w->endEntries[1]->setText("ignored");  // Y stays on 移動なし
+         h.Value<QLineEdit>(1, "End")->setText("ignored");  // Y stays on 移動なし
        },
        {kNotice, kDone},
        {{{"X", "0.0,100,1"}, {"Y", "0.0"}, {"Z", "0.0"}}}},
@@ -781,7 +792,7 @@ void WindowTest::compositionBoxes() {
       {"check parameters",
        [&](Harness& h) {
          h.Add("反転");
-         h.w->checkButtons[0]->setChecked(true);
+         h.Find<QCheckBox>("check0")->setChecked(true);
        },
        {kDone},
        {{{"上下反転", "1"},
@@ -834,8 +845,8 @@ void WindowTest::fullRun() {
   h.Tick("IsFlipHEvenObj");
   h.Tick("AlternateLayers");
   h.Add("座標");
-  h.w->movementChoosers[0]->setCurrentText("直線移動");
-  h.w->endEntries[0]->setText("100");
+  h.Value<QComboBox>(0, "Movement")->setCurrentText("直線移動");
+  h.Value<QLineEdit>(0, "End")->setText("100");
   // Two lines: the box's line break reaches the conversion as LF.
   h.Find<QPlainTextEdit>("ScriptText")->setPlainText("a\nb");
   h.Click("Run");

@@ -13,8 +13,9 @@ namespace sequora {
 // give track numbers; other pieces are dropped. Absent for an empty entry.
 TrackFilter ParseTrackList(std::string_view text);
 
-// What the run button does once the window has been copied into dict: the track list, the
-// check of the required fields, the composition of the effect rows and the conversion.
+// The run button's work once the window (or a job file) has been copied into dict: the track
+// list, the check of the required fields, the composition of the effect rows and the
+// conversion. The window's Run handler and the headless converter both end here.
 // Returns true when the object file was written; false when a check stopped the run after
 // telling the user. Throws std::runtime_error when the conversion fails.
 bool RunConversion(MyDict& dict, std::string_view trackText, const EffectRows& rows,

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "conversion/paths.h"
-#include "conversion/run.h"
 #include "support/test_support.h"
+#include "ui/run.h"
 
 namespace sequora {
 namespace {
@@ -47,7 +47,8 @@ TEST(TrackList, Pieces) {
 
 std::size_t Entries(const fs::path& dir) {
   std::size_t count = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++count;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
+    ++count;
   return count;
 }
 
@@ -132,7 +133,8 @@ TEST(Run, FailuresLeaveTheOldFileUntouched) {
     const std::size_t entriesBefore = Entries(f.dir.path);
     EXPECT_THROW(f.Run(), std::runtime_error);
     EXPECT_EQ(test::ReadAll(f.exo), old);
-    for (const auto& box : f.recorder.Boxes()) EXPECT_EQ(box.find("正常終了"), std::string::npos);
+    for (const auto& box : f.recorder.Boxes())
+      EXPECT_EQ(box.find("正常終了"), std::string::npos);
     EXPECT_EQ(Entries(f.dir.path), entriesBefore);  // no temporary file left behind
   }
 }

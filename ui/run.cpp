@@ -1,8 +1,9 @@
-#include "conversion/run.h"
+#include "ui/run.h"
 
 #include <limits>
 
 #include "conversion/exo_writer.h"
+#include "conversion/messages.h"
 #include "conversion/text_codec.h"
 #include "conversion/unicode.h"
 
@@ -51,7 +52,7 @@ bool RunConversion(MyDict& dict, std::string_view trackText, const EffectRows& r
                    const WindowInputs& inputs, const Console& console) {
   dict.Track = ParseTrackList(trackText);
   if (dict.RPPPath.empty() || dict.EXOPath.empty() || dict.fps.empty()) {
-    console.showInfo("エラー", "値を入力して実行");
+    console.showInfo(std::string(texts::kErrorTitle), std::string(texts::kFillIn));
     return false;
   }
   if (!ComposeEffects(dict, rows, console))

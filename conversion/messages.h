@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Every title and message of the boxes the program shows, in one place for the code that
+// shows them and the tests that expect them. The headless converter prints the same texts as
+// "title: text" lines, and the cross-check's reference converter repeats them.
+namespace sequora::texts {
+
+// Box titles.
+inline constexpr std::string_view kErrorTitle = "エラー";
+inline constexpr std::string_view kNoticeTitle = "注意";
+inline constexpr std::string_view kDoneTitle = "正常終了";
+
+// A required entry (project, object file, frame rate, a moving parameter's end) is empty.
+inline constexpr std::string_view kFillIn = "値を入力して実行";
+// The object file was written.
+inline constexpr std::string_view kDone = "多分正常に生成されました";
+// Shown for every moving parameter whose movement has a code: AviUtl drops the setting of an
+// imported movement, so the user has to set it again after importing.
+inline constexpr std::string_view kSettingNotice =
+    "Aviutlの仕様（バグ）で設定の値は反映されません。インポート後設定してください\n"
+    "v1.10 0.93rc除く";
+
+// The effect file has lines before its first section header; the conversion goes on.
+inline constexpr std::string_view kEffectFileProblem = "効果を記入したファイルに問題あり。取説参照";
+
+// A failure outside the user's reach ends a window handler with an error box
+// "<what could not be done>。\n<reason>" and the line "<handler>: <what>: <reason>" on
+// standard error. These say what could not be done.
+inline constexpr std::string_view kCannotAddEffect = "効果を追加できませんでした";
+inline constexpr std::string_view kCannotClearEffects = "効果をクリアできませんでした";
+inline constexpr std::string_view kCannotConvert = "変換できませんでした";
+// Only on standard error: the entry keeps the chosen path and the user needs no box.
+inline constexpr std::string_view kCannotRemember = "フォルダを記憶できませんでした";
+// The reason given when a failure carries none.
+inline constexpr std::string_view kUnknownFailure = "原因の分からない失敗です";
+
+inline std::string Quoted(std::string_view text) {
+  return "「" + std::string(text) + "」";
+}
+
+// "+" with a typed name that the effect chooser does not list.
+inline std::string NotAddable(std::string_view effectName) {
+  return Quoted(effectName) + "は追加できる効果の一覧にありません";
+}
+
+// The error box of a failed window handler.
+inline std::string HandlerFailure(std::string_view failure, std::string_view reason) {
+  return std::string(failure) + "。\n" + std::string(reason);
+}
+
+}  // namespace sequora::texts
