@@ -34,6 +34,8 @@ inline constexpr std::string_view kCannotClearEffects = "効果をクリアで�
 inline constexpr std::string_view kCannotConvert = "変換できませんでした";
 // Only on standard error: the entry keeps the chosen path and the user needs no box.
 inline constexpr std::string_view kCannotRemember = "フォルダを記憶できませんでした";
+// The Windows window could not create or place its controls.
+inline constexpr std::string_view kCannotUpdateWindow = "ウィンドウを更新できませんでした";
 // The reason given when a failure carries none.
 inline constexpr std::string_view kUnknownFailure = "原因の分からない失敗です";
 
