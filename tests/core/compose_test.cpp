@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "conversion/messages.h"
 #include "effects/catalogue.h"
 #include "support/test_support.h"
 
@@ -13,9 +14,8 @@ namespace sequora {
 namespace {
 
 const std::string kNotice =
-    "注意:Aviutlの仕様（バグ）で設定の値は反映されません。インポート後設定してください\n"
-    "v1.10 0.93rc除く";
-const std::string kMissingEnd = "エラー:値を入力して実行";
+    std::string(texts::kNoticeTitle) + ":" + std::string(texts::kSettingNotice);
+const std::string kMissingEnd = std::string(texts::kErrorTitle) + ":" + std::string(texts::kFillIn);
 
 // Adds effects the way "+" does: a bare element in the list and a fresh group of rows. Names
 // outside the catalogue are listed too, as only a record filled by other means could hold them.

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/messages.h"
 #include "conversion/text_codec.h"
 #include "ui/qt/main_window.h"
 
@@ -204,10 +205,11 @@ QByteArray ShiftJis(const std::string& utf8) {
   return QByteArray::fromStdString(bytes);
 }
 
-const QString kNotice = QStringLiteral(
-    "注意|Aviutlの仕様（バグ）で設定の値は反映されません。インポート後設定してください\n"
-    "v1.10 0.93rc除く");
-const QString kDone = QStringLiteral("正常終了|多分正常に生成されました");
+QString Box(std::string_view title, std::string_view text) {
+  return QString::fromStdString(std::string(title) + "|" + std::string(text));
+}
+const QString kNotice = Box(texts::kNoticeTitle, texts::kSettingNotice);
+const QString kDone = Box(texts::kDoneTitle, texts::kDone);
 
 }  // namespace
 
