@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "conversion/messages.h"
 #include "conversion/paths.h"
 #include "conversion/text_codec.h"
 #include "support/test_support.h"
@@ -161,11 +162,12 @@ std::string BadJob(std::string_view key, std::string_view problem) {
          "」: " + std::string(problem) + "\n";
 }
 
-const std::string kDone = "正常終了: 多分正常に生成されました\n";
+const std::string kDone = std::string(texts::kDoneTitle) + ": " + std::string(texts::kDone) + "\n";
 const std::string kOutOfRange =
     "1番目のアイテムの開始フレームが扱える範囲を超えています（無限大、非数または64ビット整数の"
     "範囲外）";
-const std::string kEffectWarning = "エラー: 効果を記入したファイルに問題あり。取説参照\n";
+const std::string kEffectWarning =
+    std::string(texts::kErrorTitle) + ": " + std::string(texts::kEffectFileProblem) + "\n";
 
 // A file of about 100 MB written in pieces: head, a line of filler, tail.
 void WriteHugeLine(const fs::path& path, std::string_view head, std::string_view tail) {
