@@ -29,6 +29,8 @@ TEST(Messages, TheTextsUsersRead) {
       {"cannot clear", std::string(texts::kCannotClearEffects), "効果をクリアできませんでした"},
       {"cannot convert", std::string(texts::kCannotConvert), "変換できませんでした"},
       {"cannot remember", std::string(texts::kCannotRemember), "フォルダを記憶できませんでした"},
+      {"cannot update window", std::string(texts::kCannotUpdateWindow),
+       "ウィンドウを更新できませんでした"},
       {"unknown failure", std::string(texts::kUnknownFailure), "原因の分からない失敗です"},
       {"not addable", texts::NotAddable("ぼかし"), "「ぼかし」は追加できる効果の一覧にありません"},
       {"handler failure", texts::HandlerFailure("変換できませんでした", "理由"),

@@ -757,10 +757,13 @@ TEST(Win32Window, FailedRunKeepsTheOldFile) {
     h.Click("Run");
     const std::vector<std::string> boxes = h.dialogs.Boxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0].starts_with("エラー|変換できませんでした。\n")) << boxes[0];
+    EXPECT_TRUE(boxes[0].starts_with(std::string(texts::kErrorTitle) + "|" +
+                                     texts::HandlerFailure(texts::kCannotConvert, "")))
+        << boxes[0];
     EXPECT_NE(boxes[0].find(row.named), std::string::npos) << boxes[0];
     ASSERT_EQ(h.dialogs.err.size(), 1u);
-    EXPECT_TRUE(h.dialogs.err[0].starts_with("Run: 変換できませんでした: ")) << h.dialogs.err[0];
+    EXPECT_TRUE(h.dialogs.err[0].starts_with("Run: " + std::string(texts::kCannotConvert) + ": "))
+        << h.dialogs.err[0];
     EXPECT_EQ(test::ReadAll(PathFromUtf8("old🎬.exo")), "old bytes");
     // The window stays usable: the next run converts.
     h.Set(row.entry, row.entry == std::string("RPPPath") ? project.c_str() : "");
