@@ -15,8 +15,9 @@ function(sequora_windows_resources target description)
   set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc APPEND PROPERTY
                OBJECT_DEPENDS ${SEQUORA_ICON} ${SEQUORA_MANIFEST})
   if(MSVC)
-    # The linker embeds a manifest of its own, merged with this one.
+    # The linker merges this manifest into its own; the execution level is this one's.
     target_sources(${target} PRIVATE ${SEQUORA_MANIFEST})
+    target_link_options(${target} PRIVATE /MANIFESTUAC:NO)
   else()
     set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc APPEND PROPERTY
                  COMPILE_DEFINITIONS SEQUORA_RC_MANIFEST)

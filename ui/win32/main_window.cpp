@@ -167,7 +167,8 @@ void ApplyFont(const MainWindow& w, HWND control, const ControlSpec& spec) {
 }
 
 HWND CreateControl(const MainWindow& w, HWND parent, const ControlSpec& spec, int id) {
-  DWORD style = WS_CHILD | WS_VISIBLE | (spec.tabStop ? WS_TABSTOP : 0);
+  // Every control a group of its own: the arrow keys do not wander from a box to a label.
+  DWORD style = WS_CHILD | WS_VISIBLE | WS_GROUP | (spec.tabStop ? WS_TABSTOP : 0);
   DWORD exStyle = 0;
   const wchar_t* className = WC_STATICW;
   std::wstring caption;
@@ -613,7 +614,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         HWND focus = GetFocus();
         if (focus && IsChild(hwnd, focus))
           w->lastFocus = focus;
-      } else {
+      } else if (!HIWORD(wParam)) {
         SetFocus(w->lastFocus && IsWindow(w->lastFocus) ? w->lastFocus : FirstTabStop(*w));
       }
       return 0;
