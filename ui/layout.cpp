@@ -254,7 +254,10 @@ struct Grid {
     const bool fills = (c.align == Align::Fill || c.align == Align::FillWidth) && !fixedWidth;
     Rect r;
     r.width = fills ? cell.width : natural.width;
-    r.height = natural.height;
+    // A label given no alignment is as tall as its row, its text centred in it, as Qt lays
+    // it out; the other controls keep their height.
+    r.height =
+        c.align == Align::Fill && c.kind == ControlKind::Label ? cell.height : natural.height;
     r.y = cell.y + (cell.height - r.height) / 2;
     r.x = c.align == Align::Left ? cell.x + c.marginX : cell.x + (cell.width - r.width) / 2;
     return r;

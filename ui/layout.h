@@ -14,15 +14,15 @@
 // The window as data: every control with its place, size, binding and handler, the frames
 // they sit in, the effect rows per catalogue entry and the right column that scrolls. A
 // renderer creates its controls from these tables in their order, binds them with
-// BoundText/BoundCheck (ui/window.h) and forwards button presses to Press; it decides
-// nothing itself.
+// BoundText, BoundCheck and SetBoundCheck (ui/window.h) and forwards button presses to Press;
+// it decides nothing itself.
 //
 // The window is a grid of three columns, all in row 0, with no spacing:
 //   column 0  the left column: the frames Frames() marked Column::Left, stacked top to bottom
 //             in table order, each centred horizontally; the column centred vertically
 //   column 1  the centre column: the frame "centreColumn", centred in its cell; it takes all
 //             extra width
-//   column 2  the right column (EffectColumn below), centred vertically
+//   column 2  the right column (kEffectColumn below), centred vertically
 // Extra height goes below row 0. Every frame is a grid without spacing whose margins are its
 // padding; a grid column or row is as wide or tall as its largest control (plus that
 // control's marginX on either side), and an empty one takes no room.

@@ -17,10 +17,14 @@
 
 // The window's state and its handlers, free of any toolkit. A renderer:
 //   1. creates the controls of Controls() and shows the values of a fresh WindowState;
-//   2. on a button press copies every control's value into the state (BoundText, BoundCheck),
-//      runs Press(handler, state, dialogs), copies the values back where they differ, and
-//      brings its effect-row controls up to date with UpdateShownRows and LayOutEffectRows;
-//   3. on a drop of files asks DroppedProjectFile whether to accept and calls DropFiles.
+//   2. on a button press copies every control's value into the state (BoundText,
+//      SetBoundCheck), runs Press(handler, state, dialogs), brings its effect-row controls up
+//      to date with UpdateShownRows and LayOutEffectRows, and shows the values again
+//      (BoundText, BoundCheck) where they differ from what a control shows;
+//   3. on a drop of files asks DroppedProjectFile whether to accept, and on the drop itself
+//      copies the values in, calls DropFiles and shows them again, as for a button.
+// A control's index in Controls() identifies it; the effect-row controls are identified by
+// their group and their index in EffectGroupLayout::controls.
 // The handlers talk to the user only through Dialogs, so tests run them without a display.
 namespace sequora {
 

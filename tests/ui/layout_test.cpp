@@ -448,7 +448,12 @@ TEST(Geometry, EveryControlInsideItsFrameWithoutOverlap) {
     const Rect& r = g.controls[i];
     const Size natural = FakeMeasure(controls[i]);
     EXPECT_GE(r.width, natural.width);
-    EXPECT_EQ(r.height, natural.height);
+    // Labels without alignment take the row's height; everything else keeps its own.
+    if (controls[i].kind == ControlKind::Label && controls[i].align == Align::Fill) {
+      EXPECT_GE(r.height, natural.height);
+    } else {
+      EXPECT_EQ(r.height, natural.height);
+    }
     EXPECT_TRUE(Inside(r, g.frames[static_cast<std::size_t>(controls[i].frame)]));
     EXPECT_TRUE(Inside(r, window));
     for (std::size_t j = 0; j < i; ++j)

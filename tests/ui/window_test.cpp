@@ -236,6 +236,7 @@ class WindowTest : public QObject {
   void effectColumnScrolls();
   void controlsReachTheHandlers();
   void fullRun();
+  void geometryOfTheLayer();
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
@@ -720,6 +721,74 @@ void WindowTest::fullRun() {
   // Shift_JIS bytes pinned independently of the encoder.
   QVERIFY(written.contains("\r\n_name=\x93\xae\x89\xe6\x83\x74\x83\x40\x83\x43\x83\x8b\r\n"));
   QVERIFY(written.contains("\r\n\x83\x8b\x81\x5b\x83\x76\x8d\xc4\x90\xb6=1\r\n"));
+}
+
+// The geometry the layer computes for renderers without layouts, fed with Qt's natural sizes,
+// puts every frame and control where Qt's layouts put them: a second renderer that follows
+// it draws the same window.
+void WindowTest::geometryOfTheLayer() {
+  Harness h;
+  h.Add("座標");
+  h.Add("反転");
+  QWidget* window = h.w->window.get();
+  window->resize(1, 1);
+  QApplication::processEvents();
+  const auto natural = [](const QWidget* widget) {
+    const QSize s =
+        widget->sizeHint().expandedTo(widget->minimumSize()).boundedTo(widget->maximumSize());
+    return Size{s.width(), s.height()};
+  };
+  const std::vector<ControlSpec>& specs = Controls();
+  std::vector<EffectGroupLayout> groups = LayOutEffectRows(h.dict);
+  const auto measure = [&](const ControlSpec& spec) {
+    for (std::size_t i = 0; i < specs.size(); ++i)
+      if (&specs[i] == &spec)
+        return natural(h.w->controls[i]);
+    for (std::size_t g = 0; g < groups.size(); ++g)
+      for (std::size_t i = 0; i < groups[g].controls.size(); ++i)
+        if (&groups[g].controls[i] == &spec)
+          return natural(h.w->rowGroups[g].widgets[i]);
+    return Size{};
+  };
+  const int bar = h.w->rowsScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const WindowGeometry g =
+      LayOutWindow(groups, measure, window->screen()->availableGeometry().height(), bar,
+                   {window->width(), window->height()});
+  QCOMPARE(g.minimum.width, window->width());
+  QCOMPARE(g.minimum.height, window->height());
+  QStringList differences;
+  const auto compare = [&](const std::string& name, const QRect& r, const Rect& e) {
+    if (r != QRect(e.x, e.y, e.width, e.height))
+      differences << QStringLiteral("%1: Qt %2,%3 %4x%5, layer %6,%7 %8x%9")
+                         .arg(QString::fromStdString(name))
+                         .arg(r.x())
+                         .arg(r.y())
+                         .arg(r.width())
+                         .arg(r.height())
+                         .arg(e.x)
+                         .arg(e.y)
+                         .arg(e.width)
+                         .arg(e.height);
+  };
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    const QWidget* widget = h.w->controls[i];
+    const QRect r(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    compare(specs[i].objectName + " " + specs[i].text, r, g.controls[i]);
+  }
+  for (std::size_t gi = 0; gi < groups.size(); ++gi)
+    for (std::size_t i = 0; i < groups[gi].controls.size(); ++i) {
+      const QWidget* widget = h.w->rowGroups[gi].widgets[i];
+      const QRect r(widget->mapTo(h.w->rowsFrame, QPoint(0, 0)), widget->size());
+      compare(groups[gi].controls[i].objectName, r, g.effectRows[gi][i]);
+    }
+  const QRect column(h.w->rowsScroll->mapTo(window, QPoint(0, 0)), h.w->rowsScroll->size());
+  compare("effectScroll", column, g.effectColumn);
+  for (std::size_t f = 0; f < Frames().size(); ++f) {
+    const auto* frame = h.Find<QFrame>(QString::fromUtf8(Frames()[f].objectName.data()));
+    compare(std::string(Frames()[f].objectName),
+            QRect(frame->mapTo(window, QPoint(0, 0)), frame->size()), g.frames[f]);
+  }
+  QVERIFY2(differences.isEmpty(), qPrintable(differences.join('\n')));
 }
 
 QTEST_MAIN(WindowTest)
