@@ -174,8 +174,9 @@ HWND CreateControl(const MainWindow& w, HWND parent, const ControlSpec& spec, in
   std::wstring caption;
   switch (spec.kind) {
     case ControlKind::Label:
-      // Never wrapped: the layout gives every label its whole text's width.
-      style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX;
+      // Never wrapped: the layout gives every label its whole text's width. A label as tall
+      // as its row shows its text in the middle, as Qt's do.
+      style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_CENTERIMAGE;
       caption = Widen(spec.text);
       break;
     case ControlKind::Entry:
