@@ -477,6 +477,15 @@ TEST(Win32Window, TabOrder) {
   keys[VK_SHIFT] = 0;
   SetKeyboardState(keys);
   EXPECT_EQ(win32::ObjectNameOf(*h.w, GetFocus()), "ZCenter");
+
+  // Enter and Escape in an entry do nothing, as in the Qt window.
+  for (WPARAM key : {WPARAM{VK_RETURN}, WPARAM{VK_ESCAPE}}) {
+    PostMessageW(GetFocus(), WM_KEYDOWN, key, 1);
+    Pump(*h.w);
+  }
+  EXPECT_TRUE(IsWindow(h.w->window));
+  EXPECT_EQ(win32::ObjectNameOf(*h.w, GetFocus()), "ZCenter");
+  EXPECT_TRUE(h.dialogs.calls.empty());
 }
 
 TEST(Win32Window, BrowseButtons) {
@@ -636,6 +645,28 @@ TEST(Win32Window, RightColumnScrolls) {
   SendMessageW(h.w->rowsScroll, WM_VSCROLL, SB_TOP, 0);
   GetScrollInfo(h.w->rowsScroll, SB_VERT, &info);
   EXPECT_EQ(info.nPos, 0);
+
+  // Through the message loop the wheel goes by the pointer, not the focus: over the column it
+  // scrolls it whatever has the focus, but a focused chooser under the pointer keeps it.
+  const auto centre = [&](std::string_view name) {
+    RECT r{};
+    GetWindowRect(h.Find(name), &r);
+    return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  SetFocus(h.Find("RPPPath"));
+  PostMessageW(GetFocus(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), centre("value1Label"));
+  Pump(*h.w);
+  GetScrollInfo(h.w->rowsScroll, SB_VERT, &info);
+  EXPECT_EQ(info.nPos, afterOne);
+  SetFocus(h.Find("value1Movement"));
+  Pump(*h.w);
+  GetScrollInfo(h.w->rowsScroll, SB_VERT, &info);
+  const int focused = info.nPos;
+  PostMessageW(GetFocus(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), centre("value1Movement"));
+  Pump(*h.w);
+  GetScrollInfo(h.w->rowsScroll, SB_VERT, &info);
+  EXPECT_EQ(info.nPos, focused);
+  SendMessageW(h.w->rowsScroll, WM_VSCROLL, SB_TOP, 0);
 
   // Focus on the last row brings it into view.
   HWND last = h.Find("value89Setting");
