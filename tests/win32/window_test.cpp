@@ -569,6 +569,12 @@ TEST(Win32Window, EffectRows) {
   EXPECT_EQ(win32::ControlByName(*h.w, "value4Start"), nullptr);
   EXPECT_EQ(win32::ControlByName(*h.w, "check5"), nullptr);
   EXPECT_EQ(SendMessageW(h.Find("value0Movement"), CB_GETCOUNT, 0, 0), 15);
+  // Its list, opened, has room for ten movements before it scrolls.
+  RECT opened{};
+  SendMessageW(h.Find("value0Movement"), CB_GETDROPPEDCONTROLRECT, 0,
+               reinterpret_cast<LPARAM>(&opened));
+  const auto item = SendMessageW(h.Find("value0Movement"), CB_GETITEMHEIGHT, 0, 0);
+  EXPECT_GE(opened.bottom - opened.top, 10 * item);
   EXPECT_EQ((std::vector<int>{h.dict.EffCount, h.dict.EffNum, h.dict.EffCbNum, h.dict.EffCount2}),
             (std::vector<int>{3, 4, 5, 9}));
 
