@@ -407,9 +407,17 @@ void LayOut(MainWindow& w) {
   m.edgeY = GetSystemMetricsForDpi(SM_CYEDGE, w.dpi);
   m.checkBox = GetSystemMetricsForDpi(SM_CXMENUCHECK, w.dpi);
   m.scrollBar = GetSystemMetricsForDpi(SM_CXVSCROLL, w.dpi);
-  RECT chooser{};
-  GetWindowRect(w.controls[static_cast<std::size_t>(ControlIndex("effectChooser"))], &chooser);
-  m.chooserHeight = chooser.bottom - chooser.top;
+  // A closed drop-down is as tall as the system makes it for the font; every one is the same.
+  m.chooserHeight = m.text.tmHeight + Scale(w, 8);
+  const auto& controls = Controls();
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i].kind == ControlKind::Chooser) {
+      RECT chooser{};
+      GetWindowRect(w.controls[i], &chooser);
+      m.chooserHeight = chooser.bottom - chooser.top;
+      break;
+    }
+  }
 
   const MeasureControl measure = [&](const ControlSpec& spec) {
     const Size natural = NaturalSize(w, m, spec);
@@ -428,7 +436,6 @@ void LayOut(MainWindow& w) {
   SelectObject(m.dc, previous);
   ReleaseDC(w.window, m.dc);
 
-  const auto& controls = Controls();
   HDWP batch = BeginDeferWindowPos(static_cast<int>(w.controls.size()) + 1);
   for (std::size_t i = 0; i < w.controls.size(); ++i)
     Place(batch, w, w.controls[i], controls[i], ToDevice(w, w.geometry.controls[i]));
