@@ -450,10 +450,11 @@ void LayOut(MainWindow& w) {
     SetWindowPos(w.rowsScroll, nullptr, column.left, column.top, column.right - column.left,
                  column.bottom - column.top, SWP_NOZORDER | SWP_NOACTIVATE);
 
-  HDWP rows = nullptr;
+  // The rows move with their frame, which no batch can hold; they are placed one by one.
+  HDWP oneByOne = nullptr;
   for (std::size_t g = 0; g < w.rowControls.size(); ++g)
     for (std::size_t i = 0; i < w.rowControls[g].size(); ++i)
-      Place(rows, w, w.rowControls[g][i], w.rowGroups[g].controls[i],
+      Place(oneByOne, w, w.rowControls[g][i], w.rowGroups[g].controls[i],
             ToDevice(w, w.geometry.effectRows[g][i]));
   UpdateScrollBar(w);
 
