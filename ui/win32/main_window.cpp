@@ -450,12 +450,17 @@ void LayOut(MainWindow& w) {
     SetWindowPos(w.rowsScroll, nullptr, column.left, column.top, column.right - column.left,
                  column.bottom - column.top, SWP_NOZORDER | SWP_NOACTIVATE);
 
-  // The rows move with their frame, which no batch can hold; they are placed one by one.
-  HDWP oneByOne = nullptr;
+  // A batch holds siblings only: the rows, children of their frame, have one of their own.
+  int rowCount = 0;
+  for (const auto& group : w.rowControls)
+    rowCount += static_cast<int>(group.size());
+  HDWP rows = rowCount > 0 ? BeginDeferWindowPos(rowCount) : nullptr;
   for (std::size_t g = 0; g < w.rowControls.size(); ++g)
     for (std::size_t i = 0; i < w.rowControls[g].size(); ++i)
-      Place(oneByOne, w, w.rowControls[g][i], w.rowGroups[g].controls[i],
+      Place(rows, w, w.rowControls[g][i], w.rowGroups[g].controls[i],
             ToDevice(w, w.geometry.effectRows[g][i]));
+  if (rows)
+    EndDeferWindowPos(rows);
   UpdateScrollBar(w);
 
   const SIZE need = MinimumClient(w);
