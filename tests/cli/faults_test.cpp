@@ -85,6 +85,13 @@ std::set<std::string> Listing(const fs::path& dir) {
   return names;
 }
 
+std::string Repeated(std::string_view piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i)
+    text += piece;
+  return text;
+}
+
 std::string ShellQuote(std::string_view text) {
   return "'" + Replace(std::string(text), "'", "'\\''") + "'";
 }
@@ -333,6 +340,12 @@ std::vector<Fault> Faults() {
        .job = Job(R"(, "Effect": [{"name": "反転", "params": {"上下反転": "1"}}])"),
        .err = BadJob("Effect[0].params.上下反転",
                      "チェック項目なので true か false でなければなりません")},
+
+      // A job of 100 KB used to cost 18 s and 4.5 GB before it was refused.
+      {.name = "job nested 50,000 deep",
+       .job = Job(R"(, "Effect": )" + std::string(50000, '[') + std::string(50000, ']')),
+       .err = BadJob("Effect" + Repeated("[0]", 15),
+                     "配列とオブジェクトの入れ子が深すぎます（16段まで）")},
 
       // Frame rates and times at the edges of the number reader and of 64 bits.
       {.name = "fps 1e400", .job = Job(R"(, "fps": "1e400")"), .err = Failed(kOutOfRange)},
