@@ -15,6 +15,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -41,12 +42,21 @@ std::string SystemReason(int error) {
   return std::error_code(error, std::generic_category()).message();
 }
 
-std::FILE* OpenForReading(const fs::path& path) {
-#ifdef _WIN32
-  return _wfopen(path.c_str(), L"rb");
-#else
-  return std::fopen(path.c_str(), "rb");
-#endif
+// The end of a message about a file that was to be read and is something else.
+std::string NotARegularFile(fs::file_type type) {
+  switch (type) {
+    case fs::file_type::directory:
+      return "はフォルダです";
+    case fs::file_type::fifo:
+      return "は通常のファイルではなく名前付きパイプです";
+    case fs::file_type::character:
+    case fs::file_type::block:
+      return "は通常のファイルではなくデバイスです";
+    case fs::file_type::socket:
+      return "は通常のファイルではなくソケットです";
+    default:
+      return "は通常のファイルではありません";
+  }
 }
 
 // Exclusive creation, so that a name taken by another process is never overwritten.
@@ -134,20 +144,58 @@ fs::path ResolveLinks(fs::path target) {
 
 }  // namespace
 
-std::string ReadFileBytes(const std::filesystem::path& path, std::string_view what) {
+std::FILE* OpenFileForReading(const std::filesystem::path& path, std::string_view what) {
   const std::string name = std::string(what) + Quoted(path);
   std::error_code ec;
-  fs::file_status status = fs::status(path, ec);
+  const fs::file_status status = fs::status(path, ec);
   if (ec || !fs::exists(status))
     throw std::runtime_error(name + "が見つかりません");
-  if (fs::is_directory(status))
-    throw std::runtime_error(name + "はフォルダです");
-  std::FILE* file = OpenForReading(path);
-  if (file == nullptr) {
+  // Checked before opening: opening a device may already do something (a tape rewinds).
+  if (!fs::is_regular_file(status))
+    throw std::runtime_error(name + NotARegularFile(status.type()));
+
+#ifdef _WIN32
+  std::FILE* file = _wfopen(path.c_str(), L"rb");
+  if (file == nullptr)
     throw std::runtime_error(name + "を開けません: " + SystemReason(errno));
+  struct _stat64 opened {};
+  const bool regular =
+      _fstat64(_fileno(file), &opened) == 0 && (opened.st_mode & _S_IFMT) == _S_IFREG;
+#else
+  // Without O_NONBLOCK, opening a FIFO that was put in the file's place after the check would
+  // wait for a writer; what was opened is checked again.
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0)
+    throw std::runtime_error(name + "を開けません: " + SystemReason(errno));
+  struct stat opened {};
+  const bool regular = fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode);
+  std::FILE* file = nullptr;
+  if (regular) {
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    file = fdopen(descriptor, "rb");
+    if (file == nullptr) {
+      const int error = errno;
+      close(descriptor);
+      throw std::runtime_error(name + "を開けません: " + SystemReason(error));
+    }
+  } else {
+    close(descriptor);
   }
+#endif
+  if (!regular) {
+    if (file != nullptr)
+      std::fclose(file);
+    throw std::runtime_error(name + NotARegularFile(fs::status(path, ec).type()));
+  }
+  return file;
+}
+
+std::string ReadFileBytes(const std::filesystem::path& path, std::string_view what) {
+  const std::string name = std::string(what) + Quoted(path);
+  std::FILE* file = OpenFileForReading(path, what);
   std::string bytes;
-  std::uintmax_t size = fs::is_regular_file(status) ? fs::file_size(path, ec) : 0;
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(path, ec);
   if (!ec && size > 0)
     bytes.reserve(static_cast<std::size_t>(size));
   char buffer[1 << 16];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -11,9 +12,14 @@ namespace sequora {
 std::filesystem::path PathFromUtf8(std::string_view utf8);
 std::string PathToUtf8(const std::filesystem::path& path);
 
-// The whole content of a file. Throws std::runtime_error with a message that names the file
-// (what says which file it is, e.g. "プロジェクトファイル") when it is missing, a directory
-// or unreadable.
+// Opens a file for reading in binary mode. Throws std::runtime_error with a message that
+// names the file (what says which file it is, e.g. "プロジェクトファイル") when it is missing,
+// cannot be opened or is not a regular file: a folder, a device such as /dev/zero that never
+// ends, or a FIFO, which is opened without waiting for a writer.
+std::FILE* OpenFileForReading(const std::filesystem::path& path, std::string_view what);
+
+// The whole content of a file, opened as above. Throws std::runtime_error as above, and when
+// it cannot be read.
 std::string ReadFileBytes(const std::filesystem::path& path, std::string_view what);
 
 // Puts bytes at target as a whole or not at all: a temporary file in the target's folder

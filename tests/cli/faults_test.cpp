@@ -4,6 +4,7 @@
 // one unless the row expects a new one) and that nothing else appeared in the folder.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,6 +143,11 @@ FullDisk FullDiskScript() {
   return {R"(ulimit -f 8; trap '' XFSZ; exec "$@")", "File too large"};
 }
 
+void MakeFifo(const fs::path& path) {
+  fs::remove(path);
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+}
+
 // What a row leaves out stays as in the scene: a job on project.rpp writing out/out.exo,
 // the project kProject, and out/out.exo holding kOldExo.
 struct Fault {
@@ -220,6 +226,19 @@ std::vector<Fault> Faults() {
        .prepare = [](const fs::path& dir) { MakeFolder(dir / "jobs"); },
        .jobArg = "jobs",
        .err = "ジョブファイル「{dir}/jobs」はフォルダです\n"},
+      // Neither read until memory runs out nor wait for a writer.
+      {.name = "project is a device",
+       .job = R"({"RPPPath": "/dev/zero", "EXOPath": "out/out.exo"})",
+       .err = Failed("プロジェクトファイル「/dev/zero」は通常のファイルではなくデバイスです")},
+      {.name = "effect file is a FIFO without a writer",
+       .job = Job(R"(, "EffectFile": "effects.txt")"),
+       .prepare = [](const fs::path& dir) { MakeFifo(dir / "effects.txt"); },
+       .err =
+           Failed("効果ファイル「{dir}/effects.txt」は通常のファイルではなく名前付きパイプです")},
+      {.name = "job is a FIFO without a writer",
+       .prepare = [](const fs::path& dir) { MakeFifo(dir / "job.fifo"); },
+       .jobArg = "job.fifo",
+       .err = "ジョブファイル「{dir}/job.fifo」は通常のファイルではなく名前付きパイプです\n"},
       {.name = "empty project", .project = "", .status = 0, .err = kDone, .exo = kHeader},
       {.name = "empty job",
        .job = "",
@@ -396,8 +415,10 @@ TEST(Faults, EndInAMessageAndLeaveTheOldFile) {
     const std::set<std::string> before = Listing(dir);
 
     const std::string cd = "cd " + ShellQuote(PathToUtf8(dir)) + " && ";
-    const Outcome outcome = RunShell(cd + (row.fullDisk ? fullDisk.script : R"(exec "$@")"),
-                                     {PathToUtf8(dir / row.jobArg)});
+    // A converter that hangs fails its row (timeout's status 124) instead of the whole test.
+    const Outcome outcome =
+        RunShell(cd + (row.fullDisk ? fullDisk.script : R"(exec timeout 60 "$@")"),
+                 {PathToUtf8(dir / row.jobArg)});
 
     EXPECT_EQ(outcome.status, row.status);
     const std::string err = Replace(row.err, "{dir}", PathToUtf8(dir));
