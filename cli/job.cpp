@@ -410,7 +410,9 @@ int RunJobFile(const std::filesystem::path& jobPath, const Console& console) {
     return 1;
   }
   try {
-    return RunConversion(job.dict, job.trackText, job.rows, job.inputs, console) ? 0 : 1;
+    // A job that names its own file as the output would replace itself.
+    const KeptFile jobFile[] = {{label, "ジョブファイル"}};
+    return RunConversion(job.dict, job.trackText, job.rows, job.inputs, console, jobFile) ? 0 : 1;
   } catch (const std::exception& e) {
     console.err(std::string("変換に失敗しました: ") + e.what());
     return 1;

@@ -22,6 +22,11 @@ std::FILE* OpenFileForReading(const std::filesystem::path& path, std::string_vie
 // it cannot be read.
 std::string ReadFileBytes(const std::filesystem::path& path, std::string_view what);
 
+// Whether a and b name one and the same existing file, judged by the file and not by the
+// text: symbolic and hard links, and on Windows a different case, a short name or any other
+// spelling of one file, all count as the same. False when either cannot be found.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // Puts bytes at target as a whole or not at all: a temporary file in the target's folder
 // is written, flushed and renamed over the target. A symbolic link is followed; a target
 // that exists and is not a regular file is refused. On any failure the old file is left

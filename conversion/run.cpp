@@ -48,7 +48,8 @@ TrackFilter ParseTrackList(std::string_view text) {
 }
 
 bool RunConversion(MyDict& dict, std::string_view trackText, const EffectRows& rows,
-                   const WindowInputs& inputs, const Console& console) {
+                   const WindowInputs& inputs, const Console& console,
+                   std::span<const KeptFile> alsoKept) {
   dict.Track = ParseTrackList(trackText);
   if (dict.RPPPath.empty() || dict.EXOPath.empty() || dict.fps.empty()) {
     console.showInfo("エラー", "値を入力して実行");
@@ -56,8 +57,7 @@ bool RunConversion(MyDict& dict, std::string_view trackText, const EffectRows& r
   }
   if (!ComposeEffects(dict, rows, console))
     return false;
-  main(dict, inputs, console);
-  return true;
+  return main(dict, inputs, console, alsoKept);
 }
 
 }  // namespace sequora

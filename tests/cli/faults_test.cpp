@@ -174,6 +174,11 @@ std::string BadJob(std::string_view key, std::string_view problem) {
          "」: " + std::string(problem) + "\n";
 }
 
+std::string Clash(std::string_view output, std::string_view file) {
+  return "エラー: 出力先「" + std::string(output) + "」は" + std::string(file) +
+         "と同じファイルです。書き出すと消えてしまうので、別の出力先を指定してください\n";
+}
+
 const std::string kDone = "正常終了: 多分正常に生成されました\n";
 const std::string kOutOfRange =
     "1番目のアイテムの開始フレームが扱える範囲を超えています（無限大、非数または64ビット整数の"
@@ -385,6 +390,26 @@ std::vector<Fault> Faults() {
       {.name = "frames past 64 bits",
        .project = "<TRACK\n<ITEM\nPOSITION 2e17\nX\nLENGTH 1\n",
        .err = Failed(kOutOfRange)},
+
+      // An output that is one of the user's own files, by name or by identity.
+      {.name = "output is the project",
+       .job = R"({"RPPPath": "project.rpp", "EXOPath": "project.rpp"})",
+       .err = Clash("{dir}/project.rpp", "プロジェクトファイル「{dir}/project.rpp」")},
+      {.name = "output is a link to the project",
+       .job = R"({"RPPPath": "project.rpp", "EXOPath": "out/link.exo"})",
+       .prepare =
+           [](const fs::path& dir) { fs::create_symlink("../project.rpp", dir / "out/link.exo"); },
+       .err = Clash("{dir}/out/link.exo", "プロジェクトファイル「{dir}/project.rpp」")},
+      {.name = "output is a hard link to the effect file",
+       .job = Job(R"(, "EffectFile": "effects.txt")"),
+       .prepare =
+           [](const fs::path& dir) {
+             fs::create_hard_link(dir / "out/out.exo", dir / "effects.txt");
+           },
+       .err = Clash("{dir}/out/out.exo", "効果ファイル「{dir}/effects.txt」")},
+      {.name = "output is the job file",
+       .job = R"({"RPPPath": "project.rpp", "EXOPath": "out/../job.json"})",
+       .err = Clash("{dir}/out/../job.json", "ジョブファイル「{dir}/job.json」")},
 
       // Where the object file cannot go.
       {.name = "output folder does not exist",
