@@ -144,13 +144,15 @@ fs::path ResolveLinks(fs::path target) {
   throw std::runtime_error("出力先のシンボリックリンクが循環しています: " + Quoted(target));
 }
 
-// What tells one file from every other on the machine, links followed.
+// What tells one file from every other on the machine.
 struct FileIdentity {
   std::uint64_t volume;
   std::uint64_t index;
   bool operator==(const FileIdentity&) const = default;
 };
 
+// The identity of a regular file, links followed; nothing for a folder, a device or what
+// cannot be found.
 std::optional<FileIdentity> IdentityOf(const fs::path& path) {
 #ifdef _WIN32
   // No access rights asked, so that neither a file held open elsewhere nor its permissions
@@ -161,7 +163,9 @@ std::optional<FileIdentity> IdentityOf(const fs::path& path) {
   if (handle == INVALID_HANDLE_VALUE)
     return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
-  const bool known = GetFileInformationByHandle(handle, &info) != 0;
+  const bool known = GetFileType(handle) == FILE_TYPE_DISK &&
+                     GetFileInformationByHandle(handle, &info) != 0 &&
+                     (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   CloseHandle(handle);
   if (!known)
     return std::nullopt;
@@ -169,7 +173,7 @@ std::optional<FileIdentity> IdentityOf(const fs::path& path) {
                       (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 #else
   struct stat status {};
-  if (stat(path.c_str(), &status) != 0)
+  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
     return std::nullopt;
   return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
                       static_cast<std::uint64_t>(status.st_ino)};

@@ -22,9 +22,10 @@ std::FILE* OpenFileForReading(const std::filesystem::path& path, std::string_vie
 // it cannot be read.
 std::string ReadFileBytes(const std::filesystem::path& path, std::string_view what);
 
-// Whether a and b name one and the same existing file, judged by the file and not by the
+// Whether a and b name one and the same regular file, judged by the file and not by the
 // text: symbolic and hard links, and on Windows a different case, a short name or any other
-// spelling of one file, all count as the same. False when either cannot be found.
+// spelling of one file, all count as the same. False when either cannot be found or is a
+// folder or a device.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // Puts bytes at target as a whole or not at all: a temporary file in the target's folder

@@ -240,7 +240,13 @@ TEST(WindowsPaths, SameFileIsJudgedByTheFileNotTheText) {
   EXPECT_FALSE(SameFile(file, missing));
   EXPECT_FALSE(SameFile(file, dir.path));
   EXPECT_FALSE(SameFile(file, ""));
-  EXPECT_TRUE(SameFile(dir.path, dir.path / "."));
+  // Neither a folder nor a device is a file that the output could replace.
+  EXPECT_FALSE(SameFile(dir.path, dir.path / "."));
+#ifdef _WIN32
+  EXPECT_FALSE(SameFile("NUL", "NUL"));
+#else
+  EXPECT_FALSE(SameFile("/dev/null", "/dev/null"));
+#endif
 }
 
 #ifdef _WIN32
