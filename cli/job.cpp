@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "conversion/failure.h"
 #include "conversion/paths.h"
 #include "conversion/run.h"
 #include "conversion/text_codec.h"
@@ -406,7 +407,9 @@ int RunJobFile(const std::filesystem::path& jobPath, const Console& console) {
   try {
     job = ParseJob(ReadFileBytes(jobPath, "ジョブファイル"), jobPath.parent_path(), label);
   } catch (const std::exception& e) {
-    console.err(e.what());
+    console.err(IsOwnFailure(e)
+                    ? std::string(e.what())
+                    : "ジョブファイル" + Quoted(label) + "を読めません: " + FailureText(e));
     return 1;
   }
   try {
@@ -414,7 +417,7 @@ int RunJobFile(const std::filesystem::path& jobPath, const Console& console) {
     const KeptFile jobFile[] = {{label, "ジョブファイル"}};
     return RunConversion(job.dict, job.trackText, job.rows, job.inputs, console, jobFile) ? 0 : 1;
   } catch (const std::exception& e) {
-    console.err(std::string("変換に失敗しました: ") + e.what());
+    console.err("変換に失敗しました: " + FailureText(e));
     return 1;
   }
 }

@@ -27,6 +27,7 @@
 #include <exception>
 #include <utility>
 
+#include "conversion/failure.h"
 #include "conversion/run.h"
 #include "effects/catalogue.h"
 #include "ui/config_ini.h"
@@ -158,7 +159,7 @@ void Guarded(MainWindow& w, const Failure& f, Work&& work) {
   try {
     std::forward<Work>(work)();
   } catch (const std::exception& e) {
-    ReportFailure(w, f, e.what());
+    ReportFailure(w, f, FailureText(e));
   } catch (...) {
     ReportFailure(w, f, "原因の分からない失敗です");
   }

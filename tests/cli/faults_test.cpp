@@ -157,6 +157,8 @@ struct Fault {
   std::function<void(const fs::path&)> prepare = nullptr;
   const char* jobArg = "job.json";
   bool fullDisk = false;
+  // A script run in place of the plain one, with the converter and the job as "$@".
+  const char* shell = nullptr;
   int status = 1;
   // "{dir}" stands for the folder, "{full}" for the reason a write on a full disk fails.
   std::string err;
@@ -219,7 +221,7 @@ void MakeFolder(const fs::path& path) {
 std::vector<Fault> Faults() {
   const std::string typeString = "文字列でなければなりません";
   const std::string typeBoolean = "true か false でなければなりません";
-  return {
+  std::vector<Fault> faults = {
       // Files that are not what they should be.
       {.name = "missing project file",
        .job = R"({"RPPPath": "無い.rpp", "EXOPath": "out/out.exo"})",
@@ -423,6 +425,15 @@ std::vector<Fault> Faults() {
        .fullDisk = true,
        .err = Failed("出力先「{dir}/out/out.exo」に書き込めません: {full}")},
   };
+#ifndef __SANITIZE_ADDRESS__
+  // The sanitizers reserve more address space than the limit allows.
+  faults.push_back(
+      {.name = "memory runs out",
+       .prepare = [](const fs::path& dir) { WriteHugeLine(dir / "project.rpp", "<VST ", "\n"); },
+       .shell = R"(ulimit -v 65536 && exec "$@")",
+       .err = Failed("メモリが足りなくなりました")});
+#endif
+  return faults;
 }
 
 TEST(Faults, EndInAMessageAndLeaveTheOldFile) {
@@ -441,9 +452,10 @@ TEST(Faults, EndInAMessageAndLeaveTheOldFile) {
 
     const std::string cd = "cd " + ShellQuote(PathToUtf8(dir)) + " && ";
     // A converter that hangs fails its row (timeout's status 124) instead of the whole test.
-    const Outcome outcome =
-        RunShell(cd + (row.fullDisk ? fullDisk.script : R"(exec timeout 60 "$@")"),
-                 {PathToUtf8(dir / row.jobArg)});
+    const std::string script = row.fullDisk ? fullDisk.script
+                               : row.shell  ? row.shell
+                                            : R"(exec timeout 60 "$@")";
+    const Outcome outcome = RunShell(cd + script, {PathToUtf8(dir / row.jobArg)});
 
     EXPECT_EQ(outcome.status, row.status);
     const std::string err = Replace(row.err, "{dir}", PathToUtf8(dir));

@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -231,6 +232,7 @@ class WindowTest : public QObject {
   void compositionBoxes();
   void fullRun();
   void failedRunKeepsExistingFile();
+  void outputOntoTheProject();
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
@@ -880,6 +882,13 @@ void WindowTest::failedRunKeepsExistingFile() {
       {"missing effect file", [](Harness& h) { h.Set("EffectFilePath", "nofx.txt"); }, "nofx.txt"},
       {"unencodable source path", [](Harness& h) { h.Set("SrcPath", "C:/①.mp4"); }, "①"},
       {"missing project", [](Harness& h) { h.Set("RPPPath", "gone.rpp"); }, "gone.rpp"},
+      // Told in words, never by the C++ name of what was thrown.
+      {"memory runs out",
+       [](Harness& h) {
+         h.w->out = [](const std::string&) { throw std::bad_alloc(); };
+         h.Find<QPlainTextEdit>("ScriptText")->setPlainText("x");
+       },
+       "メモリが足りなくなりました"},
   };
   for (const auto& row : rows) {
     WriteFile("out.exo", "old bytes");
@@ -895,7 +904,23 @@ void WindowTest::failedRunKeepsExistingFile() {
     QVERIFY2(QString::fromStdString(h.err[0]).startsWith("Run: 変換できませんでした: "), row.name);
     QVERIFY2(QString::fromStdString(h.err[0]).contains(row.named), row.name);
     QCOMPARE(ReadFile("out.exo"), QByteArray("old bytes"));
+    QVERIFY2(!h.Boxes()[0].contains("std::"), qPrintable(h.Boxes()[0]));
   }
+}
+
+// The output entry naming the project, however spelt, stops the run with a box that names
+// both; the project stays as it was.
+void WindowTest::outputOntoTheProject() {
+  WriteFile("song.rpp", kProject);
+  Harness h;
+  h.Set("RPPPath", "song.rpp");
+  h.Set("EXOPath", "./song.rpp");
+  h.Click("Run");
+  QCOMPARE(h.Boxes(), QStringList{"エラー|出力先「./song.rpp」はプロジェクトファイル「song.rpp」と"
+                                  "同じファイルです。書き出すと消えてしまうので、別の出力先を指定"
+                                  "してください"});
+  QVERIFY(h.err.empty());
+  QCOMPARE(ReadFile("song.rpp"), kProject);
 }
 
 QTEST_MAIN(WindowTest)
