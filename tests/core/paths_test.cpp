@@ -87,7 +87,10 @@ TEST(Paths, ReadReportsWhatIsNotARegularFile) {
       {"folder", dir.path, "はフォルダです"},
   };
 #ifdef _WIN32
-  cases.push_back({"device", "NUL", "は通常のファイルではなくデバイスです"});
+  // Whether the library sees a device or no file behind these names, neither is read: the
+  // console would wait for typing.
+  cases.push_back({"NUL", "NUL", ""});
+  cases.push_back({"CON", "CON", ""});
 #else
   // Read, /dev/zero would fill the memory; a FIFO without a writer would wait for ever.
   cases.push_back({"device", "/dev/zero", "は通常のファイルではなくデバイスです"});
@@ -101,7 +104,14 @@ TEST(Paths, ReadReportsWhatIsNotARegularFile) {
       ReadFileBytes(c.path, "プロジェクトファイル");
       ADD_FAILURE() << "no failure";
     } catch (const std::runtime_error& e) {
-      EXPECT_EQ(e.what(), "プロジェクトファイル「" + PathToUtf8(c.path) + "」" + c.problem);
+      const std::string named = "プロジェクトファイル「" + PathToUtf8(c.path) + "」";
+      if (c.problem.empty()) {
+        EXPECT_TRUE(e.what() == named + "が見つかりません" ||
+                    e.what() == named + "は通常のファイルではなくデバイスです")
+            << e.what();
+      } else {
+        EXPECT_EQ(e.what(), named + c.problem);
+      }
     }
   }
 }
