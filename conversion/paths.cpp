@@ -156,10 +156,10 @@ struct FileIdentity {
 std::optional<FileIdentity> IdentityOf(const fs::path& path) {
 #ifdef _WIN32
   // No access rights asked, so that neither a file held open elsewhere nor its permissions
-  // stand in the way; the backup flag lets a folder be opened too.
+  // stand in the way. Without the backup flag a folder does not open at all.
   HANDLE handle =
       CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE)
     return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
