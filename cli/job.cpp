@@ -8,6 +8,8 @@
 #include <system_error>
 #include <utility>
 
+#include "conversion/failure.h"
+#include "conversion/messages.h"
 #include "conversion/paths.h"
 #include "conversion/text_codec.h"
 #include "effects/catalogue.h"
@@ -34,59 +36,97 @@ std::string JoinKey(const std::string& parent, std::string_view key) {
                            std::string(problem));
 }
 
-// nlohmann keeps the last of two equal keys without a word; a job file that says one thing
-// twice is more likely a slip than an intent, so it is refused. The callback sees every key
-// as it is read and knows the key path of the object it belongs to.
-struct DuplicateKeyGuard {
+// No job needs more: its containers nest five deep (the job, "Effect", an effect, "params",
+// a value).
+constexpr std::size_t kMaxDepth = 16;
+
+// Builds the document from the parser's events and refuses on the way what no job holds:
+// a key written twice (nlohmann would keep the last without a word, and a job that says one
+// thing twice is more likely a slip than an intent) and nesting deeper than any job has.
+// nlohmann's own builders cost time with the square of a list's length (the end
+// of every object scans its parent) and of an object's keys (each is looked for among those
+// before it); this one only appends. The key path is put together for a message only: kept
+// for every level, it would cost memory with the square of the depth.
+struct JobDocument {
   struct Frame {
-    bool isObject;
-    std::string path;
+    Json* container;
     std::set<std::string> keys;
     std::string lastKey;
-    std::size_t index;
   };
 
   std::string label;
+  Json root;
   std::vector<Frame> frames;
 
-  std::string ChildPath() const {
-    if (frames.empty())
-      return "";
-    const Frame& parent = frames.back();
-    if (parent.isObject)
-      return JoinKey(parent.path, parent.lastKey);
-    return parent.path + "[" + std::to_string(parent.index) + "]";
-  }
-
-  void NextElement() {
-    if (!frames.empty() && !frames.back().isObject)
-      ++frames.back().index;
-  }
-
-  bool operator()(int, Json::parse_event_t event, Json& parsed) {
-    using Event = Json::parse_event_t;
-    switch (event) {
-      case Event::object_start:
-      case Event::array_start:
-        frames.push_back(Frame{event == Event::object_start, ChildPath(), {}, {}, 0});
-        break;
-      case Event::object_end:
-      case Event::array_end:
-        frames.pop_back();
-        NextElement();
-        break;
-      case Event::key: {
-        Frame& frame = frames.back();
-        frame.lastKey = parsed.get<std::string>();
-        if (!frame.keys.insert(frame.lastKey).second)
-          Fail(label, JoinKey(frame.path, frame.lastKey), "同じキーが二度書かれています");
-        break;
-      }
-      case Event::value:
-        NextElement();
-        break;
+  // The key path of the value being read in the innermost container.
+  std::string CurrentPath() const {
+    std::string path;
+    for (const Frame& frame : frames) {
+      if (frame.container->is_object())
+        path = JoinKey(path, frame.lastKey);
+      else
+        path += "[" + std::to_string(frame.container->size() - 1) + "]";
     }
+    return path;
+  }
+
+  // Puts a value where the parser stands. Containers already open never grow while a value
+  // inside them is read, so the pointers of the frames stay valid.
+  Json& Place(Json value) {
+    if (frames.empty()) {
+      root = std::move(value);
+      return root;
+    }
+    Json& container = *frames.back().container;
+    if (container.is_object()) {
+      auto& members = container.get_ref<Json::object_t&>();
+      // The keys of the frame are distinct, so the member is appended without a search.
+      members.emplace_back(frames.back().lastKey, std::move(value));
+      return members.back().second;
+    }
+    auto& elements = container.get_ref<Json::array_t&>();
+    elements.push_back(std::move(value));
+    return elements.back();
+  }
+
+  bool Open(Json empty) {
+    Json& container = Place(std::move(empty));
+    if (frames.size() == kMaxDepth) {
+      Fail(label, CurrentPath(), texts::TooDeep(kMaxDepth));
+    }
+    frames.push_back(Frame{&container, {}, {}});
     return true;
+  }
+
+  bool Close() {
+    frames.pop_back();
+    return true;
+  }
+
+  // The parser's events.
+  bool null() { return Place(nullptr), true; }
+  bool boolean(bool value) { return Place(value), true; }
+  bool number_integer(Json::number_integer_t value) { return Place(value), true; }
+  bool number_unsigned(Json::number_unsigned_t value) { return Place(value), true; }
+  bool number_float(Json::number_float_t value, const std::string&) { return Place(value), true; }
+  bool string(std::string& value) { return Place(value), true; }
+  bool binary(Json::binary_t& value) { return Place(Json::binary(value)), true; }
+  bool start_object(std::size_t) { return Open(Json::object()); }
+  bool end_object() { return Close(); }
+  bool start_array(std::size_t) { return Open(Json::array()); }
+  bool end_array() { return Close(); }
+
+  bool key(std::string& key) {
+    Frame& frame = frames.back();
+    frame.lastKey = key;
+    if (!frame.keys.insert(key).second)
+      Fail(label, CurrentPath(), "同じキーが二度書かれています");
+    return true;
+  }
+
+  [[noreturn]] bool parse_error(std::size_t, const std::string&,
+                                const nlohmann::detail::exception& error) {
+    throw error;
   }
 };
 
@@ -265,14 +305,15 @@ Job ParseJob(std::string_view bytes, const std::filesystem::path& jobDir, std::s
     throw std::runtime_error("ジョブファイル" + Quoted(label) +
                              "は JSON として読めません: バイトオーダーマークが二つあります");
 
-  Json root;
+  JobDocument document{std::string(label), {}, {}};
   try {
-    root = Json::parse(bytes.begin(), bytes.end(), DuplicateKeyGuard{std::string(label), {}});
+    Json::sax_parse(bytes.begin(), bytes.end(), &document);
   } catch (const nlohmann::json::exception& e) {
     // The parser quotes the bytes it stopped at, which may be the invalid UTF-8 it refused.
     throw std::runtime_error("ジョブファイル" + Quoted(label) +
                              "は JSON として読めません: " + DecodeUtf8Lossy(e.what()));
   }
+  const Json& root = document.root;
   if (!root.is_object())
     throw std::runtime_error("ジョブファイル" + Quoted(label) +
                              "の中身は JSON のオブジェクト {...} でなければなりません");
@@ -287,15 +328,18 @@ int RunJobFile(const std::filesystem::path& jobPath, const Console& console) {
   const std::string label = PathToUtf8(jobPath);
   Job job;
   try {
-    job = ParseJob(ReadFileBytes(jobPath, "ジョブファイル"), jobPath.parent_path(), label);
+    job = ParseJob(ReadFileBytes(jobPath, texts::kJobFile), jobPath.parent_path(), label);
   } catch (const std::exception& e) {
-    console.err(e.what());
+    console.err(IsOwnFailure(e) ? std::string(e.what())
+                                : texts::CannotReadJob(label, FailureText(e)));
     return 1;
   }
   try {
-    return RunConversion(job.dict, job.trackText, job.rows, job.inputs, console) ? 0 : 1;
+    // A job that names its own file as the output would replace itself.
+    const KeptFile jobFile[] = {{label, std::string(texts::kJobFile)}};
+    return RunConversion(job.dict, job.trackText, job.rows, job.inputs, console, jobFile) ? 0 : 1;
   } catch (const std::exception& e) {
-    console.err(std::string("変換に失敗しました: ") + e.what());
+    console.err("変換に失敗しました: " + FailureText(e));
     return 1;
   }
 }

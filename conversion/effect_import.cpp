@@ -49,7 +49,7 @@ EffectFile ParseEffectFile(std::string_view bytes) {
 }
 
 EffectFile ReadEffectFile(const std::string& path) {
-  return ParseEffectFile(ReadFileBytes(PathFromUtf8(path), "効果ファイル"));
+  return ParseEffectFile(ReadFileBytes(PathFromUtf8(path), texts::kEffectFile));
 }
 
 void WarnAboutEffectFile(const EffectFile& file, const Console& console) {

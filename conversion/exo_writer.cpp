@@ -1,6 +1,7 @@
 #include "conversion/exo_writer.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 
@@ -244,11 +245,36 @@ std::string BuildObjectFile(const MyDict& dict, const WindowInputs& inputs,
   return std::move(out.bytes);
 }
 
-void main(const MyDict& dict, const WindowInputs& inputs, const Console& console) {
+namespace {
+
+// Writing over the project or the effect file would lose the user's own file, so an output
+// that is one of them by identity (a link, another spelling) is refused before anything else.
+std::optional<std::string> OutputClash(const MyDict& dict, const WindowInputs& inputs,
+                                       std::span<const KeptFile> alsoKept) {
+  std::vector<KeptFile> kept{{dict.RPPPath, std::string(texts::kProjectFile)},
+                             {inputs.EffectFilePath, std::string(texts::kEffectFile)}};
+  kept.insert(kept.end(), alsoKept.begin(), alsoKept.end());
+  const std::filesystem::path output = PathFromUtf8(dict.EXOPath);
+  for (const KeptFile& file : kept) {
+    if (SameFile(output, PathFromUtf8(file.path)))
+      return texts::OutputClash(dict.EXOPath, file.what, file.path);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool main(const MyDict& dict, const WindowInputs& inputs, const Console& console,
+          std::span<const KeptFile> alsoKept) {
+  if (const std::optional<std::string> clash = OutputClash(dict, inputs, alsoKept)) {
+    console.showInfo(std::string(texts::kErrorTitle), *clash);
+    return false;
+  }
   const std::vector<MediaItem> items = ReadMediaItems(dict.RPPPath, dict.Track, console);
   const std::string bytes = BuildObjectFile(dict, inputs, items, console);
   ReplaceFileAtomically(PathFromUtf8(dict.EXOPath), bytes);
   console.showInfo(std::string(texts::kDoneTitle), std::string(texts::kDone));
+  return true;
 }
 
 }  // namespace sequora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,18 @@ std::string EXOAddEff(const MyDict& dict, std::int64_t n);
 std::string BuildObjectFile(const MyDict& dict, const WindowInputs& inputs,
                             const std::vector<MediaItem>& items, const Console& console);
 
+// A file that the object file must never replace, and what the user calls it.
+struct KeptFile {
+  std::string path;  // UTF-8
+  std::string what;  // e.g. texts::kJobFile
+};
+
 // The conversion: reads the project, builds the object file, replaces EXOPath with it and
-// shows the completion message. Throws std::runtime_error with a message in Japanese that
+// shows the completion message. Returns true then. Returns false after an "エラー" box, with
+// nothing read or written, when EXOPath is the same file as the project, the effect file or
+// one of alsoKept, however spelt. Throws std::runtime_error with a message in Japanese that
 // names what failed; then nothing has been written.
-void main(const MyDict& dict, const WindowInputs& inputs, const Console& console);
+bool main(const MyDict& dict, const WindowInputs& inputs, const Console& console,
+          std::span<const KeptFile> alsoKept = {});
 
 }  // namespace sequora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,26 @@ inline constexpr std::string_view kCannotUpdateWindow = "ウィンドウを更�
 // The reason given when a failure carries none.
 inline constexpr std::string_view kUnknownFailure = "原因の分からない失敗です";
 
+// The reason given for a failure that is not the program's own, in place of the C++ name of
+// what was thrown. Memory ran out:
+inline constexpr std::string_view kOutOfMemory = "メモリが足りなくなりました";
+// A text or a list longer than the library can hold:
+inline constexpr std::string_view kTooLarge = "扱える大きさを超えるデータがありました";
+// A slip inside the program, or a library's failure of no known kind:
+inline constexpr std::string_view kInternalFailure = "プログラム内部の予期しない失敗です";
+
+// The files the program reads, as messages name them.
+inline constexpr std::string_view kProjectFile = "プロジェクトファイル";
+inline constexpr std::string_view kEffectFile = "効果ファイル";
+inline constexpr std::string_view kJobFile = "ジョブファイル";
+
+// Ends a message "<file>「<path>」..." about a file that was to be read and is none.
+inline constexpr std::string_view kIsFolder = "はフォルダです";
+inline constexpr std::string_view kIsFifo = "は通常のファイルではなく名前付きパイプです";
+inline constexpr std::string_view kIsDevice = "は通常のファイルではなくデバイスです";
+inline constexpr std::string_view kIsSocket = "は通常のファイルではなくソケットです";
+inline constexpr std::string_view kIsNotRegular = "は通常のファイルではありません";
+
 inline std::string Quoted(std::string_view text) {
   return "「" + std::string(text) + "」";
 }
@@ -51,6 +72,40 @@ inline std::string NotAddable(std::string_view effectName) {
 // The error box of a failed window handler.
 inline std::string HandlerFailure(std::string_view failure, std::string_view reason) {
   return std::string(failure) + "。\n" + std::string(reason);
+}
+
+// The error box of a run whose output is one of the files it must keep: output as the user
+// gave it, file as kProjectFile, keptPath as given for that file.
+inline std::string OutputClash(std::string_view output, std::string_view file,
+                               std::string_view keptPath) {
+  return "出力先" + Quoted(output) + "は" + std::string(file) + Quoted(keptPath) +
+         "と同じファイルです。書き出すと消えてしまうので、別の出力先を指定してください";
+}
+
+// A failure in a file operation, the file named when known, with the system's reason.
+inline std::string FileOperationFailed(std::string_view path, std::string_view reason) {
+  return "ファイルの操作に失敗しました" + (path.empty() ? std::string() : Quoted(path)) + ": " +
+         std::string(reason);
+}
+
+// A failure of the operating system's, with its reason.
+inline std::string SystemOperationFailed(std::string_view reason) {
+  return "システムの操作に失敗しました: " + std::string(reason);
+}
+
+// A job file nested deeper than levels containers.
+inline std::string TooDeep(std::size_t levels) {
+  return "配列とオブジェクトの入れ子が深すぎます（" + std::to_string(levels) + "段まで）";
+}
+
+// The headless converter: a job file that could not be read for a reason not its own.
+inline std::string CannotReadJob(std::string_view path, std::string_view reason) {
+  return std::string(kJobFile) + Quoted(path) + "を読めません: " + std::string(reason);
+}
+
+// The last line of the window's program when a failure escapes every handler.
+inline std::string Quitting(std::string_view reason) {
+  return "Sequora を終了します: " + std::string(reason);
 }
 
 }  // namespace sequora::texts

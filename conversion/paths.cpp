@@ -1,11 +1,15 @@
 #include "conversion/paths.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <system_error>
+
+#include "conversion/messages.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -15,6 +19,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -41,12 +46,21 @@ std::string SystemReason(int error) {
   return std::error_code(error, std::generic_category()).message();
 }
 
-std::FILE* OpenForReading(const fs::path& path) {
-#ifdef _WIN32
-  return _wfopen(path.c_str(), L"rb");
-#else
-  return std::fopen(path.c_str(), "rb");
-#endif
+// The end of a message about a file that was to be read and is something else.
+std::string NotARegularFile(fs::file_type type) {
+  switch (type) {
+    case fs::file_type::directory:
+      return std::string(texts::kIsFolder);
+    case fs::file_type::fifo:
+      return std::string(texts::kIsFifo);
+    case fs::file_type::character:
+    case fs::file_type::block:
+      return std::string(texts::kIsDevice);
+    case fs::file_type::socket:
+      return std::string(texts::kIsSocket);
+    default:
+      return std::string(texts::kIsNotRegular);
+  }
 }
 
 // Exclusive creation, so that a name taken by another process is never overwritten.
@@ -132,22 +146,103 @@ fs::path ResolveLinks(fs::path target) {
   throw std::runtime_error("出力先のシンボリックリンクが循環しています: " + Quoted(target));
 }
 
+// What tells one file from every other on the machine.
+struct FileIdentity {
+  std::uint64_t volume;
+  std::uint64_t index;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of a regular file, links followed; nothing for a folder, a device or what
+// cannot be found.
+std::optional<FileIdentity> IdentityOf(const fs::path& path) {
+#ifdef _WIN32
+  // No access rights asked, so that neither a file held open elsewhere nor its permissions
+  // stand in the way. Without the backup flag a folder does not open at all.
+  HANDLE handle =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
+    return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileType(handle) == FILE_TYPE_DISK &&
+                     GetFileInformationByHandle(handle, &info) != 0 &&
+                     (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  CloseHandle(handle);
+  if (!known)
+    return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+#else
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+#endif
+}
+
 }  // namespace
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  if (a.empty() || b.empty())
+    return false;
+  const std::optional<FileIdentity> first = IdentityOf(a);
+  return first && first == IdentityOf(b);
+}
+
+std::FILE* OpenFileForReading(const std::filesystem::path& path, std::string_view what) {
+  const std::string name = std::string(what) + Quoted(path);
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec || !fs::exists(status))
+    throw std::runtime_error(name + "が見つかりません");
+  // Checked before opening: opening a device may already do something (a tape rewinds).
+  if (!fs::is_regular_file(status))
+    throw std::runtime_error(name + NotARegularFile(status.type()));
+
+#ifdef _WIN32
+  std::FILE* file = _wfopen(path.c_str(), L"rb");
+  if (file == nullptr)
+    throw std::runtime_error(name + "を開けません: " + SystemReason(errno));
+  struct _stat64 opened {};
+  const bool regular =
+      _fstat64(_fileno(file), &opened) == 0 && (opened.st_mode & _S_IFMT) == _S_IFREG;
+#else
+  // Without O_NONBLOCK, opening a FIFO that was put in the file's place after the check would
+  // wait for a writer; what was opened is checked again.
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0)
+    throw std::runtime_error(name + "を開けません: " + SystemReason(errno));
+  struct stat opened {};
+  const bool regular = fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode);
+  std::FILE* file = nullptr;
+  if (regular) {
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    file = fdopen(descriptor, "rb");
+    if (file == nullptr) {
+      const int error = errno;
+      close(descriptor);
+      throw std::runtime_error(name + "を開けません: " + SystemReason(error));
+    }
+  } else {
+    close(descriptor);
+  }
+#endif
+  if (!regular) {
+    if (file != nullptr)
+      std::fclose(file);
+    throw std::runtime_error(name + NotARegularFile(fs::status(path, ec).type()));
+  }
+  return file;
+}
 
 std::string ReadFileBytes(const std::filesystem::path& path, std::string_view what) {
   const std::string name = std::string(what) + Quoted(path);
-  std::error_code ec;
-  fs::file_status status = fs::status(path, ec);
-  if (ec || !fs::exists(status))
-    throw std::runtime_error(name + "が見つかりません");
-  if (fs::is_directory(status))
-    throw std::runtime_error(name + "はフォルダです");
-  std::FILE* file = OpenForReading(path);
-  if (file == nullptr) {
-    throw std::runtime_error(name + "を開けません: " + SystemReason(errno));
-  }
+  std::FILE* file = OpenFileForReading(path, what);
   std::string bytes;
-  std::uintmax_t size = fs::is_regular_file(status) ? fs::file_size(path, ec) : 0;
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(path, ec);
   if (!ec && size > 0)
     bytes.reserve(static_cast<std::size_t>(size));
   char buffer[1 << 16];

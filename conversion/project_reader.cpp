@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "conversion/lines.h"
+#include "conversion/messages.h"
 #include "conversion/number.h"
 #include "conversion/paths.h"
 #include "conversion/text_codec.h"
@@ -165,7 +166,7 @@ std::vector<MediaItem> ReadMediaItemsFromBytes(std::string_view bytes, const Tra
 
 std::vector<MediaItem> ReadMediaItems(const std::string& rppPath, const TrackFilter& track,
                                       const Console& console) {
-  const std::string bytes = ReadFileBytes(PathFromUtf8(rppPath), "プロジェクトファイル");
+  const std::string bytes = ReadFileBytes(PathFromUtf8(rppPath), texts::kProjectFile);
   return WalkProject(bytes, track, console, rppPath);
 }
 

@@ -49,7 +49,8 @@ TrackFilter ParseTrackList(std::string_view text) {
 }
 
 bool RunConversion(MyDict& dict, std::string_view trackText, const EffectRows& rows,
-                   const WindowInputs& inputs, const Console& console) {
+                   const WindowInputs& inputs, const Console& console,
+                   std::span<const KeptFile> alsoKept) {
   dict.Track = ParseTrackList(trackText);
   if (dict.RPPPath.empty() || dict.EXOPath.empty() || dict.fps.empty()) {
     console.showInfo(std::string(texts::kErrorTitle), std::string(texts::kFillIn));
@@ -57,8 +58,7 @@ bool RunConversion(MyDict& dict, std::string_view trackText, const EffectRows& r
   }
   if (!ComposeEffects(dict, rows, console))
     return false;
-  main(dict, inputs, console);
-  return true;
+  return main(dict, inputs, console, alsoKept);
 }
 
 }  // namespace sequora

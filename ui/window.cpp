@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "conversion/failure.h"
 #include "conversion/messages.h"
 #include "ui/config_ini.h"
 #include "ui/run.h"
@@ -68,7 +69,7 @@ void Guarded(const Dialogs& dialogs, const Failure& f, Work&& work) {
   try {
     std::forward<Work>(work)();
   } catch (const std::exception& e) {
-    ReportFailure(dialogs, f, e.what());
+    ReportFailure(dialogs, f, FailureText(e));
   } catch (...) {
     ReportFailure(dialogs, f, std::string(texts::kUnknownFailure));
   }

@@ -4,6 +4,7 @@
 // one unless the row expects a new one) and that nothing else appeared in the folder.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,6 +87,13 @@ std::set<std::string> Listing(const fs::path& dir) {
   return names;
 }
 
+std::string Repeated(std::string_view piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i)
+    text += piece;
+  return text;
+}
+
 std::string ShellQuote(std::string_view text) {
   return "'" + Replace(std::string(text), "'", "'\\''") + "'";
 }
@@ -136,6 +144,11 @@ FullDisk FullDiskScript() {
   return {R"(ulimit -f 8; trap '' XFSZ; exec "$@")", "File too large"};
 }
 
+void MakeFifo(const fs::path& path) {
+  fs::remove(path);
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+}
+
 // What a row leaves out stays as in the scene: a job on project.rpp writing out/out.exo,
 // the project kProject, and out/out.exo holding kOldExo.
 struct Fault {
@@ -145,6 +158,8 @@ struct Fault {
   std::function<void(const fs::path&)> prepare = nullptr;
   const char* jobArg = "job.json";
   bool fullDisk = false;
+  // A script run in place of the plain one, with the converter and the job as "$@".
+  const char* shell = nullptr;
   int status = 1;
   // "{dir}" stands for the folder, "{full}" for the reason a write on a full disk fails.
   std::string err;
@@ -160,6 +175,15 @@ std::string Failed(std::string_view reason) {
 std::string BadJob(std::string_view key, std::string_view problem) {
   return "ジョブファイル「{dir}/job.json」のキー「" + std::string(key) +
          "」: " + std::string(problem) + "\n";
+}
+
+// A message on the file at path: "<file>「<path>」<problem>".
+std::string About(std::string_view file, std::string_view path, std::string_view problem) {
+  return std::string(file) + texts::Quoted(path) + std::string(problem);
+}
+
+std::string Clash(std::string_view output, std::string_view file, std::string_view kept) {
+  return std::string(texts::kErrorTitle) + ": " + texts::OutputClash(output, file, kept) + "\n";
 }
 
 const std::string kDone = std::string(texts::kDoneTitle) + ": " + std::string(texts::kDone) + "\n";
@@ -203,18 +227,30 @@ void MakeFolder(const fs::path& path) {
 std::vector<Fault> Faults() {
   const std::string typeString = "文字列でなければなりません";
   const std::string typeBoolean = "true か false でなければなりません";
-  return {
+  std::vector<Fault> faults = {
       // Files that are not what they should be.
       {.name = "missing project file",
        .job = R"({"RPPPath": "無い.rpp", "EXOPath": "out/out.exo"})",
        .err = Failed("プロジェクトファイル「{dir}/無い.rpp」が見つかりません")},
       {.name = "project is a folder",
        .prepare = [](const fs::path& dir) { MakeFolder(dir / "project.rpp"); },
-       .err = Failed("プロジェクトファイル「{dir}/project.rpp」はフォルダです")},
+       .err = Failed(About(texts::kProjectFile, "{dir}/project.rpp", texts::kIsFolder))},
       {.name = "job is a folder",
        .prepare = [](const fs::path& dir) { MakeFolder(dir / "jobs"); },
        .jobArg = "jobs",
-       .err = "ジョブファイル「{dir}/jobs」はフォルダです\n"},
+       .err = About(texts::kJobFile, "{dir}/jobs", texts::kIsFolder) + "\n"},
+      // Neither read until memory runs out nor wait for a writer.
+      {.name = "project is a device",
+       .job = R"({"RPPPath": "/dev/zero", "EXOPath": "out/out.exo"})",
+       .err = Failed(About(texts::kProjectFile, "/dev/zero", texts::kIsDevice))},
+      {.name = "effect file is a FIFO without a writer",
+       .job = Job(R"(, "EffectFile": "effects.txt")"),
+       .prepare = [](const fs::path& dir) { MakeFifo(dir / "effects.txt"); },
+       .err = Failed(About(texts::kEffectFile, "{dir}/effects.txt", texts::kIsFifo))},
+      {.name = "job is a FIFO without a writer",
+       .prepare = [](const fs::path& dir) { MakeFifo(dir / "job.fifo"); },
+       .jobArg = "job.fifo",
+       .err = About(texts::kJobFile, "{dir}/job.fifo", texts::kIsFifo) + "\n"},
       {.name = "empty project", .project = "", .status = 0, .err = kDone, .exo = kHeader},
       {.name = "empty job",
        .job = "",
@@ -336,6 +372,11 @@ std::vector<Fault> Faults() {
        .err = BadJob("Effect[0].params.上下反転",
                      "チェック項目なので true か false でなければなりません")},
 
+      // A job of 100 KB used to cost 18 s and 4.5 GB before it was refused.
+      {.name = "job nested 50,000 deep",
+       .job = Job(R"(, "Effect": )" + std::string(50000, '[') + std::string(50000, ']')),
+       .err = BadJob("Effect" + Repeated("[0]", 15), texts::TooDeep(16))},
+
       // Frame rates and times at the edges of the number reader and of 64 bits.
       {.name = "fps 1e400", .job = Job(R"(, "fps": "1e400")"), .err = Failed(kOutOfRange)},
       {.name = "fps nan", .job = Job(R"(, "fps": "nan")"), .err = Failed(kOutOfRange)},
@@ -356,6 +397,26 @@ std::vector<Fault> Faults() {
        .project = "<TRACK\n<ITEM\nPOSITION 2e17\nX\nLENGTH 1\n",
        .err = Failed(kOutOfRange)},
 
+      // An output that is one of the user's own files, by name or by identity.
+      {.name = "output is the project",
+       .job = R"({"RPPPath": "project.rpp", "EXOPath": "project.rpp"})",
+       .err = Clash("{dir}/project.rpp", texts::kProjectFile, "{dir}/project.rpp")},
+      {.name = "output is a link to the project",
+       .job = R"({"RPPPath": "project.rpp", "EXOPath": "out/link.exo"})",
+       .prepare =
+           [](const fs::path& dir) { fs::create_symlink("../project.rpp", dir / "out/link.exo"); },
+       .err = Clash("{dir}/out/link.exo", texts::kProjectFile, "{dir}/project.rpp")},
+      {.name = "output is a hard link to the effect file",
+       .job = Job(R"(, "EffectFile": "effects.txt")"),
+       .prepare =
+           [](const fs::path& dir) {
+             fs::create_hard_link(dir / "out/out.exo", dir / "effects.txt");
+           },
+       .err = Clash("{dir}/out/out.exo", texts::kEffectFile, "{dir}/effects.txt")},
+      {.name = "output is the job file",
+       .job = R"({"RPPPath": "project.rpp", "EXOPath": "out/../job.json"})",
+       .err = Clash("{dir}/out/../job.json", texts::kJobFile, "{dir}/job.json")},
+
       // Where the object file cannot go.
       {.name = "output folder does not exist",
        .job = R"({"RPPPath": "project.rpp", "EXOPath": "無い/out.exo"})",
@@ -368,6 +429,15 @@ std::vector<Fault> Faults() {
        .fullDisk = true,
        .err = Failed("出力先「{dir}/out/out.exo」に書き込めません: {full}")},
   };
+#ifndef __SANITIZE_ADDRESS__
+  // The sanitizers reserve more address space than the limit allows.
+  faults.push_back(
+      {.name = "memory runs out",
+       .prepare = [](const fs::path& dir) { WriteHugeLine(dir / "project.rpp", "<VST ", "\n"); },
+       .shell = R"(ulimit -v 65536 && exec "$@")",
+       .err = Failed(texts::kOutOfMemory)});
+#endif
+  return faults;
 }
 
 TEST(Faults, EndInAMessageAndLeaveTheOldFile) {
@@ -385,8 +455,11 @@ TEST(Faults, EndInAMessageAndLeaveTheOldFile) {
     const std::set<std::string> before = Listing(dir);
 
     const std::string cd = "cd " + ShellQuote(PathToUtf8(dir)) + " && ";
-    const Outcome outcome = RunShell(cd + (row.fullDisk ? fullDisk.script : R"(exec "$@")"),
-                                     {PathToUtf8(dir / row.jobArg)});
+    // A converter that hangs fails its row (timeout's status 124) instead of the whole test.
+    const std::string script = row.fullDisk ? fullDisk.script
+                               : row.shell  ? row.shell
+                                            : R"(exec timeout 60 "$@")";
+    const Outcome outcome = RunShell(cd + script, {PathToUtf8(dir / row.jobArg)});
 
     EXPECT_EQ(outcome.status, row.status);
     const std::string err = Replace(row.err, "{dir}", PathToUtf8(dir));

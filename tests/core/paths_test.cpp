@@ -2,9 +2,15 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "conversion/messages.h"
 #include "conversion/paths.h"
 #include "support/test_support.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace sequora {
 namespace {
@@ -13,7 +19,8 @@ namespace fs = std::filesystem;
 
 std::size_t EntriesIn(const fs::path& dir) {
   std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++count;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir))
+    ++count;
   return count;
 }
 
@@ -67,16 +74,46 @@ TEST(Paths, ReplaceKeepsThePermissionsOfTheOldFile) {
 }
 #endif
 
-TEST(Paths, ReadReportsMissingFilesAndFolders) {
+TEST(Paths, ReadReportsWhatIsNotARegularFile) {
   test::TempDir dir;
   const fs::path file = dir.Write("日本語.rpp", std::string("a\0b", 3));
-  EXPECT_EQ(ReadFileBytes(file, "プロジェクトファイル"), std::string("a\0b", 3));
-  for (const fs::path& bad : {dir.path / "none.rpp", dir.path}) {
+  EXPECT_EQ(ReadFileBytes(file, texts::kProjectFile), std::string("a\0b", 3));
+  struct Case {
+    std::string name;
+    fs::path path;
+    std::string problem;
+  };
+  std::vector<Case> cases = {
+      {"missing", dir.path / "none.rpp", "が見つかりません"},
+      {"folder", dir.path, std::string(texts::kIsFolder)},
+  };
+#ifdef _WIN32
+  // Whether the library sees a device or no file behind these names, neither is read: the
+  // console would wait for typing.
+  cases.push_back({"NUL", "NUL", ""});
+  cases.push_back({"CON", "CON", ""});
+#else
+  // Read, /dev/zero would fill the memory; a FIFO without a writer would wait for ever.
+  cases.push_back({"device", "/dev/zero", std::string(texts::kIsDevice)});
+  const fs::path fifo = dir.path / "fifo.rpp";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  cases.push_back({"FIFO", fifo, std::string(texts::kIsFifo)});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     try {
-      ReadFileBytes(bad, "プロジェクトファイル");
-      ADD_FAILURE() << "no failure for " << bad;
+      ReadFileBytes(c.path, texts::kProjectFile);
+      ADD_FAILURE() << "no failure";
     } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find(PathToUtf8(bad)), std::string::npos) << e.what();
+      const std::string named =
+          std::string(texts::kProjectFile) + texts::Quoted(PathToUtf8(c.path));
+      if (c.problem.empty()) {
+        EXPECT_TRUE(e.what() == named + "が見つかりません" ||
+                    e.what() == named + std::string(texts::kIsDevice))
+            << e.what();
+      } else {
+        EXPECT_EQ(e.what(), named + c.problem);
+      }
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -666,6 +667,13 @@ TEST(Run, FailedRunKeepsTheExistingFile) {
       {"unencodable source path", [](Harness& h) { h.Set(Field::SrcPath, "C:/①.mp4"); }, "①"},
       {"missing project", [](Harness& h) { h.Set(Field::RPPPath, h.PathOf("gone.rpp")); },
        "gone.rpp"},
+      // Told in words, never by the C++ name of what was thrown.
+      {"memory runs out",
+       [](Harness& h) {
+         h.dialogs.out = [](const std::string&) { throw std::bad_alloc(); };
+         h.Set(Field::Script, "x");
+       },
+       std::string(texts::kOutOfMemory)},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -682,6 +690,38 @@ TEST(Run, FailedRunKeepsTheExistingFile) {
     EXPECT_TRUE(h.fake.err[0].starts_with("Run: 変換できませんでした: ")) << h.fake.err[0];
     EXPECT_NE(h.fake.err[0].find(row.named), std::string::npos);
     EXPECT_EQ(h.Output(), "old bytes");
+    EXPECT_EQ(boxes[0].find("std::"), std::string::npos) << boxes[0];
+  }
+}
+
+// The output entry naming the project or the effect file, however spelt, stops the run with
+// a box that names both; nothing is written.
+TEST(Run, AnOutputThatIsTheProjectOrTheEffectFileIsRefused) {
+  const struct {
+    const char* name;
+    std::string_view file;
+    std::string kept;    // the entry that names the file to keep
+    std::string output;  // the output entry, relative to the folder
+  } rows[] = {
+      {"the project, spelt through .", texts::kProjectFile, "song.rpp", "./song.rpp"},
+      {"the effect file", texts::kEffectFile, "effects.txt", "effects.txt"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Harness h;
+    h.Ready();
+    h.dir.Write("effects.txt", "[0.1]\n_name=ぼかし\n");
+    h.Set(Field::EffectFile, h.PathOf("effects.txt"));
+    h.Set(Field::EXOPath, h.PathOf(row.output));
+    h.Press(Handler::Run);
+    EXPECT_EQ(
+        h.fake.Boxes(),
+        std::vector<std::string>{
+            kError + "|" + texts::OutputClash(h.PathOf(row.output), row.file, h.PathOf(row.kept))});
+    EXPECT_TRUE(h.fake.err.empty());
+    EXPECT_EQ(test::ReadAll(h.dir.path / "song.rpp"), Harness::kProject);
+    EXPECT_EQ(test::ReadAll(h.dir.path / "effects.txt"), "[0.1]\n_name=ぼかし\n");
+    EXPECT_FALSE(h.OutputExists());
   }
 }
 
