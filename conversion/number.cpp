@@ -77,6 +77,14 @@ bool EqualsIgnoringCase(std::string_view text, std::string_view lower_word) {
   return true;
 }
 
+bool IsAsciiWithoutUnderscore(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '_')
+      return false;
+  }
+  return true;
+}
+
 // Exponents are capped far beyond the range of a double, so that adding digit counts to
 // them cannot overflow.
 constexpr std::int64_t kExponentCap = 1'000'000'000'000'000;
@@ -84,10 +92,15 @@ constexpr std::int64_t kExponentCap = 1'000'000'000'000'000;
 }  // namespace
 
 std::optional<double> ReadNumber(std::string_view utf8text) {
-  std::optional<std::string> folded = FoldToAscii(utf8text);
-  if (!folded || !DropUnderscores(*folded))
-    return std::nullopt;
-  std::string_view t = *folded;
+  // The times of a project are plain ASCII, which folding would only copy.
+  std::optional<std::string> folded;
+  std::string_view t = utf8text;
+  if (!IsAsciiWithoutUnderscore(utf8text)) {
+    folded = FoldToAscii(utf8text);
+    if (!folded || !DropUnderscores(*folded))
+      return std::nullopt;
+    t = *folded;
+  }
   while (!t.empty() && IsAsciiSpace(t.front()))
     t.remove_prefix(1);
   while (!t.empty() && IsAsciiSpace(t.back()))
