@@ -59,8 +59,11 @@ void AppendDrawing(std::string& text, const MyDict& dict) {
 // they fill. Once write wants no more, bytes are no longer gathered.
 struct ObjectFileOutput {
   static constexpr std::size_t kPiece = std::size_t{1} << 20;
-  // Room for a number after the last literal that fitted.
-  static constexpr std::size_t kSlack = 32;
+  // Short texts are copied in blocks that may run past them (see PutShort).
+  static constexpr std::size_t kBlock = 16;
+  static constexpr std::size_t kShort = 64;
+  // Room past a full piece for one short text or one number.
+  static constexpr std::size_t kSlack = kShort + kBlock + 32;
 
   const std::function<bool(std::string_view)>& write;
   std::unique_ptr<char[]> buffer{new char[kPiece + kSlack]};
@@ -83,6 +86,16 @@ struct ObjectFileOutput {
     }
     std::memcpy(buffer.get() + used, bytes.data(), bytes.size());
     used += bytes.size();
+  }
+  // Most pieces of an object are a few bytes long, where a call of memcpy costs more than
+  // the copy: they are copied in fixed blocks instead. The text must be followed by at least
+  // kBlock - 1 readable bytes; what is copied past it is overwritten next or never written.
+  void PutShort(const char* text, std::size_t size) {
+    if (used > kPiece)
+      Flush();
+    for (std::size_t i = 0; i < size; i += kBlock)
+      std::memcpy(buffer.get() + used + i, text + i, kBlock);
+    used += size;
   }
   void PutNumber(std::int64_t value) {
     if (used > kPiece)
@@ -194,12 +207,22 @@ ObjectTemplate AssembleObject(const ObjectShape& shape, bool flip) {
 // with the number of line breaks that every object of this shape holds.
 struct EncodedObject {
   ObjectTemplate text;
+  // Each literal followed by ObjectFileOutput::kBlock bytes of padding, for PutShort.
   std::optional<std::vector<std::string>> literals;
+  std::vector<std::size_t> sizes;
   std::uint64_t lineBreaks = 0;
+
+  void Put(ObjectFileOutput& out, std::size_t i) const {
+    const std::string& literal = (*literals)[i];
+    if (sizes[i] <= ObjectFileOutput::kShort)
+      out.PutShort(literal.data(), sizes[i]);
+    else
+      out.Put(std::string_view(literal.data(), sizes[i]));
+  }
 };
 
 EncodedObject EncodeObject(ObjectTemplate object) {
-  EncodedObject encoded{std::move(object), std::vector<std::string>()};
+  EncodedObject encoded{std::move(object), std::vector<std::string>(), {}};
   for (const std::string& literal : encoded.text.literals) {
     std::string bytes;
     if (AppendShiftJis(bytes, literal)) {
@@ -207,6 +230,8 @@ EncodedObject EncodeObject(ObjectTemplate object) {
       break;
     }
     encoded.lineBreaks += static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    encoded.sizes.push_back(bytes.size());
+    bytes.append(ObjectFileOutput::kBlock, '\0');
     encoded.literals->push_back(std::move(bytes));
   }
   return encoded;
@@ -291,12 +316,19 @@ void WriteObjectFile(const MyDict& dict, const WindowInputs& inputs,
     lineBreaks += shape->lineBreaks;
     if (!out.wanted)
       continue;
-    const std::vector<std::string>& literals = *shape->literals;
     const std::vector<Slot>& slots = shape->text.slots;
-    out.Put(literals.front());
+    // The object's index stands in every section header: written out once, with room for
+    // PutShort's blocks.
+    char index[24 + ObjectFileOutput::kBlock];
+    const auto indexSize =
+        static_cast<std::size_t>(std::to_chars(index, index + 24, n).ptr - index);
+    shape->Put(out, 0);
     for (std::size_t s = 0; s < slots.size(); ++s) {
-      out.PutNumber(values[slots[s]]);
-      out.Put(literals[s + 1]);
+      if (slots[s] == Slot::Index)
+        out.PutShort(index, indexSize);
+      else
+        out.PutNumber(values[slots[s]]);
+      shape->Put(out, s + 1);
     }
   }
   if (unencodable)

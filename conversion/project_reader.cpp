@@ -336,11 +336,17 @@ struct ItemWalk {
       }
       if (!inLine) {
         if (pendingCount == 0) {
-          // Nothing waits for this line: skip to the next "<", the only place a marker starts.
-          const void* hit = std::memchr(p, '<', static_cast<std::size_t>(end - p));
-          if (hit == nullptr)
+          // Nothing waits for this line: skip to the next marker. Its line is found only then,
+          // since a line whose "<" start no marker plays no part.
+          p = SkipToMarker(p, end);
+          if (p == end)
             break;
-          p = static_cast<const char*>(hit);
+          if (selection.Selected(trackCounter)) {
+            if (const char* next = ReadItemBlock(p, end, offsetOf(p))) {
+              p = next;
+              continue;
+            }
+          }
           keepLine = false;
         } else {
           keepLine = NeedsWholeLine();
@@ -385,11 +391,191 @@ struct ItemWalk {
     Settle();
   }
 
-  // The first LF or CR in [p, end), or end.
+  // The first "<" in [p, end) that starts a marker, or one too close to end to tell; end
+  // when there is none.
+  static const char* SkipToMarker(const char* p, const char* end) {
+    for (;;) {
+      const void* hit = std::memchr(p, '<', static_cast<std::size_t>(end - p));
+      if (hit == nullptr)
+        return end;
+      p = static_cast<const char*>(hit);
+      const auto left = static_cast<std::size_t>(end - p);
+      if (left < kTrackMarker.size())
+        return p;
+      // Most "<" open other blocks (<SOURCE, <FXCHAIN, ...): the second letter tells.
+      if ((p[1] == 'I' && std::memcmp(p, kItemMarker.data(), kItemMarker.size()) == 0) ||
+          (p[1] == 'T' && std::memcmp(p, kTrackMarker.data(), kTrackMarker.size()) == 0))
+        return p;
+      ++p;
+    }
+  }
+
+  // After a line end at p: where the next line starts, or nullptr when p holds no line end
+  // or this piece cannot tell (a CR as its last byte).
+  static const char* AfterLineEnd(const char* p, const char* end) {
+    if (p == end)
+      return nullptr;
+    if (*p == '\n')
+      return p + 1;
+    if (*p != '\r' || p + 1 == end)
+      return nullptr;
+    return p[1] == '\n' ? p + 2 : p + 1;
+  }
+
+  // A line as REAPER writes an item field: blanks, keyword (with its blank), a number of
+  // digits with an optional fraction, and the line end. Such a line reads exactly as the
+  // general walk reads it: the keyword's first occurrence is the one after the blanks, no
+  // second one follows, and the number is what ReadNumber reads on its short path. Returns
+  // where the next line starts, or nullptr for any other line.
+  static const char* ReadPlainField(const char* p, const char* end, std::string_view keyword,
+                                    double& value) {
+    while (p < end && *p == ' ')
+      ++p;
+    if (static_cast<std::size_t>(end - p) <= keyword.size() ||
+        std::memcmp(p, keyword.data(), keyword.size()) != 0)
+      return nullptr;
+    p += keyword.size();
+    constexpr int kExactDigits = 15;
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::int64_t mantissa = 0;
+    int digits = 0;
+    int fraction = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+      const char c = *p;
+      if (c >= '0' && c <= '9') {
+        if (++digits > kExactDigits)
+          return nullptr;
+        mantissa = mantissa * 10 + (c - '0');
+        fraction += point ? 1 : 0;
+      } else if (c == '.' && !point) {
+        point = true;
+      } else {
+        break;
+      }
+    }
+    if (digits == 0)
+      return nullptr;
+    const auto m = static_cast<double>(mantissa);
+    value = fraction == 0 ? m : m / kPowersOfTen[fraction];
+    return AfterLineEnd(p, end);
+  }
+
+  // The item block exactly as REAPER writes it: "<ITEM" alone on its line, the POSITION line,
+  // one line without "<", the LENGTH line, all in this piece. Returns where the walk goes on
+  // with the item taken, or nullptr.
+  const char* ReadPlainItemBlock(const char* at, const char* end) {
+    const char* p = AfterLineEnd(at + kItemMarker.size(), end);
+    double position = 0;
+    if (p != nullptr)
+      p = ReadPlainField(p, end, "POSITION ", position);
+    if (p == nullptr)
+      return nullptr;
+    while (p < end && *p != '\n' && *p != '\r') {
+      if (*p == '<')
+        return nullptr;
+      ++p;
+    }
+    p = AfterLineEnd(p, end);
+    double length = 0;
+    if (p != nullptr)
+      p = ReadPlainField(p, end, "LENGTH ", length);
+    if (p == nullptr)
+      return nullptr;
+    items.push_back({position, length});
+    return p;
+  }
+
+  // The first LF or CR in [p, end), or end. Eight bytes at a time, as item lines are long
+  // enough for it to count.
   static const char* FindLineEnd(const char* p, const char* end) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    const auto hasZeroByte = [](std::uint64_t w) { return ((w - kOnes) & ~w & kHigh) != 0; };
+    while (end - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, sizeof w);
+      if (hasZeroByte(w ^ (kOnes * '\n')) || hasZeroByte(w ^ (kOnes * '\r')))
+        break;
+      p += 8;
+    }
     while (p < end && *p != '\n' && *p != '\r')
       ++p;
     return p;
+  }
+
+  // Where the line after the line end at lineEnd starts, or nullptr when this piece cannot
+  // tell (a CR as its last byte) or ends there.
+  static const char* NextLine(const char* lineEnd, const char* end) {
+    const char* next = lineEnd + 1;
+    if (*lineEnd == '\r') {
+      if (next == end)
+        return nullptr;
+      if (*next == '\n')
+        ++next;
+    }
+    return next < end ? next : nullptr;
+  }
+
+  // The item block as REAPER writes it, read at once when nothing waits: an "<ITEM" line
+  // whose other bytes hold no "<", and three lines after it that lie in this piece, hold no
+  // "<" and are ASCII. These open no further item, count no track and read as they are.
+  // Returns where the walk goes on, or nullptr when the lines must be walked one by one.
+  const char* ReadItemBlock(const char* at, const char* end, std::uint64_t offset) {
+    if (static_cast<std::size_t>(end - at) < kItemMarker.size() ||
+        std::memcmp(at, kItemMarker.data(), kItemMarker.size()) != 0)
+      return nullptr;
+    if (const char* next = ReadPlainItemBlock(at, end))
+      return next;
+    const char* itemEnd = FindLineEnd(at + kItemMarker.size(), end);
+    const char* first = itemEnd == end ? nullptr : NextLine(itemEnd, end);
+    if (first == nullptr)
+      return nullptr;
+    const char* firstEnd = FindLineEnd(first, end);
+    const char* second = firstEnd == end ? nullptr : NextLine(firstEnd, end);
+    if (second == nullptr)
+      return nullptr;
+    const char* secondEnd = FindLineEnd(second, end);
+    const char* third = secondEnd == end ? nullptr : NextLine(secondEnd, end);
+    if (third == nullptr)
+      return nullptr;
+    const char* thirdEnd = FindLineEnd(third, end);
+    if (thirdEnd == end || std::memchr(at + 1, '<', static_cast<std::size_t>(thirdEnd - at - 1)))
+      return nullptr;
+    // With its line end, which stands where the decoded line has its LF.
+    const std::string_view firstLine(first, static_cast<std::size_t>(firstEnd - first) + 1);
+    const std::string_view thirdLine(third, static_cast<std::size_t>(thirdEnd - third) + 1);
+    if (!IsAscii(firstLine) || !IsAscii(thirdLine))
+      return nullptr;
+
+    const auto offsetOf = [&](const char* byte) {
+      return offset + static_cast<std::uint64_t>(byte - at);
+    };
+    if (firstLine.find("POSITION") == std::string_view::npos ||
+        thirdLine.find("LENGTH") == std::string_view::npos) {
+      ++brokenItems;
+    } else {
+      std::string what;
+      const std::optional<double> position = ReadField(firstLine, "POSITION ", "位置", what);
+      const std::optional<double> length =
+          position ? ReadField(thirdLine, "LENGTH ", "長さ", what) : std::nullopt;
+      if (!position)
+        failure = WalkFailure{offsetOf(first), std::move(what)};
+      else if (!length)
+        failure = WalkFailure{offsetOf(third), std::move(what)};
+      else
+        items.push_back({*position, *length});
+    }
+    // The line end of the third line may be a CR whose LF opens the next piece.
+    const char* next = thirdEnd + 1;
+    if (*thirdEnd == '\r') {
+      if (next == end)
+        afterCr = true;
+      else if (*next == '\n')
+        ++next;
+    }
+    return next;
   }
 };
 
