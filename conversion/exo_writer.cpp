@@ -61,7 +61,7 @@ struct ObjectFileOutput {
   static constexpr std::size_t kPiece = std::size_t{1} << 20;
   // Short texts are copied in blocks that may run past them (see PutShort).
   static constexpr std::size_t kBlock = 16;
-  static constexpr std::size_t kShort = 64;
+  static constexpr std::size_t kShort = 256;
   // Room past a full piece for one short text or one number.
   static constexpr std::size_t kSlack = kShort + kBlock + 32;
 

@@ -435,27 +435,26 @@ struct ItemWalk {
         std::memcmp(p, keyword.data(), keyword.size()) != 0)
       return nullptr;
     p += keyword.size();
-    constexpr int kExactDigits = 15;
-    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+    constexpr std::ptrdiff_t kExactDigits = 15;
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    // Digits, then maybe a point and more digits; the limit keeps the integer exact.
+    const char* const digitsEnd = end - p > kExactDigits + 1 ? p + kExactDigits + 1 : end;
+    const char* const first = p;
     std::int64_t mantissa = 0;
-    int digits = 0;
-    int fraction = 0;
-    bool point = false;
-    for (; p < end; ++p) {
-      const char c = *p;
-      if (c >= '0' && c <= '9') {
-        if (++digits > kExactDigits)
-          return nullptr;
-        mantissa = mantissa * 10 + (c - '0');
-        fraction += point ? 1 : 0;
-      } else if (c == '.' && !point) {
-        point = true;
-      } else {
-        break;
-      }
+    while (p < digitsEnd && static_cast<unsigned char>(*p - '0') < 10)
+      mantissa = mantissa * 10 + (*p++ - '0');
+    std::ptrdiff_t digits = p - first;
+    std::ptrdiff_t fraction = 0;
+    if (p < digitsEnd && *p == '.') {
+      const char* const fractionStart = ++p;
+      while (p < digitsEnd && static_cast<unsigned char>(*p - '0') < 10)
+        mantissa = mantissa * 10 + (*p++ - '0');
+      fraction = p - fractionStart;
+      digits += fraction;
     }
-    if (digits == 0)
+    // Any other character before the line end, or a number too long for this path.
+    if (digits == 0 || digits > kExactDigits || p == digitsEnd)
       return nullptr;
     const auto m = static_cast<double>(mantissa);
     value = fraction == 0 ? m : m / kPowersOfTen[fraction];
@@ -472,12 +471,10 @@ struct ItemWalk {
       p = ReadPlainField(p, end, "POSITION ", position);
     if (p == nullptr)
       return nullptr;
-    while (p < end && *p != '\n' && *p != '\r') {
-      if (*p == '<')
-        return nullptr;
-      ++p;
-    }
-    p = AfterLineEnd(p, end);
+    const char* const secondEnd = FindLineEnd(p, end);
+    if (std::memchr(p, '<', static_cast<std::size_t>(secondEnd - p)) != nullptr)
+      return nullptr;
+    p = AfterLineEnd(secondEnd, end);
     double length = 0;
     if (p != nullptr)
       p = ReadPlainField(p, end, "LENGTH ", length);
