@@ -55,10 +55,12 @@ void AppendDrawing(std::string& text, const MyDict& dict) {
   AppendLine(text, "blend", std::to_string(dict.Blend));
 }
 
-// The object file's bytes, gathered into pieces of about 1 MiB that are handed to write as
-// they fill. Once write wants no more, bytes are no longer gathered.
+// The object file's bytes, gathered into pieces of 256 KiB that are handed to write as they
+// fill. A small piece stays in the processor's cache between being filled and being written,
+// and fresh memory is costly to touch on some machines. Once write wants no more, bytes are no
+// longer gathered.
 struct ObjectFileOutput {
-  static constexpr std::size_t kPiece = std::size_t{1} << 20;
+  static constexpr std::size_t kPiece = std::size_t{256} << 10;
   // Short texts are copied in blocks that may run past them (see PutShort).
   static constexpr std::size_t kBlock = 16;
   static constexpr std::size_t kShort = 256;

@@ -19,7 +19,7 @@ std::string ExoHeader();
 std::string EXOAddEff(const MyDict& dict, std::int64_t n);
 
 // The object file's bytes (Shift_JIS, CR LF) for these items, handed to write in pieces of
-// about 1 MiB as they are made. Runs placement, the effect file import and the script control
+// 256 KiB as they are made. Runs placement, the effect file import and the script control
 // per object with their console output and boxes. Throws std::runtime_error on any failure,
 // after the whole loop when a character cannot be encoded; the pieces handed on before are
 // then to be thrown away. When write returns false it is handed nothing more, while the

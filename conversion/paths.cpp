@@ -160,7 +160,8 @@ fs::path ResolveLinks(fs::path target) {
   throw std::runtime_error("出力先のシンボリックリンクが循環しています: " + Quoted(target));
 }
 
-constexpr std::size_t kPieceSize = std::size_t{1} << 20;
+// Small enough to stay in the processor's cache while the piece is walked.
+constexpr std::size_t kPieceSize = std::size_t{256} << 10;
 
 // The file opened for reading, after the checks that name what is wrong with it.
 std::FILE* OpenInputFile(const fs::path& path, const std::string& name) {

@@ -18,7 +18,7 @@ std::string PathToUtf8(const std::filesystem::path& path);
 // or unreadable.
 std::string ReadFileBytes(const std::filesystem::path& path, std::string_view what);
 
-// The content of a file handed to onPiece in pieces of at most 1 MiB, in order, so that a
+// The content of a file handed to onPiece in pieces of at most 256 KiB, in order, so that a
 // large file is never held whole. Fails as ReadFileBytes does; a failure to read in the middle
 // is thrown after the pieces before it were handed over.
 void ReadFileInPieces(const std::filesystem::path& path, std::string_view what,

@@ -630,6 +630,13 @@ std::vector<MediaItem> ReadMediaItems(const std::string& rppPath, const TrackFil
   const std::filesystem::path path = PathFromUtf8(rppPath);
   constexpr std::string_view kWhat = "プロジェクトファイル";
   ItemWalk walk(track);
+  // Room for the items that a file of this size holds as REAPER writes them (an item block
+  // takes some hundred bytes at least), so that the list is seldom moved as it grows: memory
+  // that is only reserved costs nothing until it is filled.
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec)
+    walk.items.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(size / 256, 1 << 24)));
   // After a failure the file is still read to its end, so that a file that cannot be read
   // is reported as such wherever the fault lies.
   ReadFileInPieces(path, kWhat, [&](std::string_view piece) {

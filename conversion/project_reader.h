@@ -29,6 +29,6 @@ std::vector<MediaItem> ReadMediaItems(const std::string& rppPath, const TrackFil
 // fileLabel names the file in messages.
 std::vector<MediaItem> ReadMediaItemsFromBytes(std::string_view bytes, const TrackFilter& track,
                                                const Console& console, std::string_view fileLabel,
-                                               std::size_t pieceSize = std::size_t{1} << 20);
+                                               std::size_t pieceSize = std::size_t{256} << 10);
 
 }  // namespace sequora

@@ -242,7 +242,14 @@ TEST(ObjectFile, IsHandedOnInPiecesUntilRefused) {
   const std::string bytes = Build(dict, inputs, items, &whole);
   ASSERT_GT(bytes.size(), std::size_t{3} << 20);
 
-  for (const std::size_t refuseAfter : {std::size_t{0}, std::size_t{1}, std::size_t{100}}) {
+  std::size_t pieces = 0;
+  test::Recorder counting;
+  WriteObjectFile(dict, inputs, items, counting.console(), [&](std::string_view) {
+    ++pieces;
+    return true;
+  });
+  ASSERT_GT(pieces, std::size_t{2});
+  for (const std::size_t refuseAfter : {std::size_t{0}, std::size_t{1}, pieces + 1}) {
     SCOPED_TRACE(refuseAfter);
     test::Recorder recorder;
     std::string joined;
@@ -252,8 +259,9 @@ TEST(ObjectFile, IsHandedOnInPiecesUntilRefused) {
       joined += piece;
       return ++calls <= refuseAfter;
     });
-    EXPECT_EQ(calls, std::min<std::size_t>(refuseAfter + 1, (bytes.size() + (1 << 20) - 1) >> 20));
+    EXPECT_EQ(calls, std::min(refuseAfter + 1, pieces));
     EXPECT_EQ(joined, bytes.substr(0, joined.size()));
+    EXPECT_EQ(joined.size() == bytes.size(), refuseAfter >= pieces);
     EXPECT_EQ(recorder.events, whole.events);
   }
 }
