@@ -382,11 +382,12 @@ struct Verdict {
   }
 };
 
-// A pair of sizes, the larger with 10 times the items of the smaller: both within maxRatio
-// times the floor and within the memory limit, the larger in at most 10.5 times the time.
-// Linearity is judged on the converter's own processor time in user space: the system's
-// share follows the page cache, whose cost on this kind of machine grows faster than the size
-// for the floor too (see the floor's figures printed beside it).
+// A pair of sizes, the larger 10 times the smaller (items, megabytes or effect lines): both
+// within maxRatio times the floor and within the memory limit, the larger in at most 10.5
+// times the time. Linearity is judged on the converter's own processor time in user space
+// where that is long enough to measure: the system's share follows the page cache, whose cost
+// on this kind of machine grows faster than the size for the floor too (see the floor's
+// figures printed beside it).
 std::optional<Figures> MeasurePair(Verdict& verdict, const char* name, double maxRatio,
                                    const std::vector<std::string>& labels,
                                    const std::function<Scenario(int)>& make,
@@ -407,14 +408,16 @@ std::optional<Figures> MeasurePair(Verdict& verdict, const char* name, double ma
       if (!first)
         first = f;
     } else {
-      const double userRatio = f.run.user / small->run.user;
+      // User time is counted in ticks of a few milliseconds: below 20 ms the wall time less
+      // fsync tells more.
+      const bool byUser = small->run.user >= 0.02;
+      const double ratio = byUser ? f.run.user / small->run.user : f.Work() / small->Work();
       std::printf(
-          "%-8s 10x the items: %.2fx the user time, %.2fx the processor time, %.2fx the "
-          "wall time less fsync (the floor: %.2fx the processor time, %.2fx the wall "
-          "time)\n",
-          name, userRatio, f.run.cpu / small->run.cpu, f.Work() / small->Work(),
-          f.floorCpu / small->floorCpu, f.floor / small->floor);
-      verdict.Check(userRatio <= 10.5, std::string(name) + ": 10x the items took more than 10.5x");
+          "%-8s 10x the size: %.2fx the %s (processor time %.2fx, wall time less fsync "
+          "%.2fx; the floor: processor time %.2fx, wall time %.2fx)\n",
+          name, ratio, byUser ? "user time" : "wall time less fsync", f.run.cpu / small->run.cpu,
+          f.Work() / small->Work(), f.floorCpu / small->floorCpu, f.floor / small->floor);
+      verdict.Check(ratio <= 10.5, std::string(name) + ": 10x the size took more than 10.5x");
     }
   }
   return first;
@@ -497,8 +500,24 @@ bool Wanted(const char* name) {
   return g_only.empty() || std::find(g_only.begin(), g_only.end(), name) != g_only.end();
 }
 
+// The machine's load average, which the figures depend on where other work shares the cores.
+std::string LoadAverage() {
+  std::FILE* file = std::fopen("/proc/loadavg", "r");
+  char text[128] = "unknown";
+  if (file != nullptr) {
+    if (std::fgets(text, sizeof text, file) == nullptr)
+      std::snprintf(text, sizeof text, "unknown");
+    std::fclose(file);
+  }
+  std::string load(text);
+  while (!load.empty() && load.back() == '\n')
+    load.pop_back();
+  return load;
+}
+
 bool Summary() {
   Verdict verdict;
+  std::printf("\nload average at the start: %s\n", LoadAverage().c_str());
   std::printf("\n%-8s %9s %8s %8s %8s %8s %7s %8s %7s %6s %6s %8s %6s\n", "scenario", "size",
               "in MiB", "out MiB", "wall s", "fsync s", "cpu s", "floor s", "cpu s", "ratio", "cpu",
               "peak MiB", "limit");
@@ -526,23 +545,19 @@ bool Summary() {
   }
   if (Wanted("corpus"))
     MeasureCorpus(verdict);
-  if (!Wanted("python")) {
-    for (const std::string& miss : verdict.misses)
-      std::printf("missed: %s\n", miss.c_str());
-    std::printf("targets %s\n", verdict.ok ? "met" : "NOT met");
-    return verdict.ok;
+  if (Wanted("python")) {
+    const std::optional<double> python = PythonSeconds(MakeScenario(100000, false));
+    if (python && plain) {
+      const double times = *python / plain->Work();
+      std::printf("python   100k %8.3f s: Sequora is %.0fx faster (wall time less fsync)\n",
+                  *python, times);
+      verdict.Check(times >= 50, "fewer than 50 times faster than the Python converter");
+    } else {
+      verdict.Check(false, "the Python converter could not be measured beside the plain runs");
+    }
   }
 
-  const std::optional<double> python = PythonSeconds(MakeScenario(100000, false));
-  if (python && plain) {
-    const double times = *python / plain->Work();
-    std::printf("python   100k %8.3f s: Sequora is %.0fx faster (wall time less fsync)\n", *python,
-                times);
-    verdict.Check(times >= 50, "fewer than 50 times faster than the Python converter");
-  } else {
-    verdict.Check(false, "the Python converter could not be measured");
-  }
-
+  std::printf("load average at the end: %s\n", LoadAverage().c_str());
   for (const std::string& miss : verdict.misses)
     std::printf("missed: %s\n", miss.c_str());
   std::printf("targets %s\n", verdict.ok ? "met" : "NOT met");
