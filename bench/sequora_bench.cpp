@@ -455,8 +455,8 @@ std::optional<double> PythonSeconds(const Scenario& s) {
 
 // Measured by this program on the 2-core development machine with the conversion as it was
 // before the project and the object file were streamed (commit 9d1faaf).
-constexpr double kCorpusItemsRatioBefore = 1e9;
-constexpr double kCorpusBytesRatioBefore = 1e9;
+constexpr double kCorpusItemsRatioBefore = 1.22;
+constexpr double kCorpusBytesRatioBefore = 1.82;
 
 struct CorpusCase {
   const char* file;
