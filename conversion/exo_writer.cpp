@@ -1,9 +1,9 @@
 #include "conversion/exo_writer.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>

@@ -40,10 +40,11 @@ struct KeptFile {
 };
 
 // The conversion: reads the project, writes the object file into a temporary file beside
-// EXOPath, which then replaces it, and shows the completion message. Returns true then. Returns false after an "エラー" box, with
-// nothing read or written, when EXOPath is the same file as the project, the effect file or
-// one of alsoKept, however spelt. Throws std::runtime_error with a message in Japanese that
-// names what failed; then EXOPath is as it was and no temporary file is left.
+// EXOPath, which then replaces it, and shows the completion message. Returns true then. Returns
+// false after an "エラー" box, with nothing read or written, when EXOPath is the same file as the
+// project, the effect file or one of alsoKept, however spelt. Throws std::runtime_error with a
+// message in Japanese that names what failed; then EXOPath is as it was and no temporary file is
+// left.
 bool main(const MyDict& dict, const WindowInputs& inputs, const Console& console,
           std::span<const KeptFile> alsoKept = {});
 
