@@ -162,19 +162,21 @@ std::string ReadFileBytes(const std::filesystem::path& path, std::string_view wh
   return bytes;
 }
 
-void ReplaceFileAtomically(const std::filesystem::path& requested, std::string_view bytes) {
+void ReplaceFileAtomically(const std::filesystem::path& requested, std::string_view bytes,
+                           std::string_view what) {
+  const std::string name(what);
   const fs::path target = ResolveLinks(requested);
   std::error_code ec;
   fs::file_status status = fs::status(target, ec);
   const bool exists = !ec && fs::exists(status);
   if (exists && !fs::is_regular_file(status)) {
-    throw std::runtime_error("出力先" + Quoted(requested) + "は通常のファイルではありません");
+    throw std::runtime_error(name + Quoted(requested) + "は通常のファイルではありません");
   }
   fs::path folder = target.parent_path();
   if (folder.empty())
     folder = ".";
   if (!fs::is_directory(folder, ec)) {
-    throw std::runtime_error("出力先のフォルダ" + Quoted(folder) + "がありません");
+    throw std::runtime_error(name + "のフォルダ" + Quoted(folder) + "がありません");
   }
 
   std::random_device random;
@@ -190,7 +192,7 @@ void ReplaceFileAtomically(const std::filesystem::path& requested, std::string_v
       break;
   }
   if (file == nullptr) {
-    throw std::runtime_error("出力先" + Quoted(requested) +
+    throw std::runtime_error(name + Quoted(requested) +
                              "に書き込めません: " + SystemReason(openError));
   }
 
@@ -199,7 +201,7 @@ void ReplaceFileAtomically(const std::filesystem::path& requested, std::string_v
       std::fclose(file);
     std::error_code ignored;
     fs::remove(temporary, ignored);
-    throw std::runtime_error("出力先" + Quoted(requested) + "に書き込めません: " + reason);
+    throw std::runtime_error(name + Quoted(requested) + "に書き込めません: " + reason);
   };
 
   if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {

@@ -19,7 +19,9 @@ std::string ReadFileBytes(const std::filesystem::path& path, std::string_view wh
 // Puts bytes at target as a whole or not at all: a temporary file in the target's folder
 // is written, flushed and renamed over the target. A symbolic link is followed; a target
 // that exists and is not a regular file is refused. On any failure the old file is left
-// untouched, the temporary file is removed, and std::runtime_error is thrown.
-void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+// untouched, the temporary file is removed, and std::runtime_error is thrown; its message
+// names the file as what (the object file is the "出力先") followed by its path.
+void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                           std::string_view what = "出力先");
 
 }  // namespace sequora

@@ -4,10 +4,15 @@
 #include <shobjidl.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
+#include "conversion/messages.h"
+#include "conversion/paths.h"
 #include "ui/win32/text.h"
+#include "ui/window.h"
 
 namespace sequora::win32 {
 
@@ -40,15 +45,26 @@ void Check(HRESULT result, const char* step) {
 // IFileOpenDialog and IFileSaveDialog open exactly in the folder given; the older
 // GetOpenFileNameW may open in the folder last used instead, and changes the working
 // directory, where config.ini is looked for.
+// A save dialog is given the suffix (".exo") and, when it opens again, the name last chosen.
 std::string RunFileDialog(REFCLSID kind, HWND owner, std::string_view title,
-                          std::string_view typeName, std::string_view pattern,
-                          std::string_view dir) {
+                          std::string_view typeName, std::string_view pattern, std::string_view dir,
+                          std::string_view suffix = {}, std::string_view fileName = {}) {
   ComRef<IFileDialog> dialog;
   Check(CoCreateInstance(kind, nullptr, CLSCTX_INPROC_SERVER, IID_IFileDialog,
                          reinterpret_cast<void**>(dialog.Out())),
         "CoCreateInstance");
   FILEOPENDIALOGOPTIONS options = 0;
   Check(dialog->GetOptions(&options), "GetOptions");
+  if (!suffix.empty()) {
+    // The typed name gets the suffix unless it ends with it already, before the dialog asks
+    // whether to replace the file: "my.take" becomes "my.take.exo", out.EXO stays.
+    options |= FOS_STRICTFILETYPES | FOS_OVERWRITEPROMPT;
+    Check(
+        dialog->SetDefaultExtension(Widen(suffix.substr(suffix.starts_with('.') ? 1 : 0)).c_str()),
+        "SetDefaultExtension");
+  }
+  if (!fileName.empty())
+    Check(dialog->SetFileName(Widen(fileName).c_str()), "SetFileName");
   Check(dialog->SetOptions(options | FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR), "SetOptions");
   if (!title.empty())
     Check(dialog->SetTitle(Widen(title).c_str()), "SetTitle");
@@ -116,8 +132,29 @@ std::string OpenFileDialog(HWND owner, std::string_view title, std::string_view 
 }
 
 std::string SaveFileDialog(HWND owner, std::string_view title, std::string_view typeName,
-                           std::string_view pattern, std::string_view dir) {
-  return RunFileDialog(CLSID_FileSaveDialog, owner, title, typeName, pattern, dir);
+                           std::string_view pattern, std::string_view dir,
+                           std::string_view suffix) {
+  std::string folder(dir);
+  std::string name;
+  for (;;) {
+    const std::string chosen =
+        RunFileDialog(CLSID_FileSaveDialog, owner, title, typeName, pattern, folder, suffix, name);
+    const std::string path = WithSuffix(chosen, suffix);
+    if (chosen.empty() || path == chosen)
+      return chosen;
+    // A dialog that left the suffix off asked, if at all, about another file: the question
+    // about the one that will be written is asked here, and a "no" goes back to the dialog.
+    std::error_code ec;
+    if (!std::filesystem::exists(PathFromUtf8(path), ec))
+      return path;
+    const std::wstring question = Widen(texts::ReplaceExisting(path));
+    if (MessageBoxW(owner, question.c_str(), Widen(title).c_str(),
+                    MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES)
+      return path;
+    const std::filesystem::path again = PathFromUtf8(path);
+    folder = PathToUtf8(again.parent_path());
+    name = PathToUtf8(again.filename());
+  }
 }
 
 void ShowMessageBox(HWND owner, std::string_view title, std::string_view text) {
