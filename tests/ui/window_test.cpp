@@ -29,6 +29,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <deque>
@@ -701,6 +702,27 @@ void WindowTest::effectColumnScrolls() {
   QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
   QVERIFY(h.w->window->minimumHeight() <=
           std::max(h.Find<QFrame>("leftColumn")->height(), available));
+  // The wheel over a chooser that does not have the focus scrolls the column and leaves the
+  // chooser's movement alone; a chooser with the focus takes it.
+  auto* movement = h.Value<QComboBox>(1, "Movement");
+  const auto turn = [&](QWidget* target) {
+    QWheelEvent wheel(QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+  };
+  QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+  turn(movement);
+  turn(movement->lineEdit());
+  QCOMPARE(movement->currentText(), QStringLiteral("移動なし"));
+  QVERIFY(scroll->verticalScrollBar()->value() > 0);
+  auto* chooser = h.Find<QComboBox>("effectChooser");
+  turn(chooser);
+  QCOMPARE(chooser->currentText(), QStringLiteral("座標"));
+  QCOMPARE(movement->focusPolicy(), Qt::StrongFocus);
+  movement->setFocus();
+  turn(movement);
+  QCOMPARE(movement->currentText(), QStringLiteral("直線移動"));
+
   // Every row can be scrolled to.
   QWidget* last = h.Value<QLineEdit>(89, "Setting");
   scroll->ensureWidgetVisible(last);

@@ -143,6 +143,8 @@ QWidget* CreateControl(QWidget* parent, const ControlSpec& spec) {
     case ControlKind::Chooser: {
       auto* combo = new QComboBox(parent);
       combo->setEditable(true);
+      // A turning wheel gives it no focus; without the focus it leaves the wheel alone.
+      combo->setFocusPolicy(Qt::StrongFocus);
       // Typed names are checked by the handlers; they must not become list items.
       combo->setInsertPolicy(QComboBox::NoInsert);
       for (std::string_view item : ChoiceItems(spec.choices))
@@ -362,19 +364,25 @@ std::optional<Field> EntryField(const MainWindow& w, const QWidget* widget) {
   return std::nullopt;
 }
 
-// Dropped files go where the window layer says, never into a control as "file:///" text: every
-// drag of local files stops here, also over entries that would take it as text.
-class FileDropFilter : public QObject {
+// What the window's controls would do of their own accord and must not:
+// - take dropped files as "file:///" text: every drag of local files stops here and goes where
+//   the window layer says, also over entries that would take it as text;
+// - change a chooser's item under a turning wheel that was meant to scroll the right column: a
+//   chooser takes the wheel only when it has the focus, as in the Windows window.
+class WindowEventFilter : public QObject {
  public:
-  explicit FileDropFilter(MainWindow& w) : QObject(w.window.get()), w_(w) {}
+  explicit WindowEventFilter(MainWindow& w) : QObject(w.window.get()), w_(w) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     const auto type = event->type();
-    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop &&
+        type != QEvent::Wheel)
       return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != w_.window.get())
       return false;
+    if (type == QEvent::Wheel)
+      return Wheel(widget, event);
     auto* drop = static_cast<QDropEvent*>(event);
     const std::vector<std::string> files = DroppedLocalFiles(drop->mimeData());
     if (files.empty())
@@ -391,6 +399,17 @@ class FileDropFilter : public QObject {
   }
 
  private:
+  bool Wheel(QWidget* widget, QEvent* event) {
+    auto* chooser = qobject_cast<QComboBox*>(widget);
+    if (!chooser)
+      chooser = qobject_cast<QComboBox*>(widget->parentWidget());
+    if (!chooser || chooser->hasFocus())
+      return false;
+    if (w_.rowsFrame->isAncestorOf(chooser))
+      QCoreApplication::sendEvent(w_.rowsScroll->viewport(), event);
+    return true;
+  }
+
   MainWindow& w_;
 };
 
@@ -515,7 +534,7 @@ std::unique_ptr<MainWindow> CreateMainWindow(MyDict& dict) {
   FitRowsColumn(*w);
 
   window->setAcceptDrops(true);
-  qApp->installEventFilter(new FileDropFilter(*w));
+  qApp->installEventFilter(new WindowEventFilter(*w));
   return w;
 }
 
