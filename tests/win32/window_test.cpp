@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "ui/config_ini.h"
 #include "ui/layout.h"
 #include "ui/win32/main_window.h"
+#include "ui/win32/native_dialogs.h"
 #include "ui/win32/text.h"
 #include "ui/window.h"
 
@@ -1116,6 +1118,123 @@ TEST(Win32Window, DpiChange) {
     MapWindowPoints(nullptr, h.w->window, reinterpret_cast<POINT*>(&r), 2);
     EXPECT_TRUE(r.right <= client.right && r.bottom <= client.bottom);
   }
+}
+
+// The platform's save dialog, driven from another thread as a user would: a name typed into
+// it gets ".exo" before the question about replacing a file, so that it asks about the file
+// that will be written; a name ending in .EXO keeps it; "no" goes back to the dialog.
+TEST(Win32Window, SaveDialogAddsTheSuffix) {
+  WorkingDirectory cwd;
+  for (const char* taken : {"taken.exo", "taken.take.exo", "kept.EXO"})
+    ReplaceFileAtomically(PathFromUtf8(taken), "old");
+  const std::string dir = PathToUtf8(std::filesystem::current_path());
+  const std::wstring title = L"EXOファイル保存場所の選択";
+  // A visible window of this process with the title: the dialog, which has a file name box,
+  // or the question, which has none. Returns the box in *edit.
+  const auto find = [&title](bool dialog, HWND* box) {
+    struct Search {
+      const std::wstring* title;
+      bool dialog;
+      HWND found;
+      HWND edit;
+    } search{&title, dialog, nullptr, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          DWORD process = 0;
+          GetWindowThreadProcessId(window, &process);
+          wchar_t text[128] = {};
+          GetWindowTextW(window, text, 128);
+          if (process != GetCurrentProcessId() || !IsWindowVisible(window) || *s->title != text)
+            return TRUE;
+          HWND edit = nullptr;
+          EnumChildWindows(
+              window,
+              [](HWND child, LPARAM found) -> BOOL {
+                wchar_t name[32] = {};
+                GetClassNameW(child, name, 32);
+                if (lstrcmpiW(name, L"Edit") != 0 || !IsWindowVisible(child))
+                  return TRUE;
+                *reinterpret_cast<HWND*>(found) = child;
+                return FALSE;
+              },
+              reinterpret_cast<LPARAM>(&edit));
+          if ((edit != nullptr) != s->dialog)
+            return TRUE;
+          s->found = window;
+          s->edit = edit;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (box)
+      *box = search.edit;
+    return search.found;
+  };
+  const auto wait = [&](bool dialog, HWND* edit) {
+    HWND found = nullptr;
+    for (int i = 0; i < 200 && !found; ++i, Sleep(50))
+      found = find(dialog, edit);
+    return found;
+  };
+  const struct {
+    const char* name;
+    std::wstring typed;
+    int answer;  // to the question about replacing; 0: no question
+    std::string path;
+    std::string asked;  // the file the question named
+  } rows[] = {
+      {"a bare name", L"movie", 0, "movie.exo", ""},
+      {"the suffix in capitals", L"out.EXO", 0, "out.EXO", ""},
+      {"another dot", L"my.take", 0, "my.take.exo", ""},
+      {"an existing file, replaced", L"taken", IDYES, "taken.exo", "taken.exo"},
+      {"another dot, an existing file", L"taken.take", IDYES, "taken.take.exo", "taken.take.exo"},
+      {"an existing file in capitals", L"kept.EXO", IDYES, "kept.EXO", "kept.EXO"},
+      {"an existing file, kept", L"taken", IDNO, "", "taken.exo"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::wstring asked;
+    bool again = false;
+    std::thread user([&] {
+      HWND box = nullptr;
+      HWND dialog = wait(true, &box);
+      if (!dialog)
+        return;
+      SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(row.typed.c_str()));
+      PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      if (row.answer == 0)
+        return;
+      HWND question = wait(false, nullptr);
+      if (!question)
+        return;
+      // The message box's text is its static control's.
+      EnumChildWindows(
+          question,
+          [](HWND child, LPARAM text) -> BOOL {
+            wchar_t line[512] = {};
+            GetWindowTextW(child, line, 512);
+            if (wcsstr(line, L"置き換えますか"))
+              *reinterpret_cast<std::wstring*>(text) = line;
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&asked));
+      PostMessageW(question, WM_COMMAND, MAKEWPARAM(row.answer, BN_CLICKED), 0);
+      if (row.answer != IDNO)
+        return;
+      dialog = wait(true, &box);
+      again = dialog != nullptr;
+      if (dialog)
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    const std::string path = win32::SaveFileDialog(
+        nullptr, "EXOファイル保存場所の選択", "Aviutlオブジェクトファイル", "*.exo", dir, ".exo");
+    user.join();
+    EXPECT_EQ(path, row.path.empty() ? "" : dir + "\\" + row.path);
+    EXPECT_EQ(Narrow(asked),
+              row.asked.empty() ? "" : texts::ReplaceExisting(dir + "\\" + row.asked));
+    EXPECT_EQ(again, row.answer == IDNO);
+  }
+  EXPECT_EQ(test::ReadAll(PathFromUtf8("taken.exo")), "old");
 }
 
 }  // namespace

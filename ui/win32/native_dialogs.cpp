@@ -45,7 +45,12 @@ void Check(HRESULT result, const char* step) {
 // IFileOpenDialog and IFileSaveDialog open exactly in the folder given; the older
 // GetOpenFileNameW may open in the folder last used instead, and changes the working
 // directory, where config.ini is looked for.
-// A save dialog is given the suffix (".exo") and, when it opens again, the name last chosen.
+// A save dialog (suffix not empty) does not ask before replacing a file: Windows adds its
+// default extension only to a name without any, so "my.take" would be asked about and
+// "my.take.exo" written; SaveFileDialog asks about the file that will be written. Wine adds the
+// file type's extension to every name that does not end with it in the same letters, which is
+// undone for a name that ends with it in others. A dialog opened again starts with the name
+// chosen before.
 std::string RunFileDialog(REFCLSID kind, HWND owner, std::string_view title,
                           std::string_view typeName, std::string_view pattern, std::string_view dir,
                           std::string_view suffix = {}, std::string_view fileName = {}) {
@@ -55,17 +60,11 @@ std::string RunFileDialog(REFCLSID kind, HWND owner, std::string_view title,
         "CoCreateInstance");
   FILEOPENDIALOGOPTIONS options = 0;
   Check(dialog->GetOptions(&options), "GetOptions");
-  if (!suffix.empty()) {
-    // The typed name gets the suffix unless it ends with it already, before the dialog asks
-    // whether to replace the file: "my.take" becomes "my.take.exo", out.EXO stays.
-    options |= FOS_STRICTFILETYPES | FOS_OVERWRITEPROMPT;
-    Check(
-        dialog->SetDefaultExtension(Widen(suffix.substr(suffix.starts_with('.') ? 1 : 0)).c_str()),
-        "SetDefaultExtension");
-  }
+  if (!suffix.empty())
+    options &= ~static_cast<FILEOPENDIALOGOPTIONS>(FOS_OVERWRITEPROMPT);
+  Check(dialog->SetOptions(options | FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR), "SetOptions");
   if (!fileName.empty())
     Check(dialog->SetFileName(Widen(fileName).c_str()), "SetFileName");
-  Check(dialog->SetOptions(options | FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR), "SetOptions");
   if (!title.empty())
     Check(dialog->SetTitle(Widen(title).c_str()), "SetTitle");
   const std::wstring name = Widen(typeName);
@@ -89,6 +88,12 @@ std::string RunFileDialog(REFCLSID kind, HWND owner, std::string_view title,
   Check(result->GetDisplayName(SIGDN_FILESYSPATH, &path), "GetDisplayName");
   std::string chosen = Narrow(path);
   CoTaskMemFree(path);
+  // "out.EXO" made "out.EXO.exo" by the dialog: nobody names a file so on purpose.
+  if (!suffix.empty() && chosen.ends_with(suffix)) {
+    const std::string typed = chosen.substr(0, chosen.size() - suffix.size());
+    if (WithSuffix(typed, suffix) == typed)
+      chosen = typed;
+  }
   return chosen;
 }
 
@@ -139,14 +144,13 @@ std::string SaveFileDialog(HWND owner, std::string_view title, std::string_view 
   for (;;) {
     const std::string chosen =
         RunFileDialog(CLSID_FileSaveDialog, owner, title, typeName, pattern, folder, suffix, name);
-    const std::string path = WithSuffix(chosen, suffix);
-    if (chosen.empty() || path == chosen)
+    if (chosen.empty())
       return chosen;
-    // A dialog that left the suffix off asked, if at all, about another file: the question
-    // about the one that will be written is asked here, and a "no" goes back to the dialog.
+    const std::string path = WithSuffix(chosen, suffix);
     std::error_code ec;
     if (!std::filesystem::exists(PathFromUtf8(path), ec))
       return path;
+    // "No" goes back to the dialog, as the platform's own question does.
     const std::wstring question = Widen(texts::ReplaceExisting(path));
     if (MessageBoxW(owner, question.c_str(), Widen(title).c_str(),
                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES)
