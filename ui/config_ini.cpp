@@ -6,12 +6,12 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "conversion/paths.h"
+#include "conversion/text_codec.h"
+
 #ifndef _WIN32
 #include <unistd.h>
 #endif
-
-#include "conversion/paths.h"
-#include "conversion/text_codec.h"
 
 namespace sequora {
 
