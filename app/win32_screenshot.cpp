@@ -1,18 +1,23 @@
-// Shows the window as a user sees it after adding two effects, for the documentation's
-// picture, and prints where it is on the screen ("geometry WxH+X+Y") for the capture.
-// Runs until the window is closed.
+// Shows the window as a user sees it after adding effects, for the documentation's picture,
+// and prints where it is on the screen ("geometry WxH+X+Y") for the capture. Runs until the
+// window is closed.
+// Usage: sequora-screenshot [EFFECT ...]
+// Without effects it adds 座標 (its X moving 直線移動 to 100) and 色調補正, at 20, 20; with
+// effects the window stands at the screen's top left.
 #include <windows.h>
 //
 #include <commctrl.h>
 #include <objbase.h>
+#include <shellapi.h>
 
 #include <cstdio>
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "conversion/console.h"
 #include "conversion/settings.h"
 #include "ui/win32/main_window.h"
+#include "ui/win32/text.h"
 #include "ui/window.h"
 
 int main() {
@@ -20,23 +25,38 @@ int main() {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
 
+  // The effects as UTF-8, from the wide command line: the narrow one would pass through the
+  // ANSI code page.
+  std::vector<std::string> effects;
+  int count = 0;
+  if (wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    for (int i = 1; i < count; ++i)
+      effects.push_back(sequora::win32::Narrow(args[i]));
+    LocalFree(args);
+  }
+  const bool usual = effects.empty();
+  if (usual)
+    effects = {"座標", "色調補正"};
+
   sequora::MyDict dict;
   auto w = sequora::win32::CreateMainWindow(dict);
   // Nobody is there to close a box.
   w->dialogs.showInfo = [](const std::string& title, const std::string& text) {
     sequora::WriteConsoleLine(stderr, title + ": " + text);
   };
-  for (const wchar_t* name : {L"座標", L"色調補正"}) {
-    SetWindowTextW(sequora::win32::ControlByName(*w, "effectChooser"), name);
+  for (const std::string& name : effects) {
+    SetWindowTextW(sequora::win32::ControlByName(*w, "effectChooser"),
+                   sequora::win32::Widen(name).c_str());
     sequora::win32::Press(*w, sequora::Handler::AddEffect);
   }
-  if (!w->state.rows.values.empty()) {
+  if (usual && !w->state.rows.values.empty()) {
     w->state.rows.values.front().movement = "直線移動";
     w->state.rows.values.front().end = "100";
     sequora::win32::ShowState(*w);
   }
 
-  SetWindowPos(w->window, nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  const int at = usual ? 20 : 0;
+  SetWindowPos(w->window, nullptr, at, at, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   ShowWindow(w->window, SW_SHOWNORMAL);
   UpdateWindow(w->window);
   RECT r{};

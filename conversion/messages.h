@@ -32,6 +32,7 @@ inline constexpr std::string_view kEffectFileProblem = "効果を記入したフ
 // standard error. These say what could not be done.
 inline constexpr std::string_view kCannotAddEffect = "効果を追加できませんでした";
 inline constexpr std::string_view kCannotClearEffects = "効果をクリアできませんでした";
+inline constexpr std::string_view kCannotRemoveEffect = "効果を削除できませんでした";
 inline constexpr std::string_view kCannotConvert = "変換できませんでした";
 // Only on standard error: the entry keeps the chosen path and the user needs no box.
 inline constexpr std::string_view kCannotRemember = "フォルダを記憶できませんでした";
@@ -67,6 +68,17 @@ inline std::string Quoted(std::string_view text) {
 // "+" with a typed name that the effect chooser does not list.
 inline std::string NotAddable(std::string_view effectName) {
   return Quoted(effectName) + "は追加できる効果の一覧にありません";
+}
+
+// In the window, a box that a run would show again with the same title and text is shown
+// once, after the run, with how many times it applied.
+inline std::string Repeated(std::string_view text, std::size_t times) {
+  return std::string(text) + "\n\n（同じ内容が" + std::to_string(times) + "回ありました）";
+}
+
+// The save dialog of the Qt window, when the file it will write exists.
+inline std::string ReplaceExisting(std::string_view path) {
+  return Quoted(path) + "は既にあります。\n置き換えますか?";
 }
 
 // The error box of a failed window handler.

@@ -311,7 +311,8 @@ void ReadFileInPieces(const std::filesystem::path& path, std::string_view what,
     throw std::runtime_error(name + "を読めません: " + SystemReason(errno));
 }
 
-FileReplacement::FileReplacement(const std::filesystem::path& path) : requested(path) {
+FileReplacement::FileReplacement(const std::filesystem::path& path, std::string_view named)
+    : requested(path), what(named) {
   const auto refuse = [&](std::string message) { failure = std::move(message); };
   try {
     target = ResolveLinks(requested);
@@ -323,7 +324,7 @@ FileReplacement::FileReplacement(const std::filesystem::path& path) : requested(
   fs::file_status status = fs::status(target, ec);
   existed = !ec && fs::exists(status);
   if (existed && !fs::is_regular_file(status)) {
-    refuse("出力先" + Quoted(requested) + "は通常のファイルではありません");
+    refuse(what + Quoted(requested) + "は通常のファイルではありません");
     return;
   }
   permissions = status.permissions();
@@ -331,7 +332,7 @@ FileReplacement::FileReplacement(const std::filesystem::path& path) : requested(
   if (folder.empty())
     folder = ".";
   if (!fs::is_directory(folder, ec)) {
-    refuse("出力先のフォルダ" + Quoted(folder) + "がありません");
+    refuse(what + "のフォルダ" + Quoted(folder) + "がありません");
     return;
   }
 
@@ -347,7 +348,7 @@ FileReplacement::FileReplacement(const std::filesystem::path& path) : requested(
   }
   if (descriptor < 0) {
     temporary.clear();
-    refuse("出力先" + Quoted(requested) + "に書き込めません: " + SystemReason(openError));
+    refuse(what + Quoted(requested) + "に書き込めません: " + SystemReason(openError));
   }
 }
 
@@ -364,7 +365,7 @@ bool FileReplacement::Write(std::string_view bytes) {
   if (failure)
     return false;
   if (!WriteAll(descriptor, bytes)) {
-    failure = "出力先" + Quoted(requested) + "に書き込めません: " + SystemReason(errno);
+    failure = what + Quoted(requested) + "に書き込めません: " + SystemReason(errno);
     // The space the partial file holds is given back at once, not when the work ends.
     Close(descriptor);
     descriptor = -1;
@@ -378,7 +379,7 @@ bool FileReplacement::Write(std::string_view bytes) {
 
 void FileReplacement::Commit() {
   const auto fail = [&](const std::string& reason) {
-    failure = "出力先" + Quoted(requested) + "に書き込めません: " + reason;
+    failure = what + Quoted(requested) + "に書き込めません: " + reason;
   };
   if (!failure && !FlushToDisk(descriptor))
     fail(SystemReason(errno));
@@ -406,8 +407,9 @@ void FileReplacement::Commit() {
     throw std::runtime_error(*failure);
 }
 
-void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
-  FileReplacement replacement(target);
+void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                           std::string_view what) {
+  FileReplacement replacement(target, what);
   if (!bytes.empty())
     replacement.Write(bytes);
   replacement.Commit();

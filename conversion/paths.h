@@ -46,7 +46,8 @@ void ReadFileInPieces(const std::filesystem::path& path, std::string_view what,
 // work whose own failures must be reported first. When the object ends without Commit, or
 // Commit fails, the temporary file is removed and the old file stays as it was.
 struct FileReplacement {
-  explicit FileReplacement(const std::filesystem::path& target);
+  // what names the file in messages, followed by its path (the object file is the "出力先").
+  explicit FileReplacement(const std::filesystem::path& target, std::string_view what = "出力先");
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
@@ -57,6 +58,7 @@ struct FileReplacement {
   void Commit();
 
   std::filesystem::path requested;
+  std::string what;
   std::filesystem::path target;
   std::filesystem::path temporary;
   int descriptor = -1;
@@ -67,7 +69,8 @@ struct FileReplacement {
 
 // Puts bytes at target as a whole or not at all, through a FileReplacement. On any failure
 // the old file is left untouched, the temporary file is removed, and std::runtime_error is
-// thrown.
-void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+// thrown; its message names the file as what followed by its path.
+void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                           std::string_view what = "出力先");
 
 }  // namespace sequora

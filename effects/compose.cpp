@@ -1,5 +1,6 @@
 #include "effects/compose.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -55,6 +56,40 @@ void ClearEffects(MyDict& dict, EffectRows& rows) {
   dict.EffCount2 = 0;
   dict.EffNum = 0;
   dict.EffCbNum = 0;
+}
+
+bool EraseEffect(MyDict& dict, EffectRows& rows, std::size_t index) {
+  if (index >= dict.Effect.size())
+    return false;
+  // The rows of the effects before it: they are numbered in the order of the list.
+  std::size_t firstValue = 0;
+  std::size_t firstCheck = 0;
+  const auto countRows = [](std::string_view name, std::size_t& values, std::size_t& checks) {
+    if (const EffectEntry* effect = FindEffect(name))
+      for (const EffectParam& param : effect->params)
+        ++(param.isCheck ? checks : values);
+  };
+  for (std::size_t i = 0; i < index; ++i)
+    countRows(dict.Effect[i].name, firstValue, firstCheck);
+  std::size_t values = 0;
+  std::size_t checks = 0;
+  countRows(dict.Effect[index].name, values, checks);
+  // Rows filled by other means may be fewer than the catalogue says.
+  const auto erase = [](auto& list, std::size_t first, std::size_t count) {
+    first = std::min(first, list.size());
+    count = std::min(count, list.size() - first);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(first),
+               list.begin() + static_cast<std::ptrdiff_t>(first + count));
+    return count;
+  };
+  values = erase(rows.values, firstValue, values);
+  checks = erase(rows.checks, firstCheck, checks);
+  dict.Effect.erase(dict.Effect.begin() + static_cast<std::ptrdiff_t>(index));
+  dict.EffCount = std::max(dict.EffCount - 1, 0);
+  dict.EffCount2 = std::max(dict.EffCount2 - 3, 0);
+  dict.EffNum = std::max(dict.EffNum - static_cast<int>(values), 0);
+  dict.EffCbNum = std::max(dict.EffCbNum - static_cast<int>(checks), 0);
+  return true;
 }
 
 bool ComposeEffects(MyDict& dict, const EffectRows& rows, const Console& console) {

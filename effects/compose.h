@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ bool AppendEffect(MyDict& dict, EffectRows& rows, std::string_view effectName);
 
 // What "効果のクリア" does to the same records: no effect, no row, every counter 0.
 void ClearEffects(MyDict& dict, EffectRows& rows);
+
+// Takes one effect out of the same records: its entry in dict.Effect, its value and check rows
+// (the rows after them move up and take their numbers) and its share of the counters. Returns
+// false, changing nothing, for an index past the list.
+bool EraseEffect(MyDict& dict, EffectRows& rows, std::size_t index);
 
 // Replaces the pairs of every chosen effect in dict.Effect with values composed from the
 // rows. Shows "注意" for every moving parameter whose movement has a code. Returns false

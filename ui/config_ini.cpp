@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <stdexcept>
 #include <system_error>
 
@@ -9,12 +10,18 @@
 #include "conversion/paths.h"
 #include "conversion/text_codec.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace sequora {
 
 namespace {
 
 constexpr std::string_view kBlanks = " \t\f\v";
 constexpr std::string_view kDirectorySection = "Directory";
+// How the messages name config.ini, before its path.
+constexpr std::string_view kWhat = "設定ファイル";
 
 std::string_view Trim(std::string_view s) {
   const auto first = s.find_first_not_of(kBlanks);
@@ -110,6 +117,55 @@ std::size_t DriveLength(std::string_view path) {
     return 0;
   const auto first = FirstCharLength(path);
   return (path.size() > first && path[first] == ':') ? first + 1 : 0;
+}
+
+std::string Quoted(std::string_view text) {
+  return "「" + std::string(text) + "」";
+}
+
+// Whether the file may not be written: no write permission at all (on Windows the read-only
+// attribute, which std::filesystem shows as the permissions), or none for this user.
+bool IsReadOnly(const std::filesystem::path& file, std::filesystem::file_status status) {
+  using std::filesystem::perms;
+  if ((status.permissions() & (perms::owner_write | perms::group_write | perms::others_write)) ==
+      perms::none)
+    return true;
+#ifdef _WIN32
+  (void)file;
+  return false;
+#else
+  // The permissions alone do not say whose they are; root may write them all.
+  return access(file.c_str(), W_OK) != 0;
+#endif
+}
+
+bool WriteInPlace(const std::filesystem::path& file, std::string_view text) {
+#ifdef _WIN32
+  std::FILE* out = _wfopen(file.c_str(), L"r+b");
+#else
+  std::FILE* out = std::fopen(file.c_str(), "r+b");
+#endif
+  if (out == nullptr)
+    return false;
+  bool written = text.empty() || std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  written = std::fflush(out) == 0 && written;
+  written = std::fclose(out) == 0 && written;
+  std::error_code ec;
+  if (written)
+    std::filesystem::resize_file(file, text.size(), ec);
+  return written && !ec;
+}
+
+// config.ini is replaced through a temporary file beside it, so that it is whole or as it was.
+// A folder that takes no new file (a program folder the user may not write, holding a
+// config.ini they may) leaves only rewriting the file itself; should that fail, the old text
+// is written back.
+bool RewriteInPlace(const std::filesystem::path& file, std::string_view text,
+                    std::string_view old) {
+  if (WriteInPlace(file, text))
+    return true;
+  WriteInPlace(file, old);
+  return false;
 }
 
 }  // namespace
@@ -233,29 +289,24 @@ void ReadConf(MyDict& dict, const std::filesystem::path& file,
       {"EXODir", &dict.EXOLastDir},
       {"SrcDir", &dict.SrcLastDir},
   }};
-  std::string missing;
-  for (const auto& [key, field] : keys) {
-    if (const auto* value = FindIniValue(ini, kDirectorySection, key)) {
+  // A key is stored when its dialog is first used: one that is missing was never chosen.
+  for (const auto& [key, field] : keys)
+    if (const auto* value = FindIniValue(ini, kDirectorySection, key))
       *field = *value;
-    } else {
-      missing += missing.empty() ? "" : ", ";
-      missing += key;
-    }
-  }
-  if (!missing.empty())
-    err(label + ": [Directory] に " + missing +
-        " がありません (そのフォルダは保存されたものを使わずに起動します)");
 }
 
 void WriteConf(const std::filesystem::path& file, std::string_view key,
                std::string_view chosenPath) {
   std::error_code ec;
   const auto status = std::filesystem::status(file, ec);
-  if (status.type() == std::filesystem::file_type::not_found)
-    return;
+  const bool exists = status.type() != std::filesystem::file_type::not_found;
   const std::string label = PathToUtf8(file);
-  // A file that cannot be read is not replaced: its content would be lost.
-  const std::string bytes = ReadFileBytes(file, "設定ファイル");
+  // A file that cannot be read is not replaced: its content would be lost. Nor is one that
+  // may not be written, which the rename of a new file over it would replace all the same.
+  if (exists && std::filesystem::is_regular_file(status) && IsReadOnly(file, status))
+    throw std::runtime_error(std::string(kWhat) + Quoted(label) +
+                             "は読み取り専用のため変更していません");
+  const std::string bytes = exists ? ReadFileBytes(file, kWhat) : std::string();
   IniFile ini;
   try {
     ini = ParseIni(bytes);
@@ -269,7 +320,12 @@ void WriteConf(const std::filesystem::path& file, std::string_view key,
   } catch (const std::exception& e) {
     throw std::runtime_error(label + ": " + FailureText(e) + " (ファイルは変更していません)");
   }
-  ReplaceFileAtomically(file, text);
+  try {
+    ReplaceFileAtomically(file, text, kWhat);
+  } catch (const std::exception&) {
+    if (!exists || !RewriteInPlace(file, text, bytes))
+      throw;
+  }
 }
 
 }  // namespace sequora

@@ -49,15 +49,18 @@ void SetIniValue(IniFile& ini, std::string_view section, std::string_view key, s
 std::string DirectoryPart(std::string_view path);
 
 // Sets RPPLastDir, EXOLastDir and SrcLastDir from the section "Directory" of the file when it
-// exists. Never fails: a file that cannot be read or parsed, or lacks the section or a key,
-// leaves the affected directories as they were and reports the problem as one line on err.
+// exists; a key that is missing (its dialog was never used) leaves its directory as it was.
+// Never fails: a file that cannot be read or parsed, or lacks the section, leaves the
+// directories as they were and reports the problem as one line on err.
 void ReadConf(MyDict& dict, const std::filesystem::path& file,
               const std::function<void(const std::string&)>& err);
 
 // Stores the directory part of chosenPath under key ("RPPDir", "EXODir" or "SrcDir") of the
-// section "Directory", adding the section when missing, and rewrites the file. Does nothing
-// when the file does not exist. Throws std::runtime_error, leaving the file as it was, when it
-// cannot be read, parsed or written.
+// section "Directory", adding the section when missing, and rewrites the file, through a
+// temporary file beside it, or in place where the folder takes no new file. A file that does
+// not exist yet is created with the section and that key. Throws std::runtime_error, leaving
+// the file as it was, when it cannot be read, parsed or written, or may not be written (a
+// read-only file is never replaced).
 void WriteConf(const std::filesystem::path& file, std::string_view key,
                std::string_view chosenPath);
 

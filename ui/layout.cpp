@@ -124,6 +124,14 @@ constexpr std::array<DrawingRow, 12> kDrawingRows{{
     {13, Field::ZCenter},
 }};
 
+// The option entries take frame rates such as 29.97 or 23.976 and track lists such as 1,3,5,7
+// without scrolling.
+constexpr int kOptionChars = 7;
+
+// A closed movement chooser shows the usual names (直線移動, 加減速移動) whole, not the width of
+// the longest script movement; its open list shows every name whole.
+constexpr int kMovementChars = 14;
+
 std::vector<ControlSpec> BuildControls() {
   std::vector<ControlSpec> c;
   FileRow(c, "row0", Field::RPPPath, 50, "RPPSelelctBtn", Handler::RPPSelelctBtn);
@@ -134,15 +142,15 @@ std::vector<ControlSpec> BuildControls() {
   c.push_back(Option(0, 0, Field::IsAddFilterAsMediaObj));
   c.push_back(Option(0, 1, Field::IsFlipHEvenObj));
   c.push_back(FieldLabel(options, 0, 3, Field::fps, Align::Fill));
-  c.push_back(Entry(options, 0, 4, Field::fps, 3, Align::Fill));
+  c.push_back(Entry(options, 0, 4, Field::fps, kOptionChars, Align::Fill));
   c.push_back(Option(1, 0, Field::IsAlpha));
   c.push_back(Option(1, 1, Field::IsLoop));
   c.push_back(FieldLabel(options, 1, 3, Field::SrcPosition, Align::Fill));
-  c.push_back(Entry(options, 1, 4, Field::SrcPosition, 3, Align::Fill));
+  c.push_back(Entry(options, 1, 4, Field::SrcPosition, kOptionChars, Align::Fill));
   c.push_back(Option(2, 0, Field::clipping));
   c.push_back(Option(2, 1, Field::AlternateLayers));
   c.push_back(FieldLabel(options, 2, 3, Field::Track, Align::Fill));
-  c.push_back(Entry(options, 2, 4, Field::Track, 3, Align::Fill));
+  c.push_back(Entry(options, 2, 4, Field::Track, kOptionChars, Align::Fill));
   c.push_back(Option(3, 0, Field::IsExSet));
   c.push_back(Option(3, 1, Field::NoGap));
   c.push_back(Option(4, 0, Field::PlaceAsImage));
@@ -215,8 +223,10 @@ ControlSpec ValuePart(ControlKind kind, std::size_t n, std::string_view suffix, 
   c.rowIndex = n;
   if (kind == ControlKind::Entry)
     c.widthChars = 5;
-  if (kind == ControlKind::Chooser)
+  if (kind == ControlKind::Chooser) {
     c.choices = Choices::Movements;
+    c.widthChars = kMovementChars;
+  }
   return c;
 }
 
@@ -224,12 +234,43 @@ ControlSpec ValuePart(ControlKind kind, std::size_t n, std::string_view suffix, 
 struct Grid {
   std::map<int, int> widths;
   std::map<int, int> heights;
+  struct Span {
+    int column;
+    int columns;
+    int width;
+  };
+  std::vector<Span> spans;
 
   void Add(const ControlSpec& c, Size natural) {
-    int& w = widths[c.column];
-    w = std::max(w, natural.width + 2 * c.marginX);
+    const int width = natural.width + 2 * c.marginX;
+    if (c.columnSpan > 1) {
+      spans.push_back({c.column, c.columnSpan, width});
+    } else {
+      int& w = widths[c.column];
+      w = std::max(w, width);
+    }
     int& h = heights[c.row];
     h = std::max(h, natural.height);
+  }
+  int SpanWidth(int column, int columns) const {
+    int width = 0;
+    for (const auto& [i, w] : widths)
+      if (i >= column && i < column + columns)
+        width += w;
+    return width;
+  }
+  // After every Add: columns too narrow for a control spanning them widen the last of them.
+  void Settle() {
+    for (const Span& span : spans) {
+      const int missing = span.width - SpanWidth(span.column, span.columns);
+      if (missing <= 0)
+        continue;
+      int last = span.column;
+      for (const auto& entry : widths)
+        if (entry.first >= span.column && entry.first < span.column + span.columns)
+          last = entry.first;
+      widths[last] += missing;
+    }
   }
   static int Offset(const std::map<int, int>& sizes, int index) {
     int offset = 0;
@@ -248,8 +289,8 @@ struct Grid {
 
   // The control's place, relative to the grid's top left corner.
   Rect Place(const ControlSpec& c, Size natural) const {
-    const Rect cell{Offset(widths, c.column), Offset(heights, c.row), widths.at(c.column),
-                    heights.at(c.row)};
+    const Rect cell{Offset(widths, c.column), Offset(heights, c.row),
+                    SpanWidth(c.column, c.columnSpan), heights.at(c.row)};
     const bool fixedWidth = c.kind == ControlKind::Entry || c.kind == ControlKind::TextBox;
     const bool fills = (c.align == Align::Fill || c.align == Align::FillWidth) && !fixedWidth;
     Rect r;
@@ -312,6 +353,14 @@ std::vector<EffectGroupLayout> LayOutEffectRows(const MyDict& dict) {
     const std::string prefix = "effect" + std::to_string(k);
     auto& c = group.controls;
     c.push_back(RowControl(ControlKind::Label, prefix, group.name, row, 0, Align::Centre));
+    // Above the movement choosers, the widest column, where it widens nothing.
+    ControlSpec remove =
+        RowControl(ControlKind::Button, prefix + "Remove", "削除", row, 2, Align::Centre);
+    remove.tabStop = true;
+    remove.compact = true;
+    remove.handler = Handler::RemoveEffect;
+    remove.rowIndex = k;
+    c.push_back(remove);
     c.push_back(RowControl(ControlKind::Label, prefix + "Start", "始点", row, 1, Align::Centre));
     c.push_back(RowControl(ControlKind::Label, prefix + "End", "終点", row, 3, Align::Centre));
     c.push_back(RowControl(ControlKind::Label, prefix + "Setting", "設定", row, 4, Align::Centre));
@@ -323,6 +372,9 @@ std::vector<EffectGroupLayout> LayOutEffectRows(const MyDict& dict) {
         if (param.isCheck) {
           ControlSpec check = RowControl(ControlKind::CheckBox, "check" + std::to_string(checks),
                                          name, row, 1, Align::Left);
+          // A long caption reaches over the empty cells to its right instead of widening the
+          // start entries' column.
+          check.columnSpan = 4;
           check.tabStop = true;
           check.part = RowPart::Check;
           check.rowIndex = checks++;
@@ -345,15 +397,27 @@ std::vector<EffectGroupLayout> LayOutEffectRows(const MyDict& dict) {
   return groups;
 }
 
-ColumnFit FitEffectColumn(Size content, std::optional<int> screenHeight, int scrollBarWidth) {
-  const int limit = screenHeight ? *screenHeight - kWindowDecoration : content.height;
-  if (content.height <= limit)
-    return {content, false};
-  return {{content.width + scrollBarWidth, std::max(limit, 0)}, true};
+ColumnFit FitEffectColumn(Size content, std::optional<Size> screen, int besideWidth,
+                          int scrollBarWidth) {
+  if (!screen)
+    return {content, false, false};
+  const int height = std::max(screen->height - kWindowDecoration, 0);
+  const int width = std::max(screen->width - kWindowDecorationWidth - besideWidth, 0);
+  // Each bar takes room from the other direction.
+  bool vertical = content.height > height;
+  bool horizontal = content.width + (vertical ? scrollBarWidth : 0) > width;
+  vertical = content.height + (horizontal ? scrollBarWidth : 0) > height;
+  horizontal = content.width + (vertical ? scrollBarWidth : 0) > width;
+  ColumnFit fit;
+  fit.scrolls = vertical;
+  fit.scrollsX = horizontal;
+  fit.size.width = std::min(content.width + (vertical ? scrollBarWidth : 0), width);
+  fit.size.height = std::min(content.height + (horizontal ? scrollBarWidth : 0), height);
+  return fit;
 }
 
 WindowGeometry LayOutWindow(std::span<const EffectGroupLayout> groups,
-                            const MeasureControl& measure, std::optional<int> screenHeight,
+                            const MeasureControl& measure, std::optional<Size> screen,
                             int scrollBarWidth, Size client) {
   const std::vector<ControlSpec>& controls = Controls();
   std::vector<Size> natural;
@@ -365,6 +429,8 @@ WindowGeometry LayOutWindow(std::span<const EffectGroupLayout> groups,
   }
 
   WindowGeometry g;
+  for (Grid& grid : grids)
+    grid.Settle();
   std::vector<Size> frameSizes;
   for (std::size_t f = 0; f < kFrames.size(); ++f) {
     const Size content = grids[f].Content();
@@ -381,6 +447,7 @@ WindowGeometry LayOutWindow(std::span<const EffectGroupLayout> groups,
       rows.Add(c, rowSizes.back().back());
     }
   }
+  rows.Settle();
   const int inset = kEffectColumn.border;
   const Margins& pad = kEffectColumn.padding;
   const Size rowsContent = rows.Content();
@@ -392,9 +459,6 @@ WindowGeometry LayOutWindow(std::span<const EffectGroupLayout> groups,
       g.effectRows.back().push_back(Moved(rows.Place(groups[i].controls[j], rowSizes[i][j]),
                                           inset + pad.left, inset + pad.top));
   }
-  const ColumnFit fit = FitEffectColumn(g.effectContent, screenHeight, scrollBarWidth);
-  g.effectColumnScrolls = fit.scrolls;
-
   Size left;
   Size centre;
   for (std::size_t f = 0; f < kFrames.size(); ++f) {
@@ -405,6 +469,10 @@ WindowGeometry LayOutWindow(std::span<const EffectGroupLayout> groups,
       centre = frameSizes[f];
     }
   }
+  const ColumnFit fit =
+      FitEffectColumn(g.effectContent, screen, left.width + centre.width, scrollBarWidth);
+  g.effectColumnScrolls = fit.scrolls;
+  g.effectColumnScrollsX = fit.scrollsX;
   g.minimum = {left.width + centre.width + fit.size.width,
                std::max({left.height, centre.height, fit.size.height})};
   const Size area{std::max(client.width, g.minimum.width),

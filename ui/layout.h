@@ -57,6 +57,8 @@ enum class Handler {
   AddEffect,
   DelEffect,
   Run,
+  // The small button of an effect's caption row: that effect alone (ControlSpec::rowIndex).
+  RemoveEffect,
 };
 
 // The list a chooser offers.
@@ -94,19 +96,27 @@ struct ControlSpec {
   int frame = 0;  // index into Frames(), or kEffectRowsFrame
   int row = 0;
   int column = 0;
+  // Grid columns taken from column on. A control spanning several widens none of them while
+  // they are wide enough together; else the last of them takes the rest.
+  int columnSpan = 1;
   Align align = Align::Fill;
   // Entries: as wide as this many digits "0" plus the entry's frame; the script box: that wide
-  // and heightLines lines high plus its frame and document margin.
+  // and heightLines lines high plus its frame and document margin; a chooser: its text that
+  // wide plus frame and arrow (0: as wide as its longest item), its list as wide as the
+  // longest item.
   int widthChars = 0;
   int heightLines = 0;
   int padding = 0;  // inside the control, around indicator and caption (the option boxes)
   int marginX = 0;  // room the grid keeps free on either side (the value rows)
   bool tabStop = false;
+  // A button only as large as its caption needs, not a platform's default button size.
+  bool compact = false;
   // The settings field an entry, check box or the script box shows.
   std::optional<Field> field;
   Handler handler = Handler::None;
   Choices choices = Choices::None;
-  // Effect rows only: what the control shows of EffectRows, and which value or check row.
+  // Effect rows only: what the control shows of EffectRows, and which value or check row (for
+  // the button of a caption row: which effect).
   RowPart part = RowPart::None;
   std::size_t rowIndex = 0;
 };
@@ -125,11 +135,12 @@ inline constexpr std::string_view kLeftColumnName = "leftColumn";
 std::vector<std::string_view> ChoiceItems(Choices choices);
 
 // The rows of one added effect: its caption row (name label "effect<k>", captions
-// "effect<k>Start", "effect<k>End", "effect<k>Setting" in columns 0, 1, 3, 4), then one row per
-// catalogue parameter: a value row "value<n>Label", "value<n>Start", "value<n>Movement",
-// "value<n>End", "value<n>Setting" (columns 0-4, centred, marginX 5) or a check row
-// "check<m>" (column 1, at the left). k, n and m count effects, value rows and check rows
-// across the column; grid rows continue from the effect before.
+// "effect<k>Start", "effect<k>End", "effect<k>Setting" in columns 0, 1, 3, 4, and in column 2
+// the small button "effect<k>Remove" that removes this effect), then one row per catalogue
+// parameter: a value row "value<n>Label", "value<n>Start", "value<n>Movement", "value<n>End",
+// "value<n>Setting" (columns 0-4, centred, marginX 5; the movement chooser 14 digits wide) or
+// a check row "check<m>" (columns 1-4, at the left). k, n and m count effects, value rows and
+// check rows across the column; grid rows continue from the effect before.
 struct EffectGroupLayout {
   std::string name;
   std::vector<ControlSpec> controls;  // in creation (and Tab) order
@@ -138,8 +149,8 @@ struct EffectGroupLayout {
 // The groups of every effect in dict.Effect, in order.
 std::vector<EffectGroupLayout> LayOutEffectRows(const MyDict& dict);
 
-// The right column: a scroll area "effectScroll" without frame or focus, no horizontal bar,
-// holding the frame "effectRows" (an undrawn border, then the padding) whose
+// The right column: a scroll area "effectScroll" without frame or focus, each scroll bar shown
+// where needed, holding the frame "effectRows" (an undrawn border, then the padding) whose
 // grid holds the effect rows.
 struct EffectColumnSpec {
   std::string_view scrollName = "effectScroll";
@@ -152,18 +163,24 @@ inline constexpr EffectColumnSpec kEffectColumn{};
 struct Size {
   int width = 0;
   int height = 0;
+  bool operator==(const Size&) const = default;
 };
 
-// The right column grows with its rows until it would leave the screen, keeping room for the
-// title bar and the window frame; then it scrolls vertically, its bar added to its width.
+// The right column grows with its rows until the window would leave the screen, keeping room
+// for the title bar and the window frame (kWindowDecoration high, kWindowDecorationWidth
+// wide); then it scrolls that way, the bar added across: a vertical bar to its width, a
+// horizontal one to its height.
 inline constexpr int kWindowDecoration = 80;
+inline constexpr int kWindowDecorationWidth = 20;
 struct ColumnFit {
   Size size;
-  bool scrolls = false;
+  bool scrolls = false;   // vertically
+  bool scrollsX = false;  // horizontally
 };
-// content: the natural size of the frame "effectRows"; screenHeight: the available height of
-// the window's screen, when known.
-ColumnFit FitEffectColumn(Size content, std::optional<int> screenHeight, int scrollBarWidth);
+// content: the natural size of the frame "effectRows"; screen: the available size of the
+// window's screen, when known; besideWidth: the width of the left and centre columns.
+ColumnFit FitEffectColumn(Size content, std::optional<Size> screen, int besideWidth,
+                          int scrollBarWidth);
 
 // Pixel geometry for a renderer without layouts of its own, computed by the rules at the top
 // of this file from the natural sizes the renderer measures (entries and the script box from
@@ -173,6 +190,7 @@ struct Rect {
   int y = 0;
   int width = 0;
   int height = 0;
+  bool operator==(const Rect&) const = default;
 };
 using MeasureControl = std::function<Size(const ControlSpec&)>;
 
@@ -182,16 +200,17 @@ struct WindowGeometry {
   // Per group and control of the effect rows, relative to the top left of the frame
   // "effectRows" (the renderer scrolls them by the scroll position).
   std::vector<std::vector<Rect>> effectRows;
-  Size effectContent;  // natural size of the frame "effectRows"
-  Rect effectColumn;   // the visible part of the right column, scroll bar included
-  bool effectColumnScrolls = false;
+  Size effectContent;                 // natural size of the frame "effectRows"
+  Rect effectColumn;                  // the visible part of the right column, scroll bars included
+  bool effectColumnScrolls = false;   // vertically
+  bool effectColumnScrollsX = false;  // horizontally
   Size minimum;  // the smallest client area that shows every control at its natural size
 };
 
 // Lays out the window for a client area of the given size (at least minimum; pass {} to
 // get the minimum).
 WindowGeometry LayOutWindow(std::span<const EffectGroupLayout> groups,
-                            const MeasureControl& measure, std::optional<int> screenHeight,
+                            const MeasureControl& measure, std::optional<Size> screen,
                             int scrollBarWidth, Size client = {});
 
 }  // namespace sequora

@@ -1,11 +1,14 @@
 #include "ui/window.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <utility>
+#include <vector>
 
 #include "conversion/failure.h"
 #include "conversion/messages.h"
+#include "effects/catalogue.h"
 #include "ui/config_ini.h"
 #include "ui/run.h"
 
@@ -45,6 +48,8 @@ std::string_view HandlerName(Handler handler) {
       return "DelEffect";
     case Handler::Run:
       return "Run";
+    case Handler::RemoveEffect:
+      return "RemoveEffect";
   }
   return "";
 }
@@ -82,25 +87,6 @@ const BrowseSpec& BrowseOf(Handler handler) {
   return kBrowseButtons.front();
 }
 
-// Puts a browsed path into its entry, then remembers its directory. A cancelled dialog
-// leaves both alone; a failure to store is reported and the entry keeps the path.
-void Browse(Handler handler, WindowState& state, const Dialogs& dialogs) {
-  const BrowseSpec& spec = BrowseOf(handler);
-  const std::string title(spec.title);
-  const std::string& dir = state.dict.*spec.startDir;
-  std::string path = spec.save ? dialogs.saveFile(title, spec.filter, dir)
-                               : dialogs.openFile(title, spec.filter, dir);
-  if (path.empty())
-    return;
-  if (!spec.suffix.empty() && !path.ends_with(spec.suffix))
-    path += spec.suffix;
-  ValueOf(state, spec.entry).text = path;
-  if (spec.configKey.empty())
-    return;
-  Guarded(dialogs, {handler, texts::kCannotRemember, false},
-          [&] { WriteConf(state.configFile, spec.configKey, path); });
-}
-
 bool EndsWithIgnoringAsciiCase(std::string_view text, std::string_view suffix) {
   if (text.size() < suffix.size())
     return false;
@@ -109,10 +95,100 @@ bool EndsWithIgnoringAsciiCase(std::string_view text, std::string_view suffix) {
     char c = text[i];
     if (c >= 'A' && c <= 'Z')
       c = static_cast<char>(c - 'A' + 'a');
-    if (c != suffix[i])
+    char s = suffix[i];
+    if (s >= 'A' && s <= 'Z')
+      s = static_cast<char>(s - 'A' + 'a');
+    if (c != s)
       return false;
   }
   return true;
+}
+
+// Whether a file type of a dialog admits the path: "*" every path, "*.ext" a name ending so in
+// any letter case.
+bool Admits(const FileFilter& filter, std::string_view path) {
+  if (filter.pattern == "*")
+    return true;
+  return filter.pattern.starts_with("*.") &&
+         EndsWithIgnoringAsciiCase(path, filter.pattern.substr(1));
+}
+
+// A path as chosen in the dialog of spec: it fills the entry, and where the folder is
+// remembered, the dialog opens there from now on and config.ini keeps it. A failure to
+// store is reported and changes nothing else.
+void Choose(const BrowseSpec& spec, std::string path, WindowState& state, const Dialogs& dialogs) {
+  path = WithSuffix(std::move(path), spec.suffix);
+  ValueOf(state, spec.entry).text = path;
+  if (spec.configKey.empty())
+    return;
+  state.dict.*spec.startDir = DirectoryPart(path);
+  Guarded(dialogs, {spec.handler, texts::kCannotRemember, false},
+          [&] { WriteConf(state.configFile, spec.configKey, path); });
+}
+
+// A cancelled dialog leaves the entry and the folder alone.
+void Browse(Handler handler, WindowState& state, const Dialogs& dialogs) {
+  const BrowseSpec& spec = BrowseOf(handler);
+  const std::string title(spec.title);
+  const std::string& dir = state.dict.*spec.startDir;
+  std::string path = spec.save ? dialogs.saveFile(title, spec.filter, dir, std::string(spec.suffix))
+                               : dialogs.openFile(title, spec.filter, dir);
+  if (!path.empty())
+    Choose(spec, std::move(path), state, dialogs);
+}
+
+// The boxes of one run, each title and text once, in the order they first came.
+struct Box {
+  std::string title;
+  std::string text;
+  std::size_t times = 1;
+};
+
+void Collect(std::vector<Box>& boxes, const std::string& title, const std::string& text) {
+  for (Box& box : boxes) {
+    if (box.title == title && box.text == text) {
+      ++box.times;
+      return;
+    }
+  }
+  boxes.push_back({title, text});
+}
+
+void ShowBoxes(const Dialogs& dialogs, std::vector<Box>& boxes) {
+  std::vector<Box> shown;
+  shown.swap(boxes);
+  for (const Box& box : shown)
+    dialogs.showInfo(box.title, box.times > 1 ? texts::Repeated(box.text, box.times) : box.text);
+}
+
+// The control a user must fill before the run can start, in the order the run checks: the
+// project, the object file and the frame rate, then the end of the first moving parameter
+// without one. Empty when every one is filled.
+std::string FirstEmptyRequired(const WindowState& state) {
+  for (const Field field : {Field::RPPPath, Field::EXOPath, Field::fps})
+    if (ValueOf(state, field).text.empty())
+      return std::string(FieldInfo(field).objectName);
+  const std::string_view still = XDict().front().name;
+  for (const EffectGroupLayout& group : LayOutEffectRows(state.dict)) {
+    for (const ControlSpec& control : group.controls) {
+      if (control.part != RowPart::End || control.rowIndex >= state.rows.values.size())
+        continue;
+      const ValueRow& row = state.rows.values[control.rowIndex];
+      if (row.movement != still && row.end.empty())
+        return control.objectName;
+    }
+  }
+  return {};
+}
+
+// The button that removes effect k, by object name.
+std::string RemoveButtonOf(const MyDict& dict, std::size_t k) {
+  const std::vector<EffectGroupLayout> groups = LayOutEffectRows(dict);
+  if (k < groups.size())
+    for (const ControlSpec& control : groups[k].controls)
+      if (control.handler == Handler::RemoveEffect)
+        return control.objectName;
+  return {};
 }
 
 }  // namespace
@@ -195,6 +271,12 @@ std::span<const BrowseSpec> BrowseButtons() {
   return kBrowseButtons;
 }
 
+std::string WithSuffix(std::string path, std::string_view suffix) {
+  if (!EndsWithIgnoringAsciiCase(path, suffix))
+    path += suffix;
+  return path;
+}
+
 void RPPSelelctBtn(WindowState& state, const Dialogs& dialogs) {
   Browse(Handler::RPPSelelctBtn, state, dialogs);
 }
@@ -225,14 +307,50 @@ void DelEffect(WindowState& state, const Dialogs& dialogs) {
   });
 }
 
+void RemoveEffect(WindowState& state, const Dialogs& dialogs, std::size_t effect) {
+  Guarded(dialogs, {Handler::RemoveEffect, texts::kCannotRemoveEffect, true}, [&] {
+    if (!EraseEffect(state.dict, state.rows, effect))
+      return;
+    ++state.rowClears;
+    const std::size_t left = state.dict.Effect.size();
+    state.focus = left == 0 ? std::string("effectChooser")
+                            : RemoveButtonOf(state.dict, std::min(effect, left - 1));
+  });
+}
+
 void Run(WindowState& state, const Dialogs& dialogs) {
   Guarded(dialogs, {Handler::Run, texts::kCannotConvert, true}, [&] {
     std::string trackText;
     WindowInputs inputs;
     for (const SettingField& field : SettingFields())
       StoreField(field, ValueOf(state, field.field), state.dict, trackText, inputs);
-    RunConversion(state.dict, trackText, state.rows, inputs, DialogsConsole(dialogs));
+    // A box per bad line of the effect file and per object, or per moving parameter, would
+    // keep the user clicking: the run's boxes wait for its end and come once each.
+    std::vector<Box> boxes;
+    Console console = DialogsConsole(dialogs);
+    console.showInfo = [&boxes](const std::string& title, const std::string& text) {
+      Collect(boxes, title, text);
+    };
+    try {
+      RunConversion(state.dict, trackText, state.rows, inputs, console);
+    } catch (...) {
+      ShowBoxes(dialogs, boxes);
+      throw;
+    }
+    const bool missing = std::ranges::any_of(boxes, [](const Box& box) {
+      return box.title == texts::kErrorTitle && box.text == texts::kFillIn;
+    });
+    ShowBoxes(dialogs, boxes);
+    if (missing)
+      state.focus = FirstEmptyRequired(state);
   });
+}
+
+void Press(const ControlSpec& button, WindowState& state, const Dialogs& dialogs) {
+  if (button.handler == Handler::RemoveEffect)
+    RemoveEffect(state, dialogs, button.rowIndex);
+  else
+    Press(button.handler, state, dialogs);
 }
 
 void Press(Handler handler, WindowState& state, const Dialogs& dialogs) {
@@ -260,21 +378,37 @@ void Press(Handler handler, WindowState& state, const Dialogs& dialogs) {
     case Handler::Run:
       Run(state, dialogs);
       break;
+    case Handler::RemoveEffect:
+      // Which effect is the button's to say: Press(button, ...).
+      break;
   }
 }
 
-std::optional<std::string> DroppedProjectFile(std::span<const std::string> paths) {
+std::optional<DropTarget> DropTargetOf(std::span<const std::string> paths,
+                                       std::optional<Field> over) {
+  const FileFilter& project = BrowseOf(Handler::RPPSelelctBtn).filter;
+  for (const BrowseSpec& spec : kBrowseButtons)
+    if (over == spec.entry)
+      for (const std::string& path : paths)
+        if (!Admits(project, path) && Admits(spec.filter, path))
+          return DropTarget{spec.entry, path};
   for (const std::string& path : paths)
-    if (EndsWithIgnoringAsciiCase(path, ".rpp"))
-      return path;
+    if (Admits(project, path))
+      return DropTarget{Field::RPPPath, path};
   return std::nullopt;
 }
 
-bool DropFiles(WindowState& state, std::span<const std::string> paths) {
-  std::optional<std::string> project = DroppedProjectFile(paths);
-  if (!project)
+bool DropFiles(WindowState& state, const Dialogs& dialogs, std::span<const std::string> paths,
+               std::optional<Field> over) {
+  std::optional<DropTarget> target = DropTargetOf(paths, over);
+  if (!target)
     return false;
-  ValueOf(state, Field::RPPPath).text = std::move(*project);
+  for (const BrowseSpec& spec : kBrowseButtons) {
+    if (spec.entry == target->entry) {
+      Choose(spec, std::move(target->path), state, dialogs);
+      break;
+    }
+  }
   return true;
 }
 

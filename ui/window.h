@@ -18,11 +18,15 @@
 // The window's state and its handlers, free of any toolkit. A renderer:
 //   1. creates the controls of Controls() and shows the values of a fresh WindowState;
 //   2. on a button press copies every control's value into the state (BoundText,
-//      SetBoundCheck), runs Press(handler, state, dialogs), brings its effect-row controls up
+//      SetBoundCheck), runs Press(control, state, dialogs), brings its effect-row controls up
 //      to date with UpdateShownRows and LayOutEffectRows, and shows the values again
-//      (BoundText, BoundCheck) where they differ from what a control shows;
-//   3. on a drop of files asks DroppedProjectFile whether to accept, and on the drop itself
-//      copies the values in, calls DropFiles and shows them again, as for a button.
+//      (BoundText, BoundCheck) where they differ from what a control shows; a text it puts
+//      into an entry shows its start. When the rows changed, the window takes the size its
+//      contents need (unless maximised), smaller as well as larger. Last it moves the
+//      keyboard focus to the control named by state.focus, if any, and empties it;
+//   3. on a drop of files asks DropTargetOf, with the entry under the pointer, whether to
+//      accept, and on the drop itself copies the values in, calls DropFiles and shows them
+//      again, as for a button. Dropped files never reach a control as text.
 // A control's index in Controls() identifies it; the effect-row controls are identified by
 // their group and their index in EffectGroupLayout::controls.
 // The handlers talk to the user only through Dialogs, so tests run them without a display.
@@ -47,8 +51,11 @@ struct Dialogs {
   std::function<std::string(const std::string& title, const FileFilter& filter,
                             const std::string& dir)>
       openFile;
+  // The path ends with suffix in any letter case: the dialog adds it to a name without it
+  // before it asks whether to replace an existing file, so that it asks about the file that
+  // will be written.
   std::function<std::string(const std::string& title, const FileFilter& filter,
-                            const std::string& dir)>
+                            const std::string& dir, const std::string& suffix)>
       saveFile;
   // Console lines (diagnostics, and the reports of failed handlers).
   std::function<void(const std::string& text)> out;
@@ -73,8 +80,13 @@ struct WindowState {
   // described by LayOutEffectRows(dict).
   EffectRows rows;
   // Counts the clearings of the effect rows, so that a renderer sees a clear followed by new
-  // rows even when the number of effects came out the same.
+  // rows even when the number of effects came out the same. Removing one effect counts too:
+  // the rows after it take new numbers and are made anew.
   std::uint64_t rowClears = 0;
+  // The object name of the control that should have the keyboard focus once a handler has
+  // run (the first empty field a run needs, the next button after a removed effect); the
+  // renderer moves the focus there and empties it.
+  std::string focus;
   // Looked up relative to the working directory, as every start of the program does.
   std::filesystem::path configFile{"config.ini"};
 };
@@ -100,12 +112,18 @@ struct BrowseSpec {
   std::string MyDict::*startDir;
   Field entry;
   std::string_view configKey;  // empty: nothing remembered
-  std::string_view suffix;     // appended when the path does not end with it (case counts)
+  std::string_view suffix;     // the path ends with it in any letter case, else it is added
 };
 std::span<const BrowseSpec> BrowseButtons();
 
+// The path a save dialog's answer stands for: suffix added unless the path ends with it in
+// any letter case, so that out.EXO stays out.EXO.
+std::string WithSuffix(std::string path, std::string_view suffix);
+
 // The handlers. A failure outside the user's reach ends one with the report on err and, for
-// the last three, an error box (texts::HandlerFailure).
+// the last four, an error box (texts::HandlerFailure). A browse handler puts the chosen path
+// into its entry and, where it has a config key, uses the file's folder for its dialog from
+// now on and stores it in config.ini.
 void RPPSelelctBtn(WindowState& state, const Dialogs& dialogs);
 void EXOSaveBtn(WindowState& state, const Dialogs& dialogs);
 void SelectSrc(WindowState& state, const Dialogs& dialogs);
@@ -115,18 +133,35 @@ void SelectEffConf(WindowState& state, const Dialogs& dialogs);
 void AddEffect(WindowState& state, const Dialogs& dialogs);
 // "効果のクリア": no effect, no row.
 void DelEffect(WindowState& state, const Dialogs& dialogs);
-// "実行": copies the fields into dict, then RunConversion.
+// The small button of an effect's caption row: that effect's rows go, the rows after it move
+// up and take their numbers; the focus goes to the next such button (or the one before, or
+// the effect chooser).
+void RemoveEffect(WindowState& state, const Dialogs& dialogs, std::size_t effect);
+// "実行": copies the fields into dict, then RunConversion. The boxes of the run are shown
+// when it ends, each title and text once, with how many times it applied
+// (texts::Repeated). When a field the run needs is empty, the focus goes to the first.
 void Run(WindowState& state, const Dialogs& dialogs);
 
-// Runs the handler of a button; Handler::None does nothing.
+// Runs the handler of a button: a control of Controls() or of the effect rows.
+// Handler::None does nothing.
+void Press(const ControlSpec& button, WindowState& state, const Dialogs& dialogs);
+// The same for the buttons of Controls(), by handler.
 void Press(Handler handler, WindowState& state, const Dialogs& dialogs);
 
-// The project file among dropped local files: the first whose name ends in ".rpp" in any
-// case. A renderer accepts the drag only when there is one.
-std::optional<std::string> DroppedProjectFile(std::span<const std::string> paths);
-// A drop anywhere on the window: the project file, if any, fills the project entry.
-// Returns whether there was one.
-bool DropFiles(WindowState& state, std::span<const std::string> paths);
+// Where dropped local files go. The entry under the pointer (over: its field), when it takes
+// paths, gets the first file other than a project that its dialog's file type admits;
+// otherwise the project entry gets the first project (".rpp" in any letter case), wherever it
+// was dropped. Nothing: the drop is refused.
+struct DropTarget {
+  Field entry;
+  std::string path;
+};
+std::optional<DropTarget> DropTargetOf(std::span<const std::string> paths,
+                                       std::optional<Field> over);
+// A drop: the file counts as chosen in the entry's dialog (its folder is remembered). Returns
+// whether it was taken.
+bool DropFiles(WindowState& state, const Dialogs& dialogs, std::span<const std::string> paths,
+               std::optional<Field> over);
 
 // What a renderer has built of the effect rows; it keeps one and passes it to
 // UpdateShownRows after every handler.

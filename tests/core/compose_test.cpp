@@ -110,6 +110,82 @@ TEST(AppendEffect, CountsWhatPlusAdds) {
   }
 }
 
+// Removing one effect leaves the records as if it had never been added: the rows of the
+// others keep their texts and ticks and move up, the counters count what is left.
+TEST(EraseEffect, TakesOutOneEffectAndItsRows) {
+  const struct {
+    const char* name;
+    std::vector<std::string> effects;
+    std::size_t erase;
+    bool erased;
+    std::vector<std::string> left;
+    std::vector<std::string> starts;  // the value rows' start texts afterwards
+    std::vector<bool> checks;
+  } cases[] = {
+      {"the first",
+       {"座標", "反転", "透明度"},
+       0,
+       true,
+       {"反転", "透明度"},
+       {"v3"},
+       {true, false, true, false, true}},
+      {"one in the middle",
+       {"座標", "反転", "透明度"},
+       1,
+       true,
+       {"座標", "透明度"},
+       {"v0", "v1", "v2", "v3"},
+       {}},
+      {"the last",
+       {"座標", "反転", "透明度"},
+       2,
+       true,
+       {"座標", "反転"},
+       {"v0", "v1", "v2"},
+       {true, false, true, false, true}},
+      {"values and checks",
+       {"色調補正", "リサイズ", "色調補正"},
+       1,
+       true,
+       {"色調補正", "色調補正"},
+       {"v0", "v1", "v2", "v3", "v4", "v8", "v9", "v10", "v11", "v12"},
+       {true, false}},
+      {"the only one", {"反転"}, 0, true, {}, {}, {}},
+      {"past the list", {"座標"}, 1, false, {"座標"}, {"v0", "v1", "v2"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MyDict dict;
+    EffectRows rows;
+    for (const std::string& name : c.effects)
+      ASSERT_TRUE(AppendEffect(dict, rows, name));
+    // Texts and ticks that tell the rows apart: the value rows by number, every other box
+    // ticked.
+    for (std::size_t n = 0; n < rows.values.size(); ++n)
+      rows.values[n].start = "v" + std::to_string(n);
+    for (std::size_t m = 0; m < rows.checks.size(); ++m)
+      rows.checks[m] = m % 2 == 0;
+    EXPECT_EQ(EraseEffect(dict, rows, c.erase), c.erased);
+
+    std::vector<std::string> left;
+    for (const EffectChoice& choice : dict.Effect)
+      left.push_back(choice.name);
+    EXPECT_EQ(left, c.left);
+    std::vector<std::string> starts;
+    for (const ValueRow& row : rows.values)
+      starts.push_back(row.start);
+    EXPECT_EQ(starts, c.starts);
+    EXPECT_EQ(rows.checks, c.checks);
+    // The counters are those of adding the effects that are left.
+    MyDict fresh;
+    EffectRows freshRows;
+    for (const std::string& name : c.left)
+      AppendEffect(fresh, freshRows, name);
+    EXPECT_EQ((std::vector<int>{dict.EffCount, dict.EffNum, dict.EffCbNum, dict.EffCount2}),
+              (std::vector<int>{fresh.EffCount, fresh.EffNum, fresh.EffCbNum, fresh.EffCount2}));
+  }
+}
+
 TEST(ComposeEffects, ComposesEveryParameterFromItsRow) {
   struct Edit {
     std::size_t row;

@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "conversion/paths.h"
 #include "support/test_support.h"
 
 namespace sequora {
@@ -133,11 +140,8 @@ TEST(ConfigIni, ReadConfFallsBackToStartValues) {
        "[Directory]\nRPPDir = C:/r\nexodir = D:/%e\nSRCDIR : E:/s\n",
        {"C:/r", "D:/%e", "E:/s"},
        {}},
-      {"one key missing",
-       "[Directory]\nrppdir = C:/r\n",
-       {"C:/r", start, start},
-       {"config.ini: [Directory] に EXODir, SrcDir がありません "
-        "(そのフォルダは保存されたものを使わずに起動します)"}},
+      // A key is stored when its dialog is first used.
+      {"keys missing", "[Directory]\nrppdir = C:/r\n", {"C:/r", start, start}, {}},
       {"no section",
        "[Other]\nrppdir = C:/r\n",
        {start, start, start},
@@ -184,12 +188,12 @@ TEST(ConfigIni, ReadConfReportsAnUnreadableFileOnce) {
   EXPECT_EQ(errors.size(), 1u);
 }
 
-TEST(ConfigIni, WriteConfLeavesOtherFilesAlone) {
+TEST(ConfigIni, WriteConfCreatesTheFileAndKeepsOneItCannotRead) {
   test::TempDir dir;
   const auto file = dir.path / "config.ini";
 
   WriteConf(file, "RPPDir", "C:/music/song.rpp");
-  EXPECT_FALSE(std::filesystem::exists(file)) << "the program never creates config.ini";
+  EXPECT_EQ(test::ReadAll(file), "[Directory]\r\nrppdir = C:/music\r\n\r\n");
 
   const std::string broken = "[Directory]\nrppdir /old\n# keep me\n";
   dir.Write("config.ini", broken);
@@ -206,6 +210,63 @@ TEST(ConfigIni, WriteConfLeavesOtherFilesAlone) {
   EXPECT_THROW(WriteConf(file, "RPPDir", "C:/music/song.rpp"), std::runtime_error);
   EXPECT_TRUE(std::filesystem::is_directory(file));
 }
+
+// A read-only config.ini is the user's to keep: the rename of a new file over it would
+// replace it all the same, so it is not attempted. The message names the settings file.
+TEST(ConfigIni, WriteConfLeavesAReadOnlyFileAlone) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  const std::string old = "[Directory]\nrppdir = C:/old\n";
+  const auto file = dir.Write("config.ini", old);
+  fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  try {
+    WriteConf(file, "RPPDir", "C:/music/song.rpp");
+    ADD_FAILURE() << "stored";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "設定ファイル「" + PathToUtf8(file) + "」は読み取り専用のため変更していません");
+  }
+  EXPECT_EQ(test::ReadAll(file), old);
+  fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+}
+
+#ifndef _WIN32
+// A config.ini the user may write, in a folder where no file can be made (a program folder),
+// is rewritten in place. Root may make files anywhere: the store runs as "nobody" then.
+TEST(ConfigIni, WriteConfRewritesInPlaceWhereNoFileCanBeMade) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  const fs::path folder = dir.path / "program";
+  fs::create_directory(folder);
+  const auto file = folder / "config.ini";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "[Directory]\nrppdir = C:/a/much/longer/folder/than/the/new/one\nexodir = D:/exo\n";
+  }
+  fs::permissions(file, fs::perms::all);
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+  fs::permissions(dir.path, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+  const auto store = [&] {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+      std::_Exit(2);
+    std::ofstream probe(folder / "probe");
+    if (probe)
+      std::_Exit(3);  // the folder takes new files after all: nothing to test
+    try {
+      WriteConf(file, "RPPDir", "C:/music/song.rpp");
+    } catch (const std::exception&) {
+      std::_Exit(4);
+    }
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(store(), testing::ExitedWithCode(0), "");
+  EXPECT_EQ(test::ReadAll(file), "[Directory]\r\nrppdir = C:/music\r\nexodir = D:/exo\r\n\r\n");
+  fs::permissions(folder, fs::perms::owner_all);
+}
+#endif
 
 }  // namespace
 }  // namespace sequora

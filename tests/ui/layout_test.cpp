@@ -157,11 +157,11 @@ TEST(Controls, LeftColumn) {
   }
   const std::vector<Cells> options = {
       {"check IsAddFilterAsMediaObj フィルタのみを追加する", "check IsFlipHEvenObj 左右反転", "",
-       "label FPS : ", "entry fps 3"},
+       "label FPS : ", "entry fps 7"},
       {"check IsAlpha アルファチャンネルを読み込む", "check IsLoop ループ再生", "",
-       "label 再生位置 : ", "entry SrcPosition 3"},
+       "label 再生位置 : ", "entry SrcPosition 7"},
       {"check clipping 上のオブジェクトでクリッピング",
-       "check AlternateLayers 偶数番目Objを別レイヤ配置", "", "label トラック : ", "entry Track 3"},
+       "check AlternateLayers 偶数番目Objを別レイヤ配置", "", "label トラック : ", "entry Track 7"},
       {"check IsExSet 拡張描画", "check NoGap 隙間なく配置", "", "", ""},
       {"check PlaceAsImage 画像として配置(β)", "", "", "", ""},
       {"", "", "", "", ""},
@@ -315,16 +315,21 @@ TEST(EffectRowsLayout, GroupsStackWithTheirNumbers) {
   const std::vector<EffectGroupLayout> groups = LayOutEffectRows(dict);
   ASSERT_EQ(groups.size(), 3u);
 
-  // "row: name@column align part index" per control.
+  // "row: name@column[-last] align part index" per control.
   const auto describe = [](const EffectGroupLayout& group) {
     std::vector<std::string> cells;
     for (const ControlSpec& c : group.controls) {
-      std::string cell = std::to_string(c.row) + ": " + c.objectName + "@" +
-                         std::to_string(c.column) + (c.align == Align::Left ? " left" : "") +
-                         (c.marginX ? " m" + std::to_string(c.marginX) : "");
+      std::string cell =
+          std::to_string(c.row) + ": " + c.objectName + "@" + std::to_string(c.column) +
+          (c.columnSpan > 1 ? "-" + std::to_string(c.column + c.columnSpan - 1) : "") +
+          (c.align == Align::Left ? " left" : "") +
+          (c.marginX ? " m" + std::to_string(c.marginX) : "");
       if (c.part != RowPart::None)
         cell += " #" + std::to_string(c.rowIndex);
-      if (c.kind == ControlKind::Label || c.kind == ControlKind::CheckBox)
+      if (c.handler == Handler::RemoveEffect)
+        cell += " removes #" + std::to_string(c.rowIndex);
+      if (c.kind == ControlKind::Label || c.kind == ControlKind::CheckBox ||
+          c.kind == ControlKind::Button)
         cell += " " + c.text;
       cells.push_back(cell);
     }
@@ -333,7 +338,8 @@ TEST(EffectRowsLayout, GroupsStackWithTheirNumbers) {
   using V = std::vector<std::string>;
   const auto caption = [](int row, int k, const std::string& name) {
     const std::string r = std::to_string(row) + ": effect" + std::to_string(k);
-    return V{r + "@0 " + name, r + "Start@1 始点", r + "End@3 終点", r + "Setting@4 設定"};
+    return V{r + "@0 " + name, r + "Remove@2 removes #" + std::to_string(k) + " 削除",
+             r + "Start@1 始点", r + "End@3 終点", r + "Setting@4 設定"};
   };
   const auto value = [](int row, int n, const std::string& name) {
     const std::string r = std::to_string(row) + ": value" + std::to_string(n);
@@ -351,20 +357,25 @@ TEST(EffectRowsLayout, GroupsStackWithTheirNumbers) {
             concat({caption(0, 0, "座標"), value(1, 0, "X"), value(2, 1, "Y"), value(3, 2, "Z")}));
   EXPECT_EQ(describe(groups[1]),
             concat({caption(4, 1, "反転"),
-                    {"5: check0@1 left #0 上下反転", "6: check1@1 left #1 左右反転",
-                     "7: check2@1 left #2 輝度反転", "8: check3@1 left #3 色相反転",
-                     "9: check4@1 left #4 透明度反転"}}));
+                    {"5: check0@1-4 left #0 上下反転", "6: check1@1-4 left #1 左右反転",
+                     "7: check2@1-4 left #2 輝度反転", "8: check3@1-4 left #3 色相反転",
+                     "9: check4@1-4 left #4 透明度反転"}}));
   EXPECT_EQ(describe(groups[2]), concat({caption(10, 2, "透明度"), value(11, 3, "透明度")}));
 
-  const ControlSpec& start = groups[0].controls[5];
+  const ControlSpec& remove = groups[0].controls[1];
+  EXPECT_EQ(remove.kind, ControlKind::Button);
+  EXPECT_TRUE(remove.compact);
+  EXPECT_TRUE(remove.tabStop);
+  const ControlSpec& start = groups[0].controls[6];
   EXPECT_EQ(start.kind, ControlKind::Entry);
   EXPECT_EQ(start.widthChars, 5);
   EXPECT_EQ(start.text, "0.0");
   EXPECT_TRUE(start.tabStop);
-  const ControlSpec& movement = groups[0].controls[6];
+  const ControlSpec& movement = groups[0].controls[7];
   EXPECT_EQ(movement.kind, ControlKind::Chooser);
   EXPECT_EQ(movement.choices, Choices::Movements);
   EXPECT_EQ(movement.text, "移動なし");
+  EXPECT_EQ(movement.widthChars, 14);
   for (const EffectGroupLayout& group : groups)
     for (const ControlSpec& c : group.controls) {
       EXPECT_EQ(c.frame, kEffectRowsFrame);
@@ -378,26 +389,32 @@ TEST(EffectRowsLayout, GroupsStackWithTheirNumbers) {
 }
 
 TEST(EffectColumn, GrowsThenScrolls) {
+  // Beside the column 700 pixels: on a screen 1366 wide it has 646, on one 1040 high 960.
+  const Size screen{1366, 1040};
   const struct {
     const char* name;
     Size content;
-    std::optional<int> screen;
+    std::optional<Size> screen;
     Size size;
-    bool scrolls;
+    bool down, across;
   } rows[] = {
-      {"no screen: as tall as its rows", {300, 5000}, std::nullopt, {300, 5000}, false},
-      {"fits", {300, 900}, 1040, {300, 900}, false},
-      {"just fits", {300, 960}, 1040, {300, 960}, false},
-      {"scrolls", {300, 961}, 1040, {316, 960}, true},
-      {"a screen smaller than the decoration", {300, 100}, 50, {316, 0}, true},
-      {"empty", {26, 26}, 1040, {26, 26}, false},
+      {"no screen: as large as its rows", {3000, 5000}, std::nullopt, {3000, 5000}, false, false},
+      {"fits", {300, 900}, screen, {300, 900}, false, false},
+      {"just fits", {646, 960}, screen, {646, 960}, false, false},
+      {"scrolls down", {300, 961}, screen, {316, 960}, true, false},
+      {"scrolls across", {647, 900}, screen, {646, 916}, false, true},
+      {"across, and its bar makes it scroll down", {647, 950}, screen, {646, 960}, true, true},
+      {"down, and its bar makes it scroll across", {640, 961}, screen, {646, 960}, true, true},
+      {"a screen smaller than the decoration", {300, 100}, Size{1366, 50}, {316, 0}, true, false},
+      {"empty", {26, 26}, screen, {26, 26}, false, false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    const ColumnFit fit = FitEffectColumn(row.content, row.screen, 16);
+    const ColumnFit fit = FitEffectColumn(row.content, row.screen, 700, 16);
     EXPECT_EQ(fit.size.width, row.size.width);
     EXPECT_EQ(fit.size.height, row.size.height);
-    EXPECT_EQ(fit.scrolls, row.scrolls);
+    EXPECT_EQ(fit.scrolls, row.down);
+    EXPECT_EQ(fit.scrollsX, row.across);
   }
 }
 
@@ -438,7 +455,7 @@ TEST(Geometry, EveryControlInsideItsFrameWithoutOverlap) {
   AppendEffect(dict, rows, "座標");
   AppendEffect(dict, rows, "反転");
   const std::vector<EffectGroupLayout> groups = LayOutEffectRows(dict);
-  const WindowGeometry g = LayOutWindow(groups, FakeMeasure, 1040, 16);
+  const WindowGeometry g = LayOutWindow(groups, FakeMeasure, Size{1920, 1040}, 16);
   const std::vector<ControlSpec>& controls = Controls();
   ASSERT_EQ(g.controls.size(), controls.size());
   ASSERT_EQ(g.frames.size(), Frames().size());
@@ -472,18 +489,19 @@ TEST(Geometry, EveryControlInsideItsFrameWithoutOverlap) {
     EXPECT_LE(std::abs(2 * g.frames[f].x + g.frames[f].width - leftWidth), 1);
     y += g.frames[f].height;
   }
-  // The rows: a caption row of 20 and value rows of 24 (the chooser), inside border 3 and
-  // padding 10; a value column is 10 wider than its widest control.
+  // The rows: a caption row of 24 (its button) and value rows of 24 (the chooser), inside
+  // border 3 and padding 10; a value column is 10 wider than its widest control.
   ASSERT_EQ(g.effectRows.size(), 2u);
-  const Rect& x = g.effectRows[0][5];  // value0Start
-  EXPECT_EQ(x.y, 13 + 20 + 2);
+  const Rect& x = g.effectRows[0][6];  // value0Start
+  EXPECT_EQ(x.y, 13 + 24 + 2);
   EXPECT_FALSE(g.effectColumnScrolls);
   EXPECT_EQ(g.effectColumn.width, g.effectContent.width);
   EXPECT_EQ(g.effectColumn.x, window.width - g.effectColumn.width);
-  // Column 1 is as wide as the widest check box, 透明度反転 (15 bytes): 140. The check boxes
-  // sit at its left edge, the start entries (41 wide) in its middle.
-  const Rect& check = g.effectRows[1][4];  // check0
-  EXPECT_EQ(x.x - check.x, (140 - 41) / 2);
+  // Column 1 is as wide as the start entries (41) and their margins: the check boxes reach
+  // over columns 1 to 4 from its left edge, the start entries sit in its middle.
+  const Rect& check = g.effectRows[1][5];  // check0
+  EXPECT_EQ(x.x - check.x, 5);
+  EXPECT_EQ(check.width, FakeMeasure(LayOutEffectRows(dict)[1].controls[5]).width);
   for (const auto& group : g.effectRows)
     for (const Rect& r : group)
       EXPECT_TRUE(Inside(r, {0, 0, g.effectContent.width, g.effectContent.height}));
@@ -509,11 +527,72 @@ TEST(Geometry, ManyRowsScroll) {
   EffectRows rows;
   for (int i = 0; i < 30; ++i)
     AppendEffect(dict, rows, "座標");
-  const WindowGeometry g = LayOutWindow(LayOutEffectRows(dict), FakeMeasure, 1040, 16);
+  const WindowGeometry g = LayOutWindow(LayOutEffectRows(dict), FakeMeasure, Size{1920, 1040}, 16);
   EXPECT_TRUE(g.effectColumnScrolls);
   EXPECT_EQ(g.effectColumn.height, 960);
   EXPECT_EQ(g.effectColumn.width, g.effectContent.width + 16);
   EXPECT_GT(g.effectContent.height, 960);
+}
+
+// On a narrow screen the right column scrolls across as well, so that the window fits.
+TEST(Geometry, NarrowScreenScrollsAcross) {
+  MyDict dict;
+  EffectRows rows;
+  for (const char* name :
+       {"ディスプレイスメントマップ", "マスク", "アニメーション効果", "クロマキー", "色調補正"})
+    ASSERT_TRUE(AppendEffect(dict, rows, name));
+  const std::vector<EffectGroupLayout> groups = LayOutEffectRows(dict);
+  const WindowGeometry natural = LayOutWindow(groups, FakeMeasure, std::nullopt, 16);
+  const int beside = natural.effectColumn.x;
+  const Size screen{beside + kWindowDecorationWidth + natural.effectContent.width / 2, 768};
+  const WindowGeometry g = LayOutWindow(groups, FakeMeasure, screen, 16);
+  EXPECT_TRUE(g.effectColumnScrolls);
+  EXPECT_TRUE(g.effectColumnScrollsX);
+  EXPECT_EQ(g.minimum.width, screen.width - kWindowDecorationWidth);
+  EXPECT_EQ(g.minimum.height, screen.height - kWindowDecoration);
+  EXPECT_EQ(g.effectColumn.width, natural.effectContent.width / 2);
+  // The rows themselves keep their places; only the view onto them is smaller.
+  EXPECT_EQ(g.effectRows, natural.effectRows);
+}
+
+// A control reaching over several columns widens none of them while they are wide enough
+// together; else the last of them takes the rest.
+TEST(Geometry, SpanningControls) {
+  const auto control = [](ControlKind kind, int row, int column, int span, std::string text) {
+    ControlSpec c;
+    c.kind = kind;
+    c.frame = kEffectRowsFrame;
+    c.row = row;
+    c.column = column;
+    c.columnSpan = span;
+    c.align = Align::Left;
+    c.text = std::move(text);
+    c.widthChars = 5;
+    return c;
+  };
+  const struct {
+    const char* name;
+    std::string caption;
+    std::vector<int> lefts;  // of the two entries and the box
+    int width;               // of the rows
+  } rows[] = {
+      {"narrow enough", "ab", {0, 41, 0}, 82},
+      {"wider than both columns", std::string(20, 'x'), {0, 41, 0}, 180},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EffectGroupLayout group;
+    group.controls = {control(ControlKind::Entry, 0, 0, 1, ""),
+                      control(ControlKind::Entry, 0, 1, 1, ""),
+                      control(ControlKind::CheckBox, 1, 0, 2, row.caption)};
+    const WindowGeometry g = LayOutWindow({&group, 1}, FakeMeasure, std::nullopt, 16);
+    ASSERT_EQ(g.effectRows.size(), 1u);
+    std::vector<int> lefts;
+    for (const Rect& r : g.effectRows[0])
+      lefts.push_back(r.x - 13);
+    EXPECT_EQ(lefts, row.lefts);
+    EXPECT_EQ(g.effectContent.width - 26, row.width);
+  }
 }
 
 }  // namespace

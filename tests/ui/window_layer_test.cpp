@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Answers the dialogs from a queue and records every box and dialog in order, as
-// "box|title|text", "open|title|filter|dir" and "save|title|filter|dir".
+// "box|title|text", "open|title|filter|dir" and "save|title|filter|dir|suffix".
 struct FakeDialogs {
   std::deque<std::string> answers;
   std::vector<std::string> calls;
@@ -40,9 +40,9 @@ struct FakeDialogs {
       calls.push_back("open|" + title + "|" + FilterText(filter) + "|" + dir);
       return Next();
     };
-    d.saveFile = [this](const std::string& title, const FileFilter& filter,
-                        const std::string& dir) {
-      calls.push_back("save|" + title + "|" + FilterText(filter) + "|" + dir);
+    d.saveFile = [this](const std::string& title, const FileFilter& filter, const std::string& dir,
+                        const std::string& suffix) {
+      calls.push_back("save|" + title + "|" + FilterText(filter) + "|" + dir + "|" + suffix);
       return Next();
     };
     d.out = [this](const std::string& line) { out.push_back(line); };
@@ -163,36 +163,43 @@ TEST(BrowseButtons, FillTheirEntryAndRememberTheFolder) {
       "[Directory]\nRPPDir = C:/old/rpp\nEXODir: C:/old/exo\nSrcDir=C:/old/src\n";
   h.dir.Write("config.ini", original);
 
-  const std::string openRpp = "open||REAPERプロジェクトファイル (*.rpp)|C:/start/rpp";
-  const std::string saveExo =
-      "save|EXOファイル保存場所の選択|Aviutlオブジェクトファイル (*.exo)|C:/start/exo";
-  const std::string openSrc = "open||動画ファイル (*)|C:/start/src";
-  const std::string openEff = "open||ファイル (*)|C:/start/exo";
+  const auto openRpp = [](const std::string& dir) {
+    return "open||REAPERプロジェクトファイル (*.rpp)|" + dir;
+  };
+  const auto saveExo = [](const std::string& dir) {
+    return "save|EXOファイル保存場所の選択|Aviutlオブジェクトファイル (*.exo)|" + dir + "|.exo";
+  };
+  const auto openSrc = [](const std::string& dir) { return "open||動画ファイル (*)|" + dir; };
+  const auto openEff = [](const std::string& dir) { return "open||ファイル (*)|" + dir; };
   struct Row {
     const char* name;
     Handler button;
     std::string answer;
-    std::string dialog;
+    std::string dialog;  // a chosen folder is used by the next dialog at once
     Field entry;
     std::string entryText;
     std::string* stored;  // the remembered directory that changes, if any
     std::string storedText;
   };
   const Row rows[] = {
-      {"project", Handler::RPPSelelctBtn, "C:/music/song.rpp", openRpp, Field::RPPPath,
-       "C:/music/song.rpp", &rppDir, "C:/music"},
-      {"project at a root", Handler::RPPSelelctBtn, "D:/song.rpp", openRpp, Field::RPPPath,
-       "D:/song.rpp", &rppDir, "D:/"},
-      {"output gets .exo", Handler::EXOSaveBtn, "E:/out/movie.EXO", saveExo, Field::EXOPath,
-       "E:/out/movie.EXO.exo", &exoDir, "E:/out"},
-      {"output keeps .exo", Handler::EXOSaveBtn, "E:/out2/movie.exo", saveExo, Field::EXOPath,
-       "E:/out2/movie.exo", &exoDir, "E:/out2"},
-      {"source", Handler::SelectSrc, "F:/素材/clip.mp4", openSrc, Field::SrcPath,
+      {"project", Handler::RPPSelelctBtn, "C:/music/song.rpp", openRpp("C:/start/rpp"),
+       Field::RPPPath, "C:/music/song.rpp", &rppDir, "C:/music"},
+      {"project at a root", Handler::RPPSelelctBtn, "D:/song.rpp", openRpp("C:/music"),
+       Field::RPPPath, "D:/song.rpp", &rppDir, "D:/"},
+      {"output gets .exo", Handler::EXOSaveBtn, "E:/out/movie", saveExo("C:/start/exo"),
+       Field::EXOPath, "E:/out/movie.exo", &exoDir, "E:/out"},
+      {"output keeps .EXO", Handler::EXOSaveBtn, "E:/out2/movie.EXO", saveExo("E:/out"),
+       Field::EXOPath, "E:/out2/movie.EXO", &exoDir, "E:/out2"},
+      {"output with another dot gets .exo", Handler::EXOSaveBtn, "E:/out3/my.take",
+       saveExo("E:/out2"), Field::EXOPath, "E:/out3/my.take.exo", &exoDir, "E:/out3"},
+      {"output keeps .exo", Handler::EXOSaveBtn, "E:/out3/movie.exo", saveExo("E:/out3"),
+       Field::EXOPath, "E:/out3/movie.exo", &exoDir, "E:/out3"},
+      {"source", Handler::SelectSrc, "F:/素材/clip.mp4", openSrc("C:/start/src"), Field::SrcPath,
        "F:/素材/clip.mp4", &srcDir, "F:/素材"},
-      {"effect file stores nothing",
+      {"effect file opens beside the output and stores nothing",
        Handler::SelectEffConf,
        "G:/fx/effects.txt",
-       openEff,
+       openEff("E:/out3"),
        Field::EffectFile,
        "G:/fx/effects.txt",
        nullptr,
@@ -200,7 +207,7 @@ TEST(BrowseButtons, FillTheirEntryAndRememberTheFolder) {
       {"cancelled project",
        Handler::RPPSelelctBtn,
        "",
-       openRpp,
+       openRpp("D:/"),
        Field::RPPPath,
        "D:/song.rpp",
        nullptr,
@@ -208,15 +215,15 @@ TEST(BrowseButtons, FillTheirEntryAndRememberTheFolder) {
       {"cancelled output",
        Handler::EXOSaveBtn,
        "",
-       saveExo,
+       saveExo("E:/out3"),
        Field::EXOPath,
-       "E:/out2/movie.exo",
+       "E:/out3/movie.exo",
        nullptr,
        {}},
       {"cancelled source",
        Handler::SelectSrc,
        "",
-       openSrc,
+       openSrc("F:/素材"),
        Field::SrcPath,
        "F:/素材/clip.mp4",
        nullptr,
@@ -224,7 +231,7 @@ TEST(BrowseButtons, FillTheirEntryAndRememberTheFolder) {
       {"cancelled effect file",
        Handler::SelectEffConf,
        "",
-       openEff,
+       openEff("E:/out3"),
        Field::EffectFile,
        "G:/fx/effects.txt",
        nullptr,
@@ -247,63 +254,163 @@ TEST(BrowseButtons, FillTheirEntryAndRememberTheFolder) {
       EXPECT_EQ(h.Config(), original);
     first = first && !row.stored;
   }
-  // The folders are read at start only: the dialogs still open where the program started.
-  EXPECT_EQ(h.dict.RPPLastDir, "C:/start/rpp");
+  EXPECT_EQ(h.dict.RPPLastDir, "D:/");
+  EXPECT_EQ(h.dict.EXOLastDir, "E:/out3");
+  EXPECT_EQ(h.dict.SrcLastDir, "F:/素材");
   EXPECT_TRUE(h.fake.err.empty());
   // Browsing changes only the entry it fills.
   EXPECT_EQ(h.Text(Field::fps), "60");
   EXPECT_TRUE(h.dict.RPPPath.empty());
 }
 
-TEST(BrowseButtons, WithoutOrWithABrokenConfigFile) {
-  Harness h;
-  h.fake.answers = {"C:/music/song.rpp"};
-  h.Press(Handler::RPPSelelctBtn);
-  EXPECT_EQ(h.Text(Field::RPPPath), "C:/music/song.rpp");
-  EXPECT_FALSE(fs::exists(h.state.configFile));
-
-  const std::string broken = "[Directory]\nrppdir /old\n";
-  h.dir.Write("config.ini", broken);
-  h.fake.answers = {"D:/other/take.rpp"};
-  h.Press(Handler::RPPSelelctBtn);
-  EXPECT_EQ(h.Text(Field::RPPPath), "D:/other/take.rpp");
-  EXPECT_EQ(h.Config(), broken);
-  ASSERT_EQ(h.fake.err.size(), 1u);
-  EXPECT_TRUE(h.fake.err[0].starts_with("RPPSelelctBtn: フォルダを記憶できませんでした: "))
-      << h.fake.err[0];
-  EXPECT_NE(h.fake.err[0].find("2行目: セクションの見出しでもキーの行でもありません"),
-            std::string::npos)
-      << h.fake.err[0];
-  EXPECT_NE(h.fake.err[0].find("(ファイルは変更していません)"), std::string::npos);
-  EXPECT_TRUE(h.fake.Boxes().empty());
-}
-
-TEST(Drop, TheFirstProjectFileFillsTheProjectEntry) {
-  using Paths = std::vector<std::string>;
+// Whatever becomes of config.ini, the entry shows the path, the next dialog opens in its
+// folder and no box interrupts: a failure is a line on the console naming config.ini.
+TEST(BrowseButtons, ConfigFileCreatedKeptOrReported) {
+  namespace fs = std::filesystem;
+  const std::string old = "[Directory]\nrppdir = C:/old\n";
   const struct {
     const char* name;
-    Paths files;
-    std::optional<std::string> project;
+    std::function<void(Harness&)> setup;
+    std::string after;  // config.ini afterwards
+    std::string
+        report;  // the console line, after "RPPSelelctBtn: フォルダを記憶できませんでした: "
   } rows[] = {
-      {"a project", {"/music/Song.rpp"}, "/music/Song.rpp"},
-      {"any case", {"/music/Song.RPP"}, "/music/Song.RPP"},
-      {"mixed case", {"C:\\曲\\take.RpP"}, "C:\\曲\\take.RpP"},
-      {"the first of several", {"/a/clip.mp4", "/a/one.rpp", "/a/two.rpp"}, "/a/one.rpp"},
-      {"not a project", {"/music/clip.mp4"}, std::nullopt},
-      {"rpp inside the name only", {"/music/song.rpp.bak", "/music/rpp"}, std::nullopt},
-      {"a bare suffix counts", {".rpp"}, ".rpp"},
-      {"nothing", {}, std::nullopt},
+      {"none yet: created with its section", [](Harness&) {},
+       "[Directory]\r\nrppdir = C:/music\r\n\r\n", ""},
+      {"another key only: the new one goes last",
+       [](Harness& h) { h.dir.Write("config.ini", "[Directory]\nsrcdir = F:/clips\n"); },
+       "[Directory]\r\nsrcdir = F:/clips\r\nrppdir = C:/music\r\n\r\n", ""},
+      {"read-only: left alone",
+       [&](Harness& h) {
+         h.dir.Write("config.ini", old);
+         fs::permissions(h.state.configFile,
+                         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                         fs::perm_options::remove);
+       },
+       old, "設定ファイル「<config>」は読み取り専用のため変更していません"},
+      {"broken: left alone",
+       [](Harness& h) { h.dir.Write("config.ini", "[Directory]\nrppdir /old\n"); },
+       "[Directory]\nrppdir /old\n",
+       "<config>: 2行目: セクションの見出しでもキーの行でもありません (「=」か「:」がありません) "
+       "(ファイルは変更していません)"},
+      {"a folder in its place", [](Harness& h) { fs::create_directory(h.state.configFile); },
+       "<folder>", "設定ファイル「<config>」はフォルダです"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(DroppedProjectFile(row.files), row.project);
     Harness h;
-    h.Set(Field::RPPPath, "typed.rpp");
-    EXPECT_EQ(DropFiles(h.state, row.files), row.project.has_value());
-    EXPECT_EQ(h.Text(Field::RPPPath), row.project.value_or("typed.rpp"));
-    EXPECT_EQ(h.Text(Field::SrcPath), "");
+    row.setup(h);
+    h.fake.answers = {"C:/music/song.rpp"};
+    h.Press(Handler::RPPSelelctBtn);
+    EXPECT_EQ(h.Text(Field::RPPPath), "C:/music/song.rpp");
+    EXPECT_EQ(h.dict.RPPLastDir, "C:/music");
+    EXPECT_TRUE(h.fake.Boxes().empty());
+    if (fs::is_directory(h.state.configFile))
+      EXPECT_EQ(row.after, "<folder>");
+    else
+      EXPECT_EQ(h.Config(), row.after);
+    std::string report = row.report;
+    if (const auto at = report.find("<config>"); at != std::string::npos)
+      report.replace(at, 8, PathToUtf8(h.state.configFile));
+    if (report.empty()) {
+      EXPECT_TRUE(h.fake.err.empty());
+    } else {
+      EXPECT_EQ(h.fake.err, std::vector<std::string>{
+                                "RPPSelelctBtn: フォルダを記憶できませんでした: " + report});
+    }
+    // Writable again, so that the folder can go.
+    std::error_code ec;
+    fs::permissions(h.state.configFile, fs::perms::owner_write, fs::perm_options::add, ec);
+  }
+}
+
+TEST(Drop, FilesFillTheEntryTheyLandOn) {
+  using Paths = std::vector<std::string>;
+  const std::string song = "/music/Song.RPP";
+  const std::string clip = "/clips/clip.mp4";
+  const struct {
+    const char* name;
+    Paths files;
+    std::optional<Field> over;   // the entry under the pointer
+    std::optional<Field> entry;  // the entry filled, if the drop is taken
+    std::string path;
+  } rows[] = {
+      {"a project on the window", {song}, std::nullopt, Field::RPPPath, song},
+      {"a project on the project entry", {song}, Field::RPPPath, Field::RPPPath, song},
+      {"a project on another entry still fills the project entry",
+       {song},
+       Field::SrcPath,
+       Field::RPPPath,
+       song},
+      {"the suffix in any case",
+       {"C:\\曲\\take.RpP"},
+       std::nullopt,
+       Field::RPPPath,
+       "C:\\曲\\take.RpP"},
+      {"the first project among other files",
+       {clip, "/a/one.rpp", "/a/two.rpp"},
+       std::nullopt,
+       Field::RPPPath,
+       "/a/one.rpp"},
+      {"a clip on the source entry", {clip}, Field::SrcPath, Field::SrcPath, clip},
+      {"a clip and a project on the source entry",
+       {song, clip},
+       Field::SrcPath,
+       Field::SrcPath,
+       clip},
+      {"an object file on the output entry",
+       {"/out/old.EXO"},
+       Field::EXOPath,
+       Field::EXOPath,
+       "/out/old.EXO"},
+      {"an effect file on its entry",
+       {"/fx/effects.txt"},
+       Field::EffectFile,
+       Field::EffectFile,
+       "/fx/effects.txt"},
+      {"a clip on the window", {clip}, std::nullopt, std::nullopt, ""},
+      {"a clip on the project entry", {clip}, Field::RPPPath, std::nullopt, ""},
+      {"a clip on the output entry", {clip}, Field::EXOPath, std::nullopt, ""},
+      {"a clip on an entry for no path", {clip}, Field::X, std::nullopt, ""},
+      {"rpp inside the name only",
+       {"/music/song.rpp.bak", "/music/rpp"},
+       std::nullopt,
+       std::nullopt,
+       ""},
+      {"nothing", {}, Field::SrcPath, std::nullopt, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::optional<DropTarget> target = DropTargetOf(row.files, row.over);
+    ASSERT_EQ(target.has_value(), row.entry.has_value());
+    if (target) {
+      EXPECT_EQ(target->entry, *row.entry);
+      EXPECT_EQ(target->path, row.path);
+    }
+    Harness h;
+    for (const BrowseSpec& spec : BrowseButtons())
+      h.Set(spec.entry, "typed");
+    EXPECT_EQ(DropFiles(h.state, h.dialogs, row.files, row.over), row.entry.has_value());
+    for (const BrowseSpec& spec : BrowseButtons())
+      EXPECT_EQ(h.Text(spec.entry), spec.entry == row.entry ? row.path : "typed");
     EXPECT_TRUE(h.fake.calls.empty());
   }
+}
+
+// A dropped file counts as chosen in its entry's dialog: the folder is remembered alike.
+TEST(Drop, RemembersTheFolderLikeADialog) {
+  Harness h;
+  const std::vector<std::string> project{h.PathOf("曲/song.rpp")};
+  EXPECT_TRUE(DropFiles(h.state, h.dialogs, project, std::nullopt));
+  EXPECT_EQ(h.dict.RPPLastDir, h.PathOf("曲"));
+  EXPECT_EQ(h.Config(), "[Directory]\r\nrppdir = " + h.PathOf("曲") + "\r\n\r\n");
+  const std::vector<std::string> effects{h.PathOf("fx/effects.txt")};
+  EXPECT_TRUE(DropFiles(h.state, h.dialogs, effects, Field::EffectFile));
+  EXPECT_EQ(h.dict.EXOLastDir, "C:/start/exo");
+  h.fake.answers = {"C:/music/other.rpp"};
+  h.Press(Handler::RPPSelelctBtn);
+  EXPECT_EQ(h.fake.calls,
+            std::vector<std::string>{"open||REAPERプロジェクトファイル (*.rpp)|" + h.PathOf("曲")});
 }
 
 TEST(EffectRows, PlusAddsRowsAndClearRemovesThem) {
@@ -369,6 +476,74 @@ TEST(EffectRows, RenderersLearnWhatChanged) {
   h.Press(Handler::DelEffect);
   h.Add("座標");
   EXPECT_EQ(update(), (V{1, 0, 1}));
+}
+
+// The button of a caption row removes its effect alone; the rows after it move up, keeping
+// what was typed into them, and the focus goes to the button now in its place.
+TEST(EffectRows, TheButtonOfACaptionRowRemovesItsEffect) {
+  const struct {
+    const char* name;
+    std::vector<std::string> effects;
+    std::size_t remove;
+    std::vector<std::string> left;
+    std::vector<std::string> starts;  // the value rows' start texts afterwards
+    std::string focus;
+  } rows[] = {
+      {"the first", {"座標", "反転", "透明度"}, 0, {"反転", "透明度"}, {"v3"}, "effect0Remove"},
+      {"one in the middle",
+       {"座標", "反転", "透明度"},
+       1,
+       {"座標", "透明度"},
+       {"v0", "v1", "v2", "v3"},
+       "effect1Remove"},
+      {"the last",
+       {"座標", "反転", "透明度"},
+       2,
+       {"座標", "反転"},
+       {"v0", "v1", "v2"},
+       "effect1Remove"},
+      {"the only one", {"透明度"}, 0, {}, {}, "effectChooser"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Harness h;
+    for (const std::string& name : row.effects)
+      h.Add(name);
+    for (std::size_t n = 0; n < h.state.rows.values.size(); ++n)
+      h.state.rows.values[n].start = "v" + std::to_string(n);
+    ShownRows shown;
+    UpdateShownRows(h.state, shown);
+
+    const std::vector<EffectGroupLayout> before = LayOutEffectRows(h.dict);
+    const auto button = std::ranges::find_if(before[row.remove].controls, [](const auto& c) {
+      return c.handler == Handler::RemoveEffect;
+    });
+    ASSERT_NE(button, before[row.remove].controls.end());
+    EXPECT_EQ(button->objectName, "effect" + std::to_string(row.remove) + "Remove");
+    sequora::Press(*button, h.state, h.dialogs);
+
+    std::vector<std::string> left;
+    for (const EffectChoice& choice : h.dict.Effect)
+      left.push_back(choice.name);
+    EXPECT_EQ(left, row.left);
+    std::vector<std::string> starts;
+    for (const ValueRow& value : h.state.rows.values)
+      starts.push_back(value.start);
+    EXPECT_EQ(starts, row.starts);
+    EXPECT_EQ(h.dict.EffCount, static_cast<int>(row.left.size()));
+    EXPECT_EQ(h.state.focus, row.focus);
+    EXPECT_TRUE(h.fake.calls.empty());
+    // The renderer makes every row anew: their names and numbers changed.
+    const RowsUpdate update = UpdateShownRows(h.state, shown);
+    EXPECT_TRUE(update.removeAll);
+    EXPECT_EQ(update.firstNew, 0u);
+    EXPECT_EQ(update.end, row.left.size());
+  }
+  // A button of the fixed controls knows no effect to remove.
+  Harness h;
+  h.Add("座標");
+  h.Press(Handler::RemoveEffect);
+  EXPECT_EQ(h.dict.Effect.size(), 1u);
 }
 
 TEST(Bindings, EveryControlReachesItsValue) {
@@ -496,6 +671,115 @@ TEST(Run, RequiredFields) {
     else
       EXPECT_FALSE(h.OutputExists());
   }
+}
+
+// "値を入力して実行" keeps its box; the focus goes to what is missing, in the order the run
+// checks.
+TEST(Run, FocusGoesToTheFirstEmptyRequiredField) {
+  const struct {
+    const char* name;
+    std::function<void(Harness&)> fill;
+    std::string focus;
+  } rows[] = {
+      {"nothing filled", [](Harness& h) { h.Set(Field::fps, ""); }, "RPPPath"},
+      {"no object file", [](Harness& h) { h.Set(Field::RPPPath, "a.rpp"); }, "EXOPath"},
+      {"no frame rate",
+       [](Harness& h) {
+         h.Set(Field::RPPPath, "a.rpp");
+         h.Set(Field::EXOPath, "a.exo");
+         h.Set(Field::fps, "");
+       },
+       "fps"},
+      {"a moving parameter without its end",
+       [](Harness& h) {
+         h.Ready();
+         h.Add("座標");
+         h.Add("座標");
+         h.state.rows.values[0].movement = "直線移動";
+         h.state.rows.values[0].end = "100";
+         h.state.rows.values[4].movement = "直線移動";
+       },
+       "value4End"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Harness h;
+    row.fill(h);
+    h.Press(Handler::Run);
+    EXPECT_EQ(h.fake.Boxes().back(), kMissingInput);
+    EXPECT_EQ(h.state.focus, row.focus);
+  }
+  // Other stops leave the focus alone.
+  Harness h;
+  h.Ready();
+  h.Add("座標");
+  h.state.rows.values[0].movement = "斜め移動";
+  h.state.rows.values[0].end = "100";
+  h.Press(Handler::Run);
+  EXPECT_EQ(h.state.focus, "");
+}
+
+// A box the run would show again with the same title and text comes once, after the run,
+// saying how often; the console still gets every line.
+TEST(Run, RepeatedBoxesComeOnceWithTheirCount) {
+  const std::string fileProblem = kError + "|" + texts::Repeated(texts::kEffectFileProblem, 6);
+  const struct {
+    const char* name;
+    std::function<void(Harness&)> setup;
+    std::vector<std::string> boxes;
+    std::size_t outLines;
+  } rows[] = {
+      {"one moving parameter",
+       [](Harness& h) {
+         h.Add("座標");
+         h.state.rows.values[0].movement = "直線移動";
+         h.state.rows.values[0].end = "100";
+       },
+       {kNotice, kDone},
+       0},
+      {"three moving parameters",
+       [](Harness& h) {
+         h.Add("座標");
+         for (ValueRow& value : h.state.rows.values) {
+           value.movement = "反復移動";
+           value.end = "100";
+         }
+       },
+       {std::string(texts::kNoticeTitle) + "|" + texts::Repeated(texts::kSettingNotice, 3), kDone},
+       0},
+      {"an effect file with two bad lines, three objects",
+       [](Harness& h) {
+         h.Set(Field::EffectFile,
+               PathToUtf8(h.dir.Write("fx.txt", "bad one\nbad two\n[0.1]\n_name=ぼかし\n")));
+       },
+       {fileProblem, kDone},
+       6},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Harness h;
+    h.Ready();
+    row.setup(h);
+    h.Press(Handler::Run);
+    EXPECT_EQ(h.fake.Boxes(), row.boxes);
+    EXPECT_EQ(h.fake.out.size(), row.outLines);
+    EXPECT_TRUE(h.OutputExists());
+  }
+  // The boxes collected before a failure come before its own.
+  Harness h;
+  h.Ready();
+  h.Set(Field::SrcPath, "C:/①.mp4");
+  h.Add("座標");
+  h.state.rows.values[0].movement = "直線移動";
+  h.state.rows.values[0].end = "100";
+  h.state.rows.values[1].movement = "直線移動";
+  h.state.rows.values[1].end = "100";
+  h.Press(Handler::Run);
+  const std::vector<std::string> boxes = h.fake.Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0],
+            std::string(texts::kNoticeTitle) + "|" + texts::Repeated(texts::kSettingNotice, 2));
+  EXPECT_TRUE(boxes[1].starts_with(kError + "|変換できませんでした。\n")) << boxes[1];
 }
 
 TEST(Run, CopiesEveryFieldWhereItBelongs) {

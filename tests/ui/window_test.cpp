@@ -7,10 +7,13 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -22,9 +25,14 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
+#include <algorithm>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,7 +48,7 @@ using namespace sequora;
 namespace {
 
 // Answers the dialogs from a queue and records every box and dialog in order, as
-// "box|title|text", "open|title|filter|dir" and "save|title|filter|dir".
+// "box|title|text", "open|title|filter|dir" and "save|title|filter|dir|suffix".
 struct FakeDialogs {
   QStringList answers;
   QStringList calls;
@@ -58,9 +66,9 @@ struct FakeDialogs {
       return Next().toStdString();
     };
     d.saveFile = [this, q](const std::string& title, const FileFilter& filter,
-                           const std::string& dir) {
+                           const std::string& dir, const std::string& suffix) {
       calls << QStringLiteral("save|") + q(title) + QLatin1Char('|') + q(FilterText(filter)) +
-                   QLatin1Char('|') + q(dir);
+                   QLatin1Char('|') + q(dir) + QLatin1Char('|') + q(suffix);
       return Next().toStdString();
     };
     return d;
@@ -106,7 +114,9 @@ struct Harness {
   T* Value(std::size_t n, const char* part) const {
     return Find<T>(QStringLiteral("value%1%2").arg(n).arg(QLatin1String(part)));
   }
-  void Click(const QString& name) { QTest::mouseClick(Find<QPushButton>(name), Qt::LeftButton); }
+  void Click(const QString& name) {
+    QTest::mouseClick(Find<QAbstractButton>(name), Qt::LeftButton);
+  }
   void Set(const QString& name, const QString& text) { Find<QLineEdit>(name)->setText(text); }
   void Tick(const QString& name) { Find<QCheckBox>(name)->setChecked(true); }
   void Add(const QString& effect) {
@@ -134,7 +144,7 @@ QString Describe(const QWidget* widget) {
     return "entry " + name + "=" + edit->text();
   if (auto* check = qobject_cast<const QCheckBox*>(widget))
     return "check " + name + " " + check->text() + (check->isChecked() ? " ticked" : "");
-  if (auto* button = qobject_cast<const QPushButton*>(widget))
+  if (auto* button = qobject_cast<const QAbstractButton*>(widget))
     return "button " + name + " " + button->text();
   if (auto* combo = qobject_cast<const QComboBox*>(widget))
     return "chooser " + name + " " + combo->currentText();
@@ -231,12 +241,18 @@ class WindowTest : public QObject {
   void layout();
   void tabOrderAndSizes();
   void browseShowsThePath();
-  void dropProjectFile();
+  void dropFiles();
   void effectRows();
   void effectColumnScrolls();
   void controlsReachTheHandlers();
   void fullRun();
   void geometryOfTheLayer();
+  void fitsALaptopScreen();
+  void shrinksWhenRowsGo();
+  void removeOneEffect();
+  void focusGoesToWhatIsMissing();
+  void textsShowTheirStart();
+  void saveDialogAddsTheSuffix();
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
@@ -342,7 +358,7 @@ void WindowTest::layout() {
     const char* name;
     int chars;
   } widths[] = {{"RPPPath", 50}, {"EXOPath", 50}, {"SrcPath", 50}, {"EffectFilePath", 30},
-                {"fps", 3},      {"Track", 3},    {"X", 5},        {"ZCenter", 5}};
+                {"fps", 7},      {"Track", 7},    {"X", 5},        {"ZCenter", 5}};
   const int frame = h.Find<QLineEdit>("RPPPath")->width() - 50 * digit;
   QVERIFY(frame > 0 && frame < 3 * digit);
   for (const auto& row : widths)
@@ -421,6 +437,7 @@ void WindowTest::tabOrderAndSizes() {
                                "XCenter",
                                "YCenter",
                                "ZCenter",
+                               "effect0Remove",
                                "value0Start",
                                "value0Movement",
                                "value0End",
@@ -489,47 +506,113 @@ void WindowTest::browseShowsThePath() {
 
   h.dialogs.answers = {"E:/out/movie.EXO", ""};
   h.Click("EXOSaveBtn");
-  QCOMPARE(h.Find<QLineEdit>("EXOPath")->text(), QStringLiteral("E:/out/movie.EXO.exo"));
+  QCOMPARE(h.Find<QLineEdit>("EXOPath")->text(), QStringLiteral("E:/out/movie.EXO"));
   h.Click("EXOSaveBtn");
-  QCOMPARE(h.Find<QLineEdit>("EXOPath")->text(), QStringLiteral("E:/out/movie.EXO.exo"));
+  QCOMPARE(h.Find<QLineEdit>("EXOPath")->text(), QStringLiteral("E:/out/movie.EXO"));
   h.dialogs.answers = {"F:/素材/clip.mp4", "G:/fx/effects.txt"};
   h.Click("SelectSrc");
   h.Click("SelectEffConf");
   QCOMPARE(h.Find<QLineEdit>("SrcPath")->text(), QStringLiteral("F:/素材/clip.mp4"));
   QCOMPARE(h.Find<QLineEdit>("EffectFilePath")->text(), QStringLiteral("G:/fx/effects.txt"));
-  QVERIFY(!QFile::exists("config.ini"));
+  // The effect file's dialog opened where the object file was chosen, at once.
+  QCOMPARE(h.dialogs.calls.back(), QStringLiteral("open||ファイル (*)|E:/out"));
+  QCOMPARE(ReadFile("config.ini"),
+           QByteArray("[Directory]\r\nrppdir = C:/music\r\nexodir = E:/out\r\n"
+                      "srcdir = F:/素材\r\n\r\n"));
   QVERIFY(h.err.empty());
 }
 
-void WindowTest::dropProjectFile() {
+// The rules of drops are tested on the window layer; here, that the entry under the pointer
+// is the one they get, and that no control takes the drop as "file:///" text, as entries do
+// with dropped text of their own accord.
+void WindowTest::dropFiles() {
   Harness h;
-  auto* project = h.Find<QLineEdit>("RPPPath");
-  auto* source = h.Find<QLineEdit>("SrcPath");
+  const QStringList entries{"RPPPath", "EXOPath", "SrcPath", "EffectFilePath", "X"};
+  const auto texts = [&] {
+    QStringList shown;
+    for (const QString& name : entries)
+      shown << h.Find<QLineEdit>(name)->text();
+    return shown;
+  };
+  const QStringList start = texts();
   struct Row {
     const char* name;
     QWidget* target;
     QString file;
     bool accepted;
-    QString projectText;
+    QStringList after;  // the entries' texts afterwards
   };
   const Row rows[] = {
-      {"on the window", h.w->window.get(), "/music/Song.RPP", true, "/music/Song.RPP"},
-      {"on another entry", source, "/music/曲.rpp", true, "/music/曲.rpp"},
-      {"not a project", h.w->window.get(), "/music/clip.mp4", false, "/music/曲.rpp"},
+      {"a project on the window",
+       h.w->window.get(),
+       "/music/Song.RPP",
+       true,
+       {"/music/Song.RPP", "", "", "", "0.0"}},
+      {"a project on another entry",
+       h.Find<QLineEdit>("SrcPath"),
+       "/music/曲.rpp",
+       true,
+       {"/music/曲.rpp", "", "", "", "0.0"}},
+      {"a clip on the source entry",
+       h.Find<QLineEdit>("SrcPath"),
+       "/clips/clip 1.mp4",
+       true,
+       {"/music/曲.rpp", "", "/clips/clip 1.mp4", "", "0.0"}},
+      {"an object file on the output entry",
+       h.Find<QLineEdit>("EXOPath"),
+       "/out/old.EXO",
+       true,
+       {"/music/曲.rpp", "/out/old.EXO", "/clips/clip 1.mp4", "", "0.0"}},
+      {"an effect file on its entry",
+       h.Find<QLineEdit>("EffectFilePath"),
+       "/fx/効果.txt",
+       true,
+       {"/music/曲.rpp", "/out/old.EXO", "/clips/clip 1.mp4", "/fx/効果.txt", "0.0"}},
+      {"a clip on the output entry",
+       h.Find<QLineEdit>("EXOPath"),
+       "/clips/b.mp4",
+       false,
+       {"/music/曲.rpp", "/out/old.EXO", "/clips/clip 1.mp4", "/fx/効果.txt", "0.0"}},
+      {"a clip on a drawing entry",
+       h.Find<QLineEdit>("X"),
+       "/clips/b.mp4",
+       false,
+       {"/music/曲.rpp", "/out/old.EXO", "/clips/clip 1.mp4", "/fx/効果.txt", "0.0"}},
+      {"a clip on the window",
+       h.w->window.get(),
+       "/clips/b.mp4",
+       false,
+       {"/music/曲.rpp", "/out/old.EXO", "/clips/clip 1.mp4", "/fx/効果.txt", "0.0"}},
   };
+  QCOMPARE(start, (QStringList{"", "", "", "", "0.0"}));
   for (const Row& row : rows) {
+    qInfo("%s", row.name);
+    // As a file manager offers it: the URL, and the same as text.
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(row.file)});
+    data.setText(QUrl::fromLocalFile(row.file).toString());
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(row.target, &enter);
     QCOMPARE(enter.isAccepted(), row.accepted);
-    if (row.accepted) {
-      QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(row.target, &drop);
-    }
-    QCOMPARE(project->text(), row.projectText);
+    // Sent even where refused: no control may take it.
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(row.target, &drop);
+    QCOMPARE(texts(), row.after);
   }
-  QCOMPARE(source->text(), QString());
+  // The script box and the effect chooser take no file either.
+  for (QWidget* target : {static_cast<QWidget*>(h.Find<QPlainTextEdit>("ScriptText")->viewport()),
+                          static_cast<QWidget*>(h.Find<QComboBox>("effectChooser")->lineEdit())}) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/clips/c.mp4")});
+    data.setText(QStringLiteral("file:///clips/c.mp4"));
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+  }
+  QCOMPARE(h.Find<QPlainTextEdit>("ScriptText")->toPlainText(), QString());
+  QCOMPARE(h.Find<QComboBox>("effectChooser")->currentText(), QStringLiteral("座標"));
+  // The dropped project's folder is remembered like a browsed one.
+  QCOMPARE(h.dict.RPPLastDir, std::string("/music"));
+  QVERIFY(ReadFile("config.ini").contains("rppdir = /music\r\n"));
 }
 
 void WindowTest::effectRows() {
@@ -538,21 +621,26 @@ void WindowTest::effectRows() {
   h.Add("反転");
   h.Add("透明度");
 
-  const QStringList captions{"label 始点", "", "label 終点", "label 設定"};
-  const auto caption = [&](const QString& name) { return QStringList{"label " + name} + captions; };
+  const auto caption = [&](const QString& name, int k) {
+    return QStringList{"label " + name, "label 始点",
+                       QStringLiteral("button effect%1Remove 削除").arg(k), "label 終点",
+                       "label 設定"};
+  };
   const auto value = [](int n, const QString& name, const QString& start) {
     const QString p = QStringLiteral("value%1").arg(n);
     return QStringList{"label " + name, "entry " + p + "Start=" + start,
                        "chooser " + p + "Movement 移動なし",
                        "entry " + p + "End=", "entry " + p + "Setting="};
   };
+  // A check box reaches over columns 1 to 4.
   const auto check = [](int n, const QString& name) {
-    return QStringList{"", QStringLiteral("check check%1 ").arg(n) + name, "", "", ""};
+    const QString box = QStringLiteral("check check%1 ").arg(n) + name;
+    return QStringList{"", box, box, box, box};
   };
   const QList<QStringList> expected = {
-      caption("座標"),      value(0, "X", "0.0"),   value(1, "Y", "0.0"), value(2, "Z", "0.0"),
-      caption("反転"),      check(0, "上下反転"),   check(1, "左右反転"), check(2, "輝度反転"),
-      check(3, "色相反転"), check(4, "透明度反転"), caption("透明度"),    value(3, "透明度", "0.0"),
+      caption("座標", 0),   value(0, "X", "0.0"),   value(1, "Y", "0.0"), value(2, "Z", "0.0"),
+      caption("反転", 1),   check(0, "上下反転"),   check(1, "左右反転"), check(2, "輝度反転"),
+      check(3, "色相反転"), check(4, "透明度反転"), caption("透明度", 2), value(3, "透明度", "0.0"),
   };
   QCOMPARE(h.w->rowsGrid->rowCount(), expected.size());
   for (int r = 0; r < expected.size(); ++r)
@@ -590,14 +678,15 @@ void WindowTest::effectRows() {
 
   QPointer<QWidget> oldRow = start;
   h.Click("DelEffect");
-  QVERIFY(oldRow.isNull());
+  QVERIFY(!oldRow || !oldRow->isVisible());
+  QTRY_VERIFY(oldRow.isNull());
   QCOMPARE(h.w->rowsGrid->count(), 0);
   QVERIFY(h.dict.Effect.empty());
   QCOMPARE((std::vector<int>{h.dict.EffCount, h.dict.EffNum, h.dict.EffCbNum, h.dict.EffCount2}),
            (std::vector<int>{0, 0, 0, 0}));
 
   h.Add("透明度");
-  QCOMPARE(GridRow(h.w->rowsGrid, 0, 5), caption("透明度"));
+  QCOMPARE(GridRow(h.w->rowsGrid, 0, 5), caption("透明度", 0));
   QCOMPARE(GridRow(h.w->rowsGrid, 1, 5), value(0, "透明度", "0.0"));
   QCOMPARE(h.dict.Effect.size(), std::size_t{1});
 }
@@ -613,6 +702,27 @@ void WindowTest::effectColumnScrolls() {
   QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
   QVERIFY(h.w->window->minimumHeight() <=
           std::max(h.Find<QFrame>("leftColumn")->height(), available));
+  // The wheel over a chooser that does not have the focus scrolls the column and leaves the
+  // chooser's movement alone; a chooser with the focus takes it.
+  auto* movement = h.Value<QComboBox>(1, "Movement");
+  const auto turn = [&](QWidget* target) {
+    QWheelEvent wheel(QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+  };
+  QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+  turn(movement);
+  turn(movement->lineEdit());
+  QCOMPARE(movement->currentText(), QStringLiteral("移動なし"));
+  QVERIFY(scroll->verticalScrollBar()->value() > 0);
+  auto* chooser = h.Find<QComboBox>("effectChooser");
+  turn(chooser);
+  QCOMPARE(chooser->currentText(), QStringLiteral("座標"));
+  QCOMPARE(movement->focusPolicy(), Qt::StrongFocus);
+  movement->setFocus();
+  turn(movement);
+  QCOMPARE(movement->currentText(), QStringLiteral("直線移動"));
+
   // Every row can be scrolled to.
   QWidget* last = h.Value<QLineEdit>(89, "Setting");
   scroll->ensureWidgetVisible(last);
@@ -751,9 +861,9 @@ void WindowTest::geometryOfTheLayer() {
     return Size{};
   };
   const int bar = h.w->rowsScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  const WindowGeometry g =
-      LayOutWindow(groups, measure, window->screen()->availableGeometry().height(), bar,
-                   {window->width(), window->height()});
+  const QSize screen = window->screen()->availableGeometry().size();
+  const WindowGeometry g = LayOutWindow(groups, measure, Size{screen.width(), screen.height()}, bar,
+                                        {window->width(), window->height()});
   QCOMPARE(g.minimum.width, window->width());
   QCOMPARE(g.minimum.height, window->height());
   QStringList differences;
@@ -789,6 +899,296 @@ void WindowTest::geometryOfTheLayer() {
             QRect(frame->mapTo(window, QPoint(0, 0)), frame->size()), g.frames[f]);
   }
   QVERIFY2(differences.isEmpty(), qPrintable(differences.join('\n')));
+}
+
+// The five larger effects on a screen of 1366 by 768 (the tests' screen, see CMakeLists.txt):
+// the window fits, every control of the left and centre columns shows whole, and the right
+// column scrolls to every row.
+void WindowTest::fitsALaptopScreen() {
+  Harness h;
+  const QRect screen = h.w->window->screen()->availableGeometry();
+  QCOMPARE(screen.size(), QSize(1366, 768));
+  for (const char* name :
+       {"ディスプレイスメントマップ", "マスク", "アニメーション効果", "クロマキー", "色調補正"})
+    h.Add(QString::fromUtf8(name));
+  QApplication::processEvents();
+  QWidget* window = h.w->window.get();
+  QVERIFY2(window->width() <= screen.width() - kWindowDecorationWidth,
+           qPrintable(QString::number(window->width())));
+  QVERIFY2(window->height() <= screen.height() - kWindowDecoration,
+           qPrintable(QString::number(window->height())));
+  for (QWidget* control : h.w->controls) {
+    const QRect area(control->mapTo(window, QPoint(0, 0)), control->size());
+    QVERIFY2(window->rect().contains(area), qPrintable(Describe(control)));
+  }
+  QScrollArea* scroll = h.w->rowsScroll;
+  QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+  for (const char* name : {"effect0", "value12Setting", "effect4Remove", "check3"}) {
+    QWidget* widget = h.Find<QWidget>(name);
+    scroll->ensureWidgetVisible(widget, 0, 0);
+    const QRect shown(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+    QVERIFY2(scroll->viewport()->rect().contains(shown), name);
+  }
+
+  // A movement chooser is 14 digits wide, narrower than its longest item; its open list shows
+  // every item whole.
+  auto* movement = h.Value<QComboBox>(0, "Movement");
+  const QFontMetrics metrics(movement->font());
+  int widest = 0;
+  for (int i = 0; i < movement->count(); ++i)
+    widest = std::max(widest, metrics.horizontalAdvance(movement->itemText(i)));
+  QVERIFY(movement->width() < widest);
+  QVERIFY(movement->width() > metrics.horizontalAdvance(QString(14, QLatin1Char('0'))));
+  movement->showPopup();
+  QVERIFY(movement->view()->isVisible());
+  QVERIFY2(
+      movement->view()->viewport()->width() >= widest,
+      qPrintable(QStringLiteral("%1 < %2").arg(movement->view()->viewport()->width()).arg(widest)));
+  movement->hidePopup();
+  // The effect chooser keeps the width of its longest name.
+  auto* chooser = h.Find<QComboBox>("effectChooser");
+  QVERIFY(chooser->width() >= QFontMetrics(chooser->font())
+                                  .horizontalAdvance(QStringLiteral("ディスプレイスメントマップ")));
+}
+
+// After 効果のクリア, or the last effect removed, the window is as small as at the start.
+void WindowTest::shrinksWhenRowsGo() {
+  Harness h;
+  QWidget* window = h.w->window.get();
+  QApplication::processEvents();
+  const QSize empty = window->size();
+  for (const char* name : {"色調補正", "マスク", "ディスプレイスメントマップ"})
+    h.Add(QString::fromUtf8(name));
+  QApplication::processEvents();
+  const QSize full = window->size();
+  QVERIFY(full.width() > empty.width() && full.height() > empty.height());
+  h.Click("DelEffect");
+  QApplication::processEvents();
+  QCOMPARE(window->size(), empty);
+
+  // Removed one by one, the widest and longest first.
+  for (const char* name : {"ディスプレイスメントマップ", "マスク", "座標"})
+    h.Add(QString::fromUtf8(name));
+  QApplication::processEvents();
+  const QSize three = window->size();
+  h.Click("effect0Remove");
+  QApplication::processEvents();
+  QVERIFY(window->width() < three.width());
+  QVERIFY(window->height() < three.height());
+  h.Click("effect0Remove");
+  h.Click("effect0Remove");
+  QApplication::processEvents();
+  QCOMPARE(window->size(), empty);
+
+  // A maximised window stays as the user made it.
+  window->showMaximized();
+  QApplication::processEvents();
+  const QSize maximised = window->size();
+  h.Add(QStringLiteral("マスク"));
+  h.Click("DelEffect");
+  QApplication::processEvents();
+  QCOMPARE(window->size(), maximised);
+}
+
+// The small button of a caption row removes that effect alone: the rows below move up with
+// what was typed into them, the list and the counters follow, the focus goes to the button
+// now in its place.
+void WindowTest::removeOneEffect() {
+  Harness h;
+  h.Add("座標");
+  h.Add("反転");
+  h.Add("透明度");
+  h.Value<QLineEdit>(3, "Start")->setText("9");
+  h.Find<QCheckBox>("check1")->setChecked(true);
+  auto* button = h.Find<QToolButton>("effect0Remove");
+  QCOMPARE(button->text(), QStringLiteral("削除"));
+  QVERIFY(button->width() < h.Find<QPushButton>("AddEffect")->width());
+  QVERIFY(button->focusPolicy() & Qt::TabFocus);
+  h.Click("effect0Remove");
+
+  const auto check = [](int n, const QString& name, bool ticked) {
+    const QString box = QStringLiteral("check check%1 ").arg(n) + name + (ticked ? " ticked" : "");
+    return QStringList{"", box, box, box, box};
+  };
+  const QList<QStringList> expected = {
+      {"label 反転", "label 始点", "button effect0Remove 削除", "label 終点", "label 設定"},
+      check(0, "上下反転", false),
+      check(1, "左右反転", true),
+      check(2, "輝度反転", false),
+      check(3, "色相反転", false),
+      check(4, "透明度反転", false),
+      {"label 透明度", "label 始点", "button effect1Remove 削除", "label 終点", "label 設定"},
+      {"label 透明度", "entry value0Start=9", "chooser value0Movement 移動なし",
+       "entry value0End=", "entry value0Setting="},
+  };
+  QCOMPARE(h.w->rowsGrid->rowCount() >= expected.size(), true);
+  for (int r = 0; r < expected.size(); ++r)
+    QCOMPARE(GridRow(h.w->rowsGrid, r, 5), expected[r]);
+  QTRY_COMPARE(h.w->rowsGrid->count(), 5 + 5 + 5 + 5);
+  QCOMPARE(h.dict.Effect.size(), std::size_t{2});
+  QCOMPARE((std::vector<int>{h.dict.EffCount, h.dict.EffNum, h.dict.EffCbNum, h.dict.EffCount2}),
+           (std::vector<int>{2, 1, 5, 6}));
+  QCOMPARE(QApplication::focusWidget(), h.Find<QWidget>("effect0Remove"));
+
+  // Pressed from the keyboard, the last one goes and the focus moves to the one before.
+  QWidget* last = h.Find<QWidget>("effect1Remove");
+  last->setFocus();
+  QTest::keyClick(last, Qt::Key_Space);
+  QCOMPARE(h.dict.Effect.size(), std::size_t{1});
+  QCOMPARE(QApplication::focusWidget(), h.Find<QWidget>("effect0Remove"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  QVERIFY(h.dict.Effect.empty());
+  QCOMPARE(QApplication::focusWidget(), h.Find<QWidget>("effectChooser"));
+
+  // A run afterwards writes what the rows show.
+  WriteFile("song.rpp", kProject);
+  h.Set("RPPPath", "song.rpp");
+  h.Set("EXOPath", "out.exo");
+  h.Add("座標");
+  h.Add("透明度");
+  h.Click("effect0Remove");
+  h.Value<QLineEdit>(0, "Start")->setText("50.0");
+  h.Click("Run");
+  QCOMPARE(h.Boxes().back(), kDone);
+  QVERIFY(ReadFile("out.exo").contains(ShiftJis("_name=透明度\n透明度=50.0\n")));
+}
+
+// "値を入力して実行" keeps its box; the keyboard focus goes to the first empty field a run
+// needs, also in the effect rows, scrolled into view.
+void WindowTest::focusGoesToWhatIsMissing() {
+  Harness h;
+  const QString missing = Box(texts::kErrorTitle, texts::kFillIn);
+  h.Click("Run");
+  QCOMPARE(h.Boxes(), QStringList{missing});
+  QCOMPARE(QApplication::focusWidget(), h.Find<QWidget>("RPPPath"));
+  h.Set("RPPPath", "a.rpp");
+  h.Set("EXOPath", "a.exo");
+  h.Find<QLineEdit>("fps")->clear();
+  h.Click("Run");
+  QCOMPARE(QApplication::focusWidget(), h.Find<QWidget>("fps"));
+  h.Set("fps", "29.97");
+  for (int i = 0; i < 6; ++i)
+    h.Add("座標");
+  h.Value<QComboBox>(16, "Movement")->setCurrentText("直線移動");
+  h.dialogs.calls.clear();
+  h.Click("Run");
+  QCOMPARE(h.Boxes(), QStringList{missing});
+  QWidget* end = h.Value<QLineEdit>(16, "End");
+  QCOMPARE(QApplication::focusWidget(), end);
+  const QRect shown(end->mapTo(h.w->rowsScroll->viewport(), QPoint(0, 0)), end->size());
+  QVERIFY(h.w->rowsScroll->viewport()->rect().contains(shown));
+}
+
+// FPS and トラック take what users type whole; a text the window puts into an entry shows
+// its start, as クロマキー's colour does.
+void WindowTest::textsShowTheirStart() {
+  Harness h;
+  for (const char* name : {"fps", "Track"}) {
+    auto* entry = h.Find<QLineEdit>(name);
+    entry->clear();
+    QTest::keyClicks(entry, name == std::string("fps") ? "23.976" : "1,3,5,7");
+    const QFontMetrics metrics(entry->font());
+    QVERIFY2(metrics.horizontalAdvance(entry->text()) <
+                 entry->width() - 2 * entry->style()->pixelMetric(QStyle::PM_DefaultFrameWidth),
+             name);
+  }
+  h.Add("クロマキー");
+  auto* colour = h.Value<QLineEdit>(3, "Start");
+  QCOMPARE(colour->text(), QStringLiteral("cf010008b3fe"));
+  QVERIFY(QFontMetrics(colour->font()).horizontalAdvance(colour->text()) > colour->width());
+  QCOMPARE(colour->cursorPosition(), 0);
+  QVERIFY(colour->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < 8);
+  // So does a long movement shown in its chooser.
+  h.w->state.rows.values[0].movement = "スクリプト(終了値,15@スクリプト名,)";
+  ShowState(*h.w);
+  auto* movement = h.Value<QComboBox>(0, "Movement");
+  QCOMPARE(movement->lineEdit()->cursorPosition(), 0);
+  QVERIFY(movement->lineEdit()->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < 8);
+}
+
+// Plays the user at modal dialogs: each step runs on the next modal widget that opens.
+struct ModalSteps {
+  std::deque<std::function<void(QWidget*)>> steps;
+  QTimer timer;
+  QPointer<QWidget> last;
+  int seen = 0;
+
+  ModalSteps() {
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || !modal->isVisible() || modal == last || steps.empty())
+        return;
+      last = modal;
+      ++seen;
+      auto step = std::move(steps.front());
+      steps.pop_front();
+      step(modal);
+    });
+    timer.start();
+  }
+};
+
+// The save dialog itself adds ".exo", so that the question before replacing a file is about
+// the file that will be written; a name ending in ".exo" in any case keeps its own.
+void WindowTest::saveDialogAddsTheSuffix() {
+  QWidget parent;
+  const Dialogs dialogs = NativeDialogs(&parent);
+  const QString dir = QDir::currentPath();
+  WriteFile("taken.exo", "old");
+  WriteFile("my.take.exo", "old");
+  const auto type = [](const QString& name) {
+    return [name](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      QVERIFY(dialog);
+      dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+      QMetaObject::invokeMethod(dialog, "accept");
+    };
+  };
+  QString asked;
+  const auto answer = [&asked](QMessageBox::StandardButton button) {
+    return [&asked, button](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      QVERIFY(box);
+      asked = box->text();
+      box->button(button)->click();
+    };
+  };
+  const auto cancel = [](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); };
+  struct Row {
+    const char* name;
+    std::vector<std::function<void(QWidget*)>> steps;
+    QString path;   // returned, in the folder
+    QString asked;  // the file the question named, if one was asked
+  };
+  const Row rows[] = {
+      {"a bare name", {type("movie")}, "movie.exo", ""},
+      {"the suffix in capitals", {type("out.EXO")}, "out.EXO", ""},
+      {"another dot", {type("my.song")}, "my.song.exo", ""},
+      {"an existing file, replaced",
+       {type("my.take"), answer(QMessageBox::Yes)},
+       "my.take.exo",
+       "my.take.exo"},
+      {"an existing file, kept", {type("taken"), answer(QMessageBox::No), cancel}, "", "taken.exo"},
+  };
+  for (const Row& row : rows) {
+    qInfo("%s", row.name);
+    asked.clear();
+    ModalSteps steps;
+    for (const auto& step : row.steps)
+      steps.steps.push_back(step);
+    const QString path = QString::fromStdString(
+        dialogs.saveFile("EXOファイル保存場所の選択", {"Aviutlオブジェクトファイル", "*.exo"},
+                         dir.toStdString(), ".exo"));
+    QCOMPARE(steps.seen, static_cast<int>(row.steps.size()));
+    QCOMPARE(path, row.path.isEmpty() ? QString() : dir + "/" + row.path);
+    if (row.asked.isEmpty()) {
+      QCOMPARE(asked, QString());
+    } else {
+      QCOMPARE(asked, QString::fromStdString(texts::ReplaceExisting(
+                          QDir::toNativeSeparators(dir + "/" + row.asked).toStdString())));
+    }
+  }
 }
 
 QTEST_MAIN(WindowTest)

@@ -13,11 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "conversion/messages.h"
@@ -26,6 +29,7 @@
 #include "ui/config_ini.h"
 #include "ui/layout.h"
 #include "ui/win32/main_window.h"
+#include "ui/win32/native_dialogs.h"
 #include "ui/win32/text.h"
 #include "ui/window.h"
 
@@ -47,7 +51,8 @@ void Pump(win32::MainWindow& w) {
 }
 
 // Answers the dialogs from a queue and records every box and dialog in order, as
-// "box|title|text", "open|title|name (pattern)|dir" and "save|title|name (pattern)|dir".
+// "box|title|text", "open|title|name (pattern)|dir" and
+// "save|title|name (pattern)|dir|suffix".
 struct FakeDialogs {
   std::deque<std::string> answers;
   std::vector<std::string> calls;
@@ -64,9 +69,9 @@ struct FakeDialogs {
       calls.push_back("open|" + title + "|" + FilterText(filter) + "|" + dir);
       return Next();
     };
-    d.saveFile = [this](const std::string& title, const FileFilter& filter,
-                        const std::string& dir) {
-      calls.push_back("save|" + title + "|" + FilterText(filter) + "|" + dir);
+    d.saveFile = [this](const std::string& title, const FileFilter& filter, const std::string& dir,
+                        const std::string& suffix) {
+      calls.push_back("save|" + title + "|" + FilterText(filter) + "|" + dir + "|" + suffix);
       return Next();
     };
     d.out = [this](const std::string& line) { out.push_back(line); };
@@ -208,9 +213,10 @@ std::string Join(const std::vector<std::string>& lines) {
   return text;
 }
 
-// A drop of files from Explorer: DROPFILES with the wide names after it, each ended by a
-// null and the list by another. The window frees it with DragFinish.
-HGLOBAL DropOf(const std::vector<std::string>& files) {
+// A drop of files from Explorer at a point of the window's client area: DROPFILES with the
+// wide names after it, each ended by a null and the list by another. The window frees it with
+// DragFinish.
+HGLOBAL DropOf(const std::vector<std::string>& files, POINT at = {}) {
   std::wstring names;
   for (const std::string& file : files)
     names += Widen(file) + L'\0';
@@ -219,6 +225,7 @@ HGLOBAL DropOf(const std::vector<std::string>& files) {
   HGLOBAL memory = GlobalAlloc(GHND, size);
   auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
   drop->pFiles = sizeof(DROPFILES);
+  drop->pt = at;
   drop->fWide = TRUE;
   std::copy(names.begin(), names.end(),
             reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(drop) + sizeof(DROPFILES)));
@@ -341,8 +348,8 @@ TEST(Win32Window, ControlsFromTheLayout) {
   const struct {
     const char* name;
     int chars;
-  } widths[] = {{"EXOPath", 50}, {"SrcPath", 50}, {"EffectFilePath", 30}, {"fps", 3},
-                {"Track", 3},    {"X", 5},        {"ZCenter", 5}};
+  } widths[] = {{"EXOPath", 50}, {"SrcPath", 50}, {"EffectFilePath", 30}, {"fps", 7},
+                {"Track", 7},    {"X", 5},        {"ZCenter", 5}};
   for (const auto& row : widths) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(width(row.name) - row.chars * digit, frame);
@@ -434,6 +441,7 @@ TEST(Win32Window, TabOrder) {
                                           "XCenter",
                                           "YCenter",
                                           "ZCenter",
+                                          "effect0Remove",
                                           "value0Start",
                                           "value0Movement",
                                           "value0End",
@@ -467,7 +475,7 @@ TEST(Win32Window, TabOrder) {
   SetFocus(h.Find("ZCenter"));
   PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
   Pump(*h.w);
-  EXPECT_EQ(win32::ObjectNameOf(*h.w, GetFocus()), "value0Start");
+  EXPECT_EQ(win32::ObjectNameOf(*h.w, GetFocus()), "effect0Remove");
   BYTE keys[256] = {};
   GetKeyboardState(keys);
   keys[VK_SHIFT] = 0x80;
@@ -506,13 +514,14 @@ TEST(Win32Window, BrowseButtons) {
        "open||REAPERプロジェクトファイル (*.rpp)|C:/start/rpp", "RPPPath", "D:\\曲🎬한\\song.rpp",
        "D:\\曲🎬한|C:/old|C:/old"},
       {"EXOSaveBtn", "E:\\出力\\movie.EXO",
-       "save|EXOファイル保存場所の選択|Aviutlオブジェクトファイル (*.exo)|C:/start/exo", "EXOPath",
-       "E:\\出力\\movie.EXO.exo", "D:\\曲🎬한|E:\\出力|C:/old"},
+       "save|EXOファイル保存場所の選択|Aviutlオブジェクトファイル (*.exo)|C:/start/exo|.exo",
+       "EXOPath", "E:\\出力\\movie.EXO", "D:\\曲🎬한|E:\\出力|C:/old"},
       {"SelectSrc", "F:\\素材\\clip.mp4", "open||動画ファイル (*)|C:/start/src", "SrcPath",
        "F:\\素材\\clip.mp4", "D:\\曲🎬한|E:\\出力|F:\\素材"},
-      {"SelectEffConf", "G:\\fx\\effects.txt", "open||ファイル (*)|C:/start/exo", "EffectFilePath",
+      // A chosen folder is used at once.
+      {"SelectEffConf", "G:\\fx\\effects.txt", "open||ファイル (*)|E:\\出力", "EffectFilePath",
        "G:\\fx\\effects.txt", "D:\\曲🎬한|E:\\出力|F:\\素材"},
-      {"RPPSelelctBtn", "", "open||REAPERプロジェクトファイル (*.rpp)|C:/start/rpp", "RPPPath",
+      {"RPPSelelctBtn", "", "open||REAPERプロジェクトファイル (*.rpp)|D:\\曲🎬한", "RPPPath",
        "D:\\曲🎬한\\song.rpp", "D:\\曲🎬한|E:\\出力|F:\\素材"},
   };
   for (const auto& row : rows) {
@@ -544,6 +553,7 @@ TEST(Win32Window, EffectRows) {
     const char* windowClass;
   } controls[] = {
       {"effect0", "座標", "Static"},
+      {"effect0Remove", "削除", "Button"},
       {"effect0Start", "始点", "Static"},
       {"effect0End", "終点", "Static"},
       {"effect0Setting", "設定", "Static"},
@@ -820,28 +830,263 @@ TEST(Win32Window, RequiredFields) {
   EXPECT_EQ(h.dict.fps, "");
 }
 
-TEST(Win32Window, DroppedProject) {
+// The rules of drops are tested on the window layer; here, that the entry under the drop is
+// the one that gets it.
+TEST(Win32Window, DroppedFiles) {
   WorkingDirectory cwd;
   Harness h;
+  const auto centre = [&](std::string_view name) {
+    const RECT r = h.Rect(name);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  const auto texts = [&] {
+    return h.Text("RPPPath") + "|" + h.Text("EXOPath") + "|" + h.Text("SrcPath") + "|" +
+           h.Text("EffectFilePath") + "|" + h.Text("X");
+  };
   const struct {
     const char* name;
     std::vector<std::string> files;
-    std::string project;  // the project entry afterwards
+    const char* over;  // nullptr: a corner of the window, on no control
+    std::string after;
   } rows[] = {
-      {"a project", {"Z:\\曲🎬한\\Song.RPP"}, "Z:\\曲🎬한\\Song.RPP"},
-      {"no project", {"Z:\\素材\\clip.mp4"}, "Z:\\曲🎬한\\Song.RPP"},
+      {"a project", {"Z:\\曲🎬한\\Song.RPP"}, nullptr, "Z:\\曲🎬한\\Song.RPP||||0.0"},
+      {"no project", {"Z:\\素材\\clip.mp4"}, nullptr, "Z:\\曲🎬한\\Song.RPP||||0.0"},
       {"the first project among other files",
        {"Z:\\素材\\clip.mp4", "Z:\\b\\first.rpp", "Z:\\c\\second.rpp"},
-       "Z:\\b\\first.rpp"},
+       nullptr,
+       "Z:\\b\\first.rpp||||0.0"},
+      {"a project on the source entry", {"Z:\\a\\take.rpp"}, "SrcPath", "Z:\\a\\take.rpp||||0.0"},
+      {"a clip on the source entry",
+       {"Z:\\素材\\clip.mp4"},
+       "SrcPath",
+       "Z:\\a\\take.rpp||Z:\\素材\\clip.mp4||0.0"},
+      {"an object file on the output entry",
+       {"Z:\\出力\\old.EXO"},
+       "EXOPath",
+       "Z:\\a\\take.rpp|Z:\\出力\\old.EXO|Z:\\素材\\clip.mp4||0.0"},
+      {"a clip on the output entry",
+       {"Z:\\素材\\b.mp4"},
+       "EXOPath",
+       "Z:\\a\\take.rpp|Z:\\出力\\old.EXO|Z:\\素材\\clip.mp4||0.0"},
+      {"an effect file on its entry",
+       {"Z:\\fx\\効果.txt"},
+       "EffectFilePath",
+       "Z:\\a\\take.rpp|Z:\\出力\\old.EXO|Z:\\素材\\clip.mp4|Z:\\fx\\効果.txt|0.0"},
+      {"a clip on a drawing entry",
+       {"Z:\\素材\\b.mp4"},
+       "X",
+       "Z:\\a\\take.rpp|Z:\\出力\\old.EXO|Z:\\素材\\clip.mp4|Z:\\fx\\効果.txt|0.0"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    PostMessageW(h.w->window, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(row.files)), 0);
+    const POINT at = row.over ? centre(row.over) : POINT{1, 1};
+    PostMessageW(h.w->window, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(row.files, at)), 0);
     Pump(*h.w);
-    EXPECT_EQ(h.Text("RPPPath"), row.project);
+    EXPECT_EQ(texts(), row.after);
   }
-  EXPECT_EQ(h.Text("SrcPath"), "");
   EXPECT_NE(GetWindowLongPtrW(h.w->window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+  // The dropped project's folder is remembered like a browsed one.
+  EXPECT_EQ(h.dict.RPPLastDir, "Z:\\a");
+}
+
+// The small button of a caption row removes that effect alone: the rows below move up with
+// what was typed into them, the focus goes to the button now in its place.
+TEST(Win32Window, RemoveOneEffect) {
+  WorkingDirectory cwd;
+  Harness h;
+  h.Add("座標");
+  h.Add("反転");
+  h.Add("透明度");
+  h.Set("value3Start", "9");
+  h.Tick("check1");
+  // Where a row stands among the rows; the column itself moves as it shrinks.
+  const auto inRows = [&](std::string_view name) {
+    RECT r{};
+    GetWindowRect(h.Find(name), &r);
+    MapWindowPoints(nullptr, h.w->rowsFrame, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  const RECT first = inRows("effect0");
+  const RECT button = h.Rect("effect0Remove");
+  const RECT plus = h.Rect("AddEffect");
+  EXPECT_LT(button.right - button.left, plus.right - plus.left);
+  EXPECT_NE(StyleOf(h.Find("effect0Remove")) & WS_TABSTOP, 0);
+  h.Click("effect0Remove");
+
+  EXPECT_EQ(h.Text("effect0"), "反転");
+  EXPECT_EQ(h.Text("effect1"), "透明度");
+  EXPECT_EQ(win32::ControlByName(*h.w, "effect2"), nullptr);
+  EXPECT_TRUE(h.Checked("check1"));
+  EXPECT_FALSE(h.Checked("check0"));
+  EXPECT_EQ(h.Text("value0Label"), "透明度");
+  EXPECT_EQ(h.Text("value0Start"), "9");
+  EXPECT_EQ(win32::ControlByName(*h.w, "value1Start"), nullptr);
+  EXPECT_EQ(inRows("effect0").top, first.top);
+  EXPECT_EQ((std::vector<int>{h.dict.EffCount, h.dict.EffNum, h.dict.EffCbNum, h.dict.EffCount2}),
+            (std::vector<int>{2, 1, 5, 6}));
+  EXPECT_EQ(GetFocus(), h.Find("effect0Remove"));
+
+  h.Click("effect1Remove");
+  EXPECT_EQ(h.dict.Effect.size(), 1u);
+  EXPECT_EQ(GetFocus(), h.Find("effect0Remove"));
+  h.Click("effect0Remove");
+  EXPECT_TRUE(h.dict.Effect.empty());
+  HWND focus = GetFocus();
+  EXPECT_TRUE(focus == h.Find("effectChooser") || GetParent(focus) == h.Find("effectChooser"));
+  EXPECT_TRUE(h.dialogs.calls.empty());
+}
+
+// After 効果のクリア, or the last effect removed, the window is as small as at the start; a
+// maximised one stays as it is.
+TEST(Win32Window, ShrinksWhenRowsGo) {
+  WorkingDirectory cwd;
+  Harness h;
+  const auto size = [&] {
+    RECT r{};
+    GetWindowRect(h.w->window, &r);
+    return std::pair{r.right - r.left, r.bottom - r.top};
+  };
+  const auto empty = size();
+  for (const char* name : {"色調補正", "マスク", "ディスプレイスメントマップ"})
+    h.Add(name);
+  const auto full = size();
+  EXPECT_GT(full.first, empty.first);
+  EXPECT_GT(full.second, empty.second);
+  h.Click("DelEffect");
+  EXPECT_EQ(size(), empty);
+  h.Add("マスク");
+  h.Add("座標");
+  h.Click("effect0Remove");
+  h.Click("effect0Remove");
+  EXPECT_EQ(size(), empty);
+
+  ShowWindow(h.w->window, SW_MAXIMIZE);
+  Pump(*h.w);
+  const auto maximised = size();
+  h.Add("マスク");
+  h.Click("DelEffect");
+  EXPECT_EQ(size(), maximised);
+}
+
+// "値を入力して実行" keeps its box; the focus goes to the first empty field a run needs, also
+// in the effect rows, scrolled into view.
+TEST(Win32Window, FocusGoesToWhatIsMissing) {
+  WorkingDirectory cwd;
+  Harness h;
+  h.Click("Run");
+  EXPECT_EQ(h.dialogs.Boxes(), std::vector<std::string>{kMissingInput});
+  EXPECT_EQ(GetFocus(), h.Find("RPPPath"));
+  h.Set("RPPPath", "a.rpp");
+  h.Set("EXOPath", "a.exo");
+  h.Set("fps", "");
+  h.Click("Run");
+  EXPECT_EQ(GetFocus(), h.Find("fps"));
+  h.Set("fps", "29.97");
+  for (int i = 0; i < 6; ++i)
+    h.Add("座標");
+  h.Choose("value16Movement", "直線移動");
+  h.dialogs.calls.clear();
+  h.Click("Run");
+  EXPECT_EQ(h.dialogs.Boxes(), std::vector<std::string>{kMissingInput});
+  HWND end = h.Find("value16End");
+  EXPECT_EQ(GetFocus(), end);
+  RECT shown{};
+  GetWindowRect(end, &shown);
+  MapWindowPoints(nullptr, h.w->rowsScroll, reinterpret_cast<POINT*>(&shown), 2);
+  RECT view{};
+  GetClientRect(h.w->rowsScroll, &view);
+  EXPECT_TRUE(shown.top >= 0 && shown.bottom <= view.bottom) << shown.top << " " << shown.bottom;
+}
+
+// FPS and トラック take what users type whole; a text the window puts into an entry or a
+// chooser shows its start, as クロマキー's colour does.
+TEST(Win32Window, TextsShowTheirStart) {
+  WorkingDirectory cwd;
+  Harness h;
+  for (const auto& [name, text] : {std::pair{"fps", "23.976"}, std::pair{"Track", "1,3,5,7"}}) {
+    SCOPED_TRACE(name);
+    HWND entry = h.Find(name);
+    RECT client{};
+    GetClientRect(entry, &client);
+    EXPECT_LT(TextWidth(entry, text), client.right - 2 * MulDiv(2, static_cast<int>(h.w->dpi), 96));
+  }
+  h.Add("クロマキー");
+  HWND colour = h.Find("value3Start");
+  EXPECT_EQ(h.Text("value3Start"), "cf010008b3fe");
+  RECT client{};
+  GetClientRect(colour, &client);
+  EXPECT_GT(TextWidth(colour, "cf010008b3fe"), client.right);
+  // The character at the entry's left edge is the first.
+  const LRESULT at = SendMessageW(colour, EM_CHARFROMPOS, 0, MAKELPARAM(4, client.bottom / 2));
+  EXPECT_EQ(LOWORD(at), 0);
+
+  h.w->state.rows.values[0].movement = "スクリプト(終了値,15@スクリプト名,)";
+  win32::ShowState(*h.w);
+  DWORD from = 1, to = 1;
+  SendMessageW(h.Find("value0Movement"), CB_GETEDITSEL, reinterpret_cast<WPARAM>(&from),
+               reinterpret_cast<LPARAM>(&to));
+  EXPECT_EQ(from, 0u);
+  EXPECT_EQ(to, 0u);
+}
+
+// The five larger effects: the window fits the screen, every control of the left and centre
+// columns inside it; a movement chooser is 14 digits wide, its open list as wide as its
+// longest item; the right column scrolls both ways where it must.
+TEST(Win32Window, FitsTheScreen) {
+  WorkingDirectory cwd;
+  Harness h;
+  for (const char* name :
+       {"ディスプレイスメントマップ", "マスク", "アニメーション効果", "クロマキー", "色調補正"})
+    h.Add(name);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(h.w->window, MONITOR_DEFAULTTONEAREST), &monitor));
+  RECT window{};
+  GetWindowRect(h.w->window, &window);
+  EXPECT_LE(window.right - window.left, monitor.rcWork.right - monitor.rcWork.left);
+  EXPECT_LE(window.bottom - window.top, monitor.rcWork.bottom - monitor.rcWork.top);
+  RECT client{};
+  GetClientRect(h.w->window, &client);
+  for (HWND control : h.w->controls) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, h.w->window, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_TRUE(r.left >= 0 && r.right <= client.right && r.bottom <= client.bottom)
+        << win32::ObjectNameOf(*h.w, control);
+  }
+
+  HWND movement = h.Find("value0Movement");
+  int widest = 0;
+  for (std::string_view item : ChoiceItems(Choices::Movements))
+    widest = std::max(widest, TextWidth(movement, item));
+  RECT closed{};
+  GetWindowRect(movement, &closed);
+  EXPECT_LT(closed.right - closed.left, widest);
+  EXPECT_GT(closed.right - closed.left, TextWidth(movement, std::string(14, '0')));
+  EXPECT_GE(SendMessageW(movement, CB_GETDROPPEDWIDTH, 0, 0), widest);
+
+  // Every row can be reached: the last one's setting entry, by the bars.
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  SendMessageW(h.w->rowsScroll, WM_VSCROLL, SB_BOTTOM, 0);
+  SendMessageW(h.w->rowsScroll, WM_HSCROLL, SB_RIGHT, 0);
+  RECT view{};
+  GetClientRect(h.w->rowsScroll, &view);
+  RECT last{};
+  GetWindowRect(h.Find("value40Setting"), &last);
+  MapWindowPoints(nullptr, h.w->rowsScroll, reinterpret_cast<POINT*>(&last), 2);
+  EXPECT_TRUE(last.left >= 0 && last.right <= view.right && last.bottom <= view.bottom)
+      << last.left << "," << last.top << " " << last.right << "," << last.bottom << " in "
+      << view.right << "x" << view.bottom;
+  EXPECT_EQ(GetScrollInfo(h.w->rowsScroll, SB_HORZ, &info) &&
+                info.nMax + 1 > static_cast<int>(info.nPage),
+            h.w->geometry.effectColumnScrollsX);
+  std::printf("screen %ldx%ld, window %ldx%ld, right column scrolls%s%s\n",
+              monitor.rcWork.right - monitor.rcWork.left,
+              monitor.rcWork.bottom - monitor.rcWork.top, window.right - window.left,
+              window.bottom - window.top, h.w->geometry.effectColumnScrolls ? " down" : "",
+              h.w->geometry.effectColumnScrollsX ? " across" : "");
 }
 
 // Moved to a monitor of 144 DPI, the window takes the message font of that DPI and lays
@@ -865,13 +1110,131 @@ TEST(Win32Window, DpiChange) {
   EXPECT_LT(widthAfter, widthBefore * 17 / 10);
   RECT client{};
   GetClientRect(h.w->window, &client);
-  for (const char* name : {"Run", "ZCenter", "PlaceAsImage", "value2Setting"}) {
+  // The right column is inside too; on a screen too narrow for the larger window it scrolls.
+  for (const char* name : {"Run", "ZCenter", "PlaceAsImage", "effectScroll"}) {
     SCOPED_TRACE(name);
     RECT r{};
     GetWindowRect(h.Find(name), &r);
     MapWindowPoints(nullptr, h.w->window, reinterpret_cast<POINT*>(&r), 2);
     EXPECT_TRUE(r.right <= client.right && r.bottom <= client.bottom);
   }
+}
+
+// The platform's save dialog, driven from another thread as a user would: a name typed into
+// it gets ".exo" before the question about replacing a file, so that it asks about the file
+// that will be written; a name ending in .EXO keeps it; "no" goes back to the dialog.
+TEST(Win32Window, SaveDialogAddsTheSuffix) {
+  WorkingDirectory cwd;
+  for (const char* taken : {"taken.exo", "taken.take.exo", "kept.EXO"})
+    ReplaceFileAtomically(PathFromUtf8(taken), "old");
+  const std::string dir = PathToUtf8(std::filesystem::current_path());
+  const std::wstring title = L"EXOファイル保存場所の選択";
+  // A visible window of this process with the title: the dialog, which has a file name box,
+  // or the question, which has none. Returns the box in *edit.
+  const auto find = [&title](bool dialog, HWND* box) {
+    struct Search {
+      const std::wstring* title;
+      bool dialog;
+      HWND found;
+      HWND edit;
+    } search{&title, dialog, nullptr, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          DWORD process = 0;
+          GetWindowThreadProcessId(window, &process);
+          wchar_t text[128] = {};
+          GetWindowTextW(window, text, 128);
+          if (process != GetCurrentProcessId() || !IsWindowVisible(window) || *s->title != text)
+            return TRUE;
+          HWND edit = nullptr;
+          EnumChildWindows(
+              window,
+              [](HWND child, LPARAM found) -> BOOL {
+                wchar_t name[32] = {};
+                GetClassNameW(child, name, 32);
+                if (lstrcmpiW(name, L"Edit") != 0 || !IsWindowVisible(child))
+                  return TRUE;
+                *reinterpret_cast<HWND*>(found) = child;
+                return FALSE;
+              },
+              reinterpret_cast<LPARAM>(&edit));
+          if ((edit != nullptr) != s->dialog)
+            return TRUE;
+          s->found = window;
+          s->edit = edit;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (box)
+      *box = search.edit;
+    return search.found;
+  };
+  const auto wait = [&](bool dialog, HWND* edit) {
+    HWND found = nullptr;
+    for (int i = 0; i < 200 && !found; ++i, Sleep(50))
+      found = find(dialog, edit);
+    return found;
+  };
+  const struct {
+    const char* name;
+    std::wstring typed;
+    int answer;  // to the question about replacing; 0: no question
+    std::string path;
+    std::string asked;  // the file the question named
+  } rows[] = {
+      {"a bare name", L"movie", 0, "movie.exo", ""},
+      {"the suffix in capitals", L"out.EXO", 0, "out.EXO", ""},
+      {"another dot", L"my.take", 0, "my.take.exo", ""},
+      {"an existing file, replaced", L"taken", IDYES, "taken.exo", "taken.exo"},
+      {"another dot, an existing file", L"taken.take", IDYES, "taken.take.exo", "taken.take.exo"},
+      {"an existing file in capitals", L"kept.EXO", IDYES, "kept.EXO", "kept.EXO"},
+      {"an existing file, kept", L"taken", IDNO, "", "taken.exo"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::wstring asked;
+    bool again = false;
+    std::thread user([&] {
+      HWND box = nullptr;
+      HWND dialog = wait(true, &box);
+      if (!dialog)
+        return;
+      SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(row.typed.c_str()));
+      PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      if (row.answer == 0)
+        return;
+      HWND question = wait(false, nullptr);
+      if (!question)
+        return;
+      // The message box's text is its static control's.
+      EnumChildWindows(
+          question,
+          [](HWND child, LPARAM text) -> BOOL {
+            wchar_t line[512] = {};
+            GetWindowTextW(child, line, 512);
+            if (wcsstr(line, L"置き換えますか"))
+              *reinterpret_cast<std::wstring*>(text) = line;
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&asked));
+      PostMessageW(question, WM_COMMAND, MAKEWPARAM(row.answer, BN_CLICKED), 0);
+      if (row.answer != IDNO)
+        return;
+      dialog = wait(true, &box);
+      again = dialog != nullptr;
+      if (dialog)
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    const std::string path = win32::SaveFileDialog(
+        nullptr, "EXOファイル保存場所の選択", "Aviutlオブジェクトファイル", "*.exo", dir, ".exo");
+    user.join();
+    EXPECT_EQ(path, row.path.empty() ? "" : dir + "\\" + row.path);
+    EXPECT_EQ(Narrow(asked),
+              row.asked.empty() ? "" : texts::ReplaceExisting(dir + "\\" + row.asked));
+    EXPECT_EQ(again, row.answer == IDNO);
+  }
+  EXPECT_EQ(test::ReadAll(PathFromUtf8("taken.exo")), "old");
 }
 
 }  // namespace

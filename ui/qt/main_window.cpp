@@ -1,10 +1,13 @@
 #include "ui/qt/main_window.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -17,8 +20,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -27,6 +32,7 @@
 #include <string>
 
 #include "conversion/console.h"
+#include "conversion/messages.h"
 
 namespace sequora {
 
@@ -69,6 +75,25 @@ int EntryWidth(const QLineEdit* edit, int chars) {
   return edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, edit).width();
 }
 
+// Width of a closed chooser whose text shows `chars` digits: the text, its frame and arrow.
+int ChooserWidth(const QComboBox* combo, int chars) {
+  QStyleOptionComboBox option;
+  option.initFrom(combo);
+  option.editable = combo->isEditable();
+  option.frame = combo->hasFrame();
+  const QFontMetrics metrics(combo->font());
+  const QSize contents(metrics.horizontalAdvance(QString(chars, QLatin1Char('0'))),
+                       metrics.height());
+  return combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, combo).width();
+}
+
+// Puts the start of a text in view: a text set by the window, unlike a typed one, is read
+// from its beginning.
+void ShowStart(QLineEdit* edit) {
+  if (edit)
+    edit->setCursorPosition(0);
+}
+
 QPlainTextEdit* ScriptBox(QWidget* parent, const ControlSpec& spec) {
   auto* box = new QPlainTextEdit(parent);
   box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -107,16 +132,32 @@ QWidget* CreateControl(QWidget* parent, const ControlSpec& spec) {
       break;
     }
     case ControlKind::Button:
-      widget = new QPushButton(Q(spec.text), parent);
+      if (spec.compact) {
+        auto* button = new QToolButton(parent);
+        button->setText(Q(spec.text));
+        widget = button;
+      } else {
+        widget = new QPushButton(Q(spec.text), parent);
+      }
       break;
     case ControlKind::Chooser: {
       auto* combo = new QComboBox(parent);
       combo->setEditable(true);
+      // A turning wheel gives it no focus; without the focus it leaves the wheel alone.
+      combo->setFocusPolicy(Qt::StrongFocus);
       // Typed names are checked by the handlers; they must not become list items.
       combo->setInsertPolicy(QComboBox::NoInsert);
       for (std::string_view item : ChoiceItems(spec.choices))
         combo->addItem(Q(item));
       combo->setCurrentText(Q(spec.text));
+      ShowStart(combo->lineEdit());
+      // Narrower than its longest item; the open list is as wide as that item all the same.
+      if (spec.widthChars > 0) {
+        combo->setFixedWidth(ChooserWidth(combo, spec.widthChars));
+        QAbstractItemView* list = combo->view();
+        list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+                              list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+      }
       widget = combo;
       break;
     }
@@ -164,11 +205,13 @@ std::optional<std::string> ControlText(const QWidget* widget) {
 void SetControlText(QWidget* widget, const std::string& text) {
   if (ControlText(widget) == text)
     return;
-  if (auto* edit = qobject_cast<QLineEdit*>(widget))
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
     edit->setText(Q(text));
-  else if (auto* combo = qobject_cast<QComboBox*>(widget))
+    ShowStart(edit);
+  } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
     combo->setCurrentText(Q(text));
-  else if (auto* box = qobject_cast<QPlainTextEdit*>(widget))
+    ShowStart(combo->lineEdit());
+  } else if (auto* box = qobject_cast<QPlainTextEdit*>(widget))
     box->setPlainText(Q(text));
 }
 
@@ -190,17 +233,33 @@ void ShowControl(WindowState& state, const ControlSpec& spec, QWidget* widget) {
   }
 }
 
-// The right column grows with its rows until it would leave the screen; then it scrolls.
+// The right column grows with its rows until the window would leave the screen; then it
+// scrolls.
 void FitRowsColumn(MainWindow& w) {
   w.rowsGrid->invalidate();
   const QSize content = w.rowsFrame->sizeHint();
-  std::optional<int> screenHeight;
-  if (const QScreen* screen = w.window->screen())
-    screenHeight = screen->availableGeometry().height();
+  std::optional<Size> screen;
+  if (const QScreen* shown = w.window->screen())
+    screen = Size{shown->availableGeometry().width(), shown->availableGeometry().height()};
+  int beside = 0;
+  for (const QFrame* column : {w.window->findChild<QFrame*>(Q(kLeftColumnName)),
+                               w.window->findChild<QFrame*>(QStringLiteral("centreColumn"))})
+    if (column)
+      beside += column->sizeHint().width();
   const int bar = w.rowsScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
                                                      w.rowsScroll->verticalScrollBar());
-  const ColumnFit fit = FitEffectColumn({content.width(), content.height()}, screenHeight, bar);
+  const ColumnFit fit = FitEffectColumn({content.width(), content.height()}, screen, beside, bar);
   w.rowsScroll->setFixedSize(fit.size.width, fit.size.height);
+}
+
+// After the rows changed: the size the contents need, smaller as well as larger, unless the
+// user gave the window the whole screen.
+void FitWindow(MainWindow& w) {
+  QWidget* window = w.window.get();
+  if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+    return;
+  window->layout()->activate();
+  window->resize(window->minimumSize());
 }
 
 // Controls with a marginX have that much room on either side: their column is at least that
@@ -229,9 +288,15 @@ bool SyncEffectRows(MainWindow& w) {
   if (!update.removeAll && update.firstNew == update.end)
     return false;
   if (update.removeAll) {
-    for (auto& group : w.rowGroups)
-      for (QWidget* widget : group.widgets)
-        delete widget;
+    // Later, not at once: the button that removes an effect is among them, in its own click.
+    // Without a parent they are gone from the window already.
+    for (auto& group : w.rowGroups) {
+      for (QWidget* widget : group.widgets) {
+        widget->hide();
+        widget->setParent(nullptr);
+        widget->deleteLater();
+      }
+    }
     w.rowGroups.clear();
   }
   if (update.firstNew < update.end) {
@@ -241,7 +306,11 @@ bool SyncEffectRows(MainWindow& w) {
       group.specs = std::move(layout[g].controls);
       for (const ControlSpec& spec : group.specs) {
         QWidget* widget = CreateControl(w.rowsFrame, spec);
-        w.rowsGrid->addWidget(widget, spec.row, spec.column, QtAlign(spec.align));
+        w.rowsGrid->addWidget(widget, spec.row, spec.column, 1, spec.columnSpan,
+                              QtAlign(spec.align));
+        if (spec.handler != Handler::None)
+          QObject::connect(static_cast<QAbstractButton*>(widget), &QAbstractButton::clicked,
+                           w.window.get(), [wp = &w, spec] { Press(*wp, spec); });
         widget->show();
         group.widgets.push_back(widget);
       }
@@ -250,7 +319,31 @@ bool SyncEffectRows(MainWindow& w) {
   }
   PadRowColumns(w);
   FitRowsColumn(w);
+  FitWindow(w);
   return true;
+}
+
+// The control a handler named for the keyboard focus.
+void MoveFocus(MainWindow& w) {
+  if (w.state.focus.empty())
+    return;
+  const QString name = Q(w.state.focus);
+  w.state.focus.clear();
+  for (QWidget* widget : w.controls) {
+    if (widget->objectName() == name) {
+      widget->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+  for (const auto& group : w.rowGroups) {
+    for (QWidget* widget : group.widgets) {
+      if (widget->objectName() == name) {
+        w.rowsScroll->ensureWidgetVisible(widget);
+        widget->setFocus(Qt::OtherFocusReason);
+        return;
+      }
+    }
+  }
 }
 
 // Copies the controls into the state, lets work change it, and shows it again.
@@ -261,32 +354,93 @@ void Handle(MainWindow& w, Work&& work) {
   ShowState(w);
 }
 
-// Drops of a project file anywhere on the window fill the project entry, also over entries
-// that would otherwise take the dropped text.
-class ProjectDropFilter : public QObject {
+// The field of the entry a widget belongs to (an entry's own children included).
+std::optional<Field> EntryField(const MainWindow& w, const QWidget* widget) {
+  const std::vector<ControlSpec>& specs = Controls();
+  for (; widget && widget != w.window.get(); widget = widget->parentWidget())
+    for (std::size_t i = 0; i < specs.size(); ++i)
+      if (w.controls[i] == widget)
+        return specs[i].kind == ControlKind::Entry ? specs[i].field : std::nullopt;
+  return std::nullopt;
+}
+
+// What the window's controls would do of their own accord and must not:
+// - take dropped files as "file:///" text: every drag of local files stops here and goes where
+//   the window layer says, also over entries that would take it as text;
+// - change a chooser's item under a turning wheel that was meant to scroll the right column: a
+//   chooser takes the wheel only when it has the focus, as in the Windows window.
+class WindowEventFilter : public QObject {
  public:
-  explicit ProjectDropFilter(MainWindow& w) : QObject(w.window.get()), w_(w) {}
+  explicit WindowEventFilter(MainWindow& w) : QObject(w.window.get()), w_(w) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     const auto type = event->type();
-    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop &&
+        type != QEvent::Wheel)
       return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != w_.window.get())
       return false;
+    if (type == QEvent::Wheel)
+      return Wheel(widget, event);
     auto* drop = static_cast<QDropEvent*>(event);
     const std::vector<std::string> files = DroppedLocalFiles(drop->mimeData());
-    if (!DroppedProjectFile(files))
+    if (files.empty())
       return false;
+    const std::optional<Field> over = EntryField(w_, widget);
+    if (!DropTargetOf(files, over)) {
+      drop->ignore();
+      return true;
+    }
     if (type == QEvent::Drop)
-      Handle(w_, [&] { DropFiles(w_.state, files); });
+      Handle(w_, [&] { DropFiles(w_.state, w_.dialogs, files, over); });
     drop->acceptProposedAction();
     return true;
   }
 
  private:
+  bool Wheel(QWidget* widget, QEvent* event) {
+    auto* chooser = qobject_cast<QComboBox*>(widget);
+    if (!chooser)
+      chooser = qobject_cast<QComboBox*>(widget->parentWidget());
+    if (!chooser || chooser->hasFocus())
+      return false;
+    if (w_.rowsFrame->isAncestorOf(chooser))
+      QCoreApplication::sendEvent(w_.rowsScroll->viewport(), event);
+    return true;
+  }
+
   MainWindow& w_;
 };
+
+// Qt's dialog adds its default suffix only to a name without any dot, and asks before
+// replacing the name typed: "my.take" would be asked about and "my.take.exo" written. So the
+// dialog asks nothing itself; the question is asked here about the file that will be written,
+// and a "no" goes back to the dialog.
+std::string SaveFile(QWidget* parent, const std::string& title, const FileFilter& filter,
+                     const std::string& dir, const std::string& suffix) {
+  QFileDialog dialog(parent, Q(title), Q(dir), Q(FilterText(filter)));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  if (suffix.starts_with('.'))
+    dialog.setDefaultSuffix(Q(suffix).mid(1));
+  for (;;) {
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+      return {};
+    QString path = dialog.selectedFiles().constFirst();
+    if (!path.endsWith(Q(suffix), Qt::CaseInsensitive))
+      path += Q(suffix);
+    if (!QFileInfo::exists(path))
+      return path.toStdString();
+    const auto answer = QMessageBox::question(
+        parent, Q(title), Q(texts::ReplaceExisting(QDir::toNativeSeparators(path).toStdString())),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes)
+      return path.toStdString();
+    dialog.selectFile(path);
+  }
+}
 
 }  // namespace
 
@@ -301,9 +455,8 @@ Dialogs NativeDialogs(QWidget* parent) {
         .toStdString();
   };
   dialogs.saveFile = [parent](const std::string& title, const FileFilter& filter,
-                              const std::string& dir) {
-    return QFileDialog::getSaveFileName(parent, Q(title), Q(dir), Q(FilterText(filter)))
-        .toStdString();
+                              const std::string& dir, const std::string& suffix) {
+    return SaveFile(parent, title, filter, dir, suffix);
   };
   dialogs.out = [](const std::string& text) { WriteConsoleLine(stdout, text); };
   dialogs.err = [](const std::string& text) { WriteConsoleLine(stderr, text); };
@@ -360,7 +513,7 @@ std::unique_ptr<MainWindow> CreateMainWindow(MyDict& dict) {
   scroll->setObjectName(Q(kEffectColumn.scrollName));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   scroll->setWidgetResizable(true);
   w->rowsFrame = new QFrame;
   w->rowsFrame->setObjectName(Q(kEffectColumn.frameName));
@@ -381,7 +534,7 @@ std::unique_ptr<MainWindow> CreateMainWindow(MyDict& dict) {
   FitRowsColumn(*w);
 
   window->setAcceptDrops(true);
-  qApp->installEventFilter(new ProjectDropFilter(*w));
+  qApp->installEventFilter(new WindowEventFilter(*w));
   return w;
 }
 
@@ -402,10 +555,15 @@ void ShowState(MainWindow& w) {
   for (const auto& group : w.rowGroups)
     for (std::size_t i = 0; i < group.specs.size(); ++i)
       ShowControl(w.state, group.specs[i], group.widgets[i]);
+  MoveFocus(w);
 }
 
 void Press(MainWindow& w, Handler handler) {
   Handle(w, [&] { Press(handler, w.state, w.dialogs); });
+}
+
+void Press(MainWindow& w, const ControlSpec& button) {
+  Handle(w, [&] { Press(button, w.state, w.dialogs); });
 }
 
 std::vector<std::string> DroppedLocalFiles(const QMimeData* data) {

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 
 #include "conversion/console.h"
@@ -28,6 +30,9 @@ constexpr wchar_t kRowsClass[] = L"SequoraEffectRows";
 // Control IDs stay clear of IDOK and IDCANCEL, which Enter and Escape send.
 constexpr int kFirstControlId = 100;
 constexpr int kFirstRowControlId = 10000;
+// Posted by a button of the effect rows with its control ID: the press runs once the button's
+// own click is over, as the press may destroy the button.
+constexpr UINT kRowButtonPressed = WM_APP + 1;
 // One line of the right column's scroll bar and of the mouse wheel, in pixels at 96 DPI.
 constexpr int kScrollLine = 20;
 // The chooser lists show this many items before they scroll, as Qt's do.
@@ -159,11 +164,29 @@ void SetEntryMargins(const MainWindow& w, HWND control) {
   SendMessageW(control, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, margin));
 }
 
+int TextWidth(HDC dc, std::string_view text);
+
+// The open list of a chooser is as wide as its longest item, also where the closed box is
+// narrower.
+void FitChoicesWidth(const MainWindow& w, HWND chooser, const ControlSpec& spec) {
+  HDC dc = GetDC(chooser);
+  const HGDIOBJ previous = SelectObject(dc, w.font);
+  int widest = 0;
+  for (std::string_view item : ChoiceItems(spec.choices))
+    widest = std::max(widest, TextWidth(dc, item));
+  SelectObject(dc, previous);
+  ReleaseDC(chooser, dc);
+  const int width = widest + GetSystemMetricsForDpi(SM_CXVSCROLL, w.dpi) + Scale(w, 12);
+  SendMessageW(chooser, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
+}
+
 // A font change makes edit controls take the font's own margins again.
 void ApplyFont(const MainWindow& w, HWND control, const ControlSpec& spec) {
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(w.font), TRUE);
   if (spec.kind == ControlKind::Entry || spec.kind == ControlKind::TextBox)
     SetEntryMargins(w, control);
+  if (spec.kind == ControlKind::Chooser)
+    FitChoicesWidth(w, control, spec);
 }
 
 HWND CreateControl(const MainWindow& w, HWND parent, const ControlSpec& spec, int id) {
@@ -212,12 +235,12 @@ HWND CreateControl(const MainWindow& w, HWND parent, const ControlSpec& spec, in
   if (!control)
     throw std::runtime_error("コントロールを作れませんでした: " + spec.objectName + ": " +
                              LastError());
-  ApplyFont(w, control, spec);
   if (spec.kind == ControlKind::Chooser) {
     for (std::string_view item : ChoiceItems(spec.choices))
       SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
     SendMessageW(control, CB_SETMINVISIBLE, kVisibleChoices, 0);
   }
+  ApplyFont(w, control, spec);
   if (spec.kind == ControlKind::TextBox)
     SetWindowSubclass(control, ScriptBoxProc, 1, 0);
   return control;
@@ -258,13 +281,18 @@ Size NaturalSize(const MainWindow& w, const Metrics& m, const ControlSpec& spec)
               std::max(m.checkBox, lineHeight) + Scale(w, 2) + padding};
     }
     case ControlKind::Button:
+      if (spec.compact)
+        return {TextWidth(m.dc, spec.text) + Scale(w, 12), lineHeight + Scale(w, 6)};
       return {std::max(Scale(w, 75), TextWidth(m.dc, spec.text) + Scale(w, 20)),
               std::max(Scale(w, 23), lineHeight + Scale(w, 8))};
     case ControlKind::Chooser: {
-      // Like Qt's, as wide as its longest item.
-      int widest = TextWidth(m.dc, spec.text);
-      for (std::string_view item : ChoiceItems(spec.choices))
-        widest = std::max(widest, TextWidth(m.dc, item));
+      // Like Qt's: the digits asked for, or as wide as its longest item.
+      int widest = spec.widthChars * m.digit;
+      if (spec.widthChars == 0) {
+        widest = TextWidth(m.dc, spec.text);
+        for (std::string_view item : ChoiceItems(spec.choices))
+          widest = std::max(widest, TextWidth(m.dc, item));
+      }
       return {widest + m.scrollBar + 2 * m.edgeX + Scale(w, 8), m.chooserHeight};
     }
     case ControlKind::TextBox:
@@ -284,29 +312,43 @@ int ControlIndex(std::string_view objectName) {
   return -1;
 }
 
-void UpdateScrollBar(MainWindow& w) {
-  RECT view{};
-  GetClientRect(w.rowsScroll, &view);
+// The bars as the layout has them: each takes room from the other direction, which the
+// window's own state would settle only after the other bar had come or gone.
+void UpdateScrollBars(MainWindow& w) {
   const RECT content =
       ToDevice(w, {0, 0, w.geometry.effectContent.width, w.geometry.effectContent.height});
-  const int height = content.bottom;
-  const int page = view.bottom;
-  w.scrollPosition = std::clamp(w.scrollPosition, 0, std::max(height - page, 0));
-  SCROLLINFO info{};
-  info.cbSize = sizeof info;
-  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-  info.nMin = 0;
-  info.nMax = height - 1;
-  info.nPage = static_cast<UINT>(std::max(page, 0));
-  info.nPos = w.scrollPosition;
-  SetScrollInfo(w.rowsScroll, SB_VERT, &info, TRUE);
-  SetWindowPos(w.rowsFrame, nullptr, 0, -w.scrollPosition, content.right, content.bottom,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  const RECT column = ToDevice(w, w.geometry.effectColumn);
+  const int across =
+      w.geometry.effectColumnScrollsX ? GetSystemMetricsForDpi(SM_CYHSCROLL, w.dpi) : 0;
+  const int down = w.geometry.effectColumnScrolls ? GetSystemMetricsForDpi(SM_CXVSCROLL, w.dpi) : 0;
+  const int pageHeight = std::max<int>(column.bottom - column.top - across, 0);
+  const int pageWidth = std::max<int>(column.right - column.left - down, 0);
+  w.scrollPosition = std::clamp(w.scrollPosition, 0, std::max<int>(content.bottom - pageHeight, 0));
+  w.scrollPositionX = std::clamp(w.scrollPositionX, 0, std::max<int>(content.right - pageWidth, 0));
+  for (const auto& [bar, size, page, position] :
+       {std::tuple{SB_VERT, content.bottom, pageHeight, w.scrollPosition},
+        std::tuple{SB_HORZ, content.right, pageWidth, w.scrollPositionX}}) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = size - 1;
+    info.nPage = static_cast<UINT>(page);
+    info.nPos = position;
+    SetScrollInfo(w.rowsScroll, bar, &info, TRUE);
+  }
+  SetWindowPos(w.rowsFrame, nullptr, -w.scrollPositionX, -w.scrollPosition, content.right,
+               content.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void ScrollRowsTo(MainWindow& w, int position) {
   w.scrollPosition = position;
-  UpdateScrollBar(w);
+  UpdateScrollBars(w);
+}
+
+void ScrollRowsToX(MainWindow& w, int position) {
+  w.scrollPositionX = position;
+  UpdateScrollBars(w);
 }
 
 // Keyboard focus on a row that is scrolled away brings it into view.
@@ -320,6 +362,10 @@ void EnsureVisible(MainWindow& w, HWND control) {
     ScrollRowsTo(w, r.top);
   else if (r.bottom > w.scrollPosition + view.bottom)
     ScrollRowsTo(w, r.bottom - view.bottom);
+  if (r.left < w.scrollPositionX)
+    ScrollRowsToX(w, r.left);
+  else if (r.right > w.scrollPositionX + view.right)
+    ScrollRowsToX(w, r.right - view.right);
 }
 
 void ScrollByWheel(MainWindow& w, int delta) {
@@ -423,14 +469,15 @@ void LayOut(MainWindow& w) {
     const Size natural = NaturalSize(w, m, spec);
     return Size{Unscale(w, natural.width), Unscale(w, natural.height)};
   };
-  std::optional<int> screenHeight;
+  std::optional<Size> screen;
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
   if (GetMonitorInfoW(MonitorFromWindow(w.window, MONITOR_DEFAULTTONEAREST), &monitor))
-    screenHeight = Unscale(w, monitor.rcWork.bottom - monitor.rcWork.top);
+    screen = Size{Unscale(w, monitor.rcWork.right - monitor.rcWork.left),
+                  Unscale(w, monitor.rcWork.bottom - monitor.rcWork.top)};
   RECT client{};
   GetClientRect(w.window, &client);
-  w.geometry = LayOutWindow(w.rowGroups, measure, screenHeight, Unscale(w, m.scrollBar),
+  w.geometry = LayOutWindow(w.rowGroups, measure, screen, Unscale(w, m.scrollBar),
                             {client.right * USER_DEFAULT_SCREEN_DPI / static_cast<int>(w.dpi),
                              client.bottom * USER_DEFAULT_SCREEN_DPI / static_cast<int>(w.dpi)});
   SelectObject(m.dc, previous);
@@ -461,7 +508,7 @@ void LayOut(MainWindow& w) {
             ToDevice(w, w.geometry.effectRows[g][i]));
   if (rows)
     EndDeferWindowPos(rows);
-  UpdateScrollBar(w);
+  UpdateScrollBars(w);
 
   const SIZE need = MinimumClient(w);
   if (client.right < need.cx || client.bottom < need.cy) {
@@ -484,15 +531,20 @@ void ShowControl(WindowState& state, const ControlSpec& spec, HWND control) {
     const std::wstring wanted = spec.kind == ControlKind::TextBox ? ToBoxText(*text) : Widen(*text);
     if (WindowText(control) == wanted)
       return;
+    // A text the window puts in is read from its start, whatever the control's width.
     if (spec.kind == ControlKind::Chooser) {
       // A listed text also selects its item, as Qt's setCurrentText does.
       const LRESULT item = SendMessageW(control, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                         reinterpret_cast<LPARAM>(wanted.c_str()));
       SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
-      if (item != CB_ERR)
-        return;
+      if (item == CB_ERR)
+        SetWindowTextW(control, wanted.c_str());
+      SendMessageW(control, CB_SETEDITSEL, 0, MAKELPARAM(0, 0));
+      return;
     }
     SetWindowTextW(control, wanted.c_str());
+    SendMessageW(control, EM_SETSEL, 0, 0);
+    SendMessageW(control, EM_SCROLLCARET, 0, 0);
   } else if (const std::optional<bool> ticked = BoundCheck(state, spec)) {
     const WPARAM wanted = *ticked ? BST_CHECKED : BST_UNCHECKED;
     if (static_cast<WPARAM>(SendMessageW(control, BM_GETCHECK, 0, 0)) != wanted)
@@ -589,9 +641,24 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       // Enter and Escape (IDOK, IDCANCEL) do nothing, as in the Qt window.
       return 0;
     }
+    case kRowButtonPressed:
+      for (std::size_t g = 0; g < w->rowControls.size(); ++g) {
+        for (std::size_t i = 0; i < w->rowControls[g].size(); ++i) {
+          const ControlSpec& spec = w->rowGroups[g].controls[i];
+          if (GetDlgCtrlID(w->rowControls[g][i]) == static_cast<int>(wParam) &&
+              spec.handler != Handler::None) {
+            const ControlSpec button = spec;
+            Guarded(*w, [&] { Press(*w, button); });
+            return 0;
+          }
+        }
+      }
+      return 0;
     case WM_DROPFILES: {
       const auto drop = reinterpret_cast<HDROP>(wParam);
-      Guarded(*w, [&] { Drop(*w, DroppedFiles(drop)); });
+      POINT at{};
+      DragQueryPoint(drop, &at);
+      Guarded(*w, [&] { Drop(*w, DroppedFiles(drop), at); });
       DragFinish(drop);
       return 0;
     }
@@ -655,14 +722,15 @@ LRESULT CALLBACK ScrollProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
   MainWindow* w = WindowOf(hwnd);
-  if (w && message == WM_VSCROLL) {
+  if (w && (message == WM_VSCROLL || message == WM_HSCROLL)) {
+    const bool vertical = message == WM_VSCROLL;
     SCROLLINFO info{};
     info.cbSize = sizeof info;
     info.fMask = SIF_ALL;
-    GetScrollInfo(hwnd, SB_VERT, &info);
+    GetScrollInfo(hwnd, vertical ? SB_VERT : SB_HORZ, &info);
     const int line = Scale(*w, kScrollLine);
     const int page = static_cast<int>(info.nPage);
-    int position = w->scrollPosition;
+    int position = vertical ? w->scrollPosition : w->scrollPositionX;
     switch (LOWORD(wParam)) {
       case SB_LINEUP:
         position -= line;
@@ -689,7 +757,10 @@ LRESULT CALLBACK ScrollProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       default:
         break;
     }
-    ScrollRowsTo(*w, position);
+    if (vertical)
+      ScrollRowsTo(*w, position);
+    else
+      ScrollRowsToX(*w, position);
     return 0;
   }
   if (w && message == WM_MOUSEWHEEL) {
@@ -710,6 +781,8 @@ LRESULT CALLBACK RowsProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     const UINT code = HIWORD(wParam);
     if (code == EN_SETFOCUS || code == CBN_SETFOCUS || code == BN_SETFOCUS)
       EnsureVisible(*w, reinterpret_cast<HWND>(lParam));
+    if (code == BN_CLICKED)
+      PostMessageW(w->window, kRowButtonPressed, LOWORD(wParam), 0);
     return 0;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -756,8 +829,8 @@ Dialogs NativeDialogs(const HWND* owner) {
     return OpenFileDialog(*owner, title, filter.name, filter.pattern, dir);
   };
   dialogs.saveFile = [owner](const std::string& title, const FileFilter& filter,
-                             const std::string& dir) {
-    return SaveFileDialog(*owner, title, filter.name, filter.pattern, dir);
+                             const std::string& dir, const std::string& suffix) {
+    return SaveFileDialog(*owner, title, filter.name, filter.pattern, dir, suffix);
   };
   dialogs.out = [](const std::string& text) { WriteConsoleLine(stdout, text); };
   dialogs.err = [](const std::string& text) { WriteConsoleLine(stderr, text); };
@@ -791,8 +864,8 @@ std::unique_ptr<MainWindow> CreateMainWindow(MyDict& dict) {
         CreateControl(*w, w->window, controls[i], kFirstControlId + static_cast<int>(i)));
   // After every other control, so that Tab reaches the effect rows last.
   w->rowsScroll = CreateWindowExW(WS_EX_CONTROLPARENT, kScrollClass, L"",
-                                  WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_CLIPCHILDREN, 0, 0, 0, 0,
-                                  w->window, nullptr, instance, w.get());
+                                  WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_CLIPCHILDREN,
+                                  0, 0, 0, 0, w->window, nullptr, instance, w.get());
   w->rowsFrame =
       CreateWindowExW(WS_EX_CONTROLPARENT, kRowsClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
                       0, 0, 0, 0, w->rowsScroll, nullptr, instance, w.get());
@@ -865,8 +938,25 @@ void ShowState(MainWindow& w) {
   for (std::size_t g = 0; g < w.rowControls.size(); ++g)
     for (std::size_t i = 0; i < w.rowControls[g].size(); ++i)
       ShowControl(w.state, w.rowGroups[g].controls[i], w.rowControls[g][i]);
-  if (rowsChanged)
+  if (rowsChanged) {
     LayOut(w);
+    // The size the contents need, smaller as well as larger, unless the user maximised it.
+    if (!IsZoomed(w.window)) {
+      const SIZE frame = FrameFor(w, MinimumClient(w));
+      SetWindowPos(w.window, nullptr, 0, 0, frame.cx, frame.cy,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  if (!w.state.focus.empty()) {
+    HWND control = ControlByName(w, w.state.focus);
+    w.state.focus.clear();
+    if (control) {
+      if (IsChild(w.rowsFrame, control))
+        EnsureVisible(w, control);
+      SetFocus(control);
+      w.lastFocus = control;
+    }
+  }
 }
 
 void Press(MainWindow& w, Handler handler) {
@@ -875,9 +965,22 @@ void Press(MainWindow& w, Handler handler) {
   ShowState(w);
 }
 
-void Drop(MainWindow& w, const std::vector<std::string>& paths) {
+void Press(MainWindow& w, const ControlSpec& button) {
   ReadControls(w);
-  if (DropFiles(w.state, paths))
+  sequora::Press(button, w.state, w.dialogs);
+  ShowState(w);
+}
+
+void Drop(MainWindow& w, const std::vector<std::string>& paths, POINT at) {
+  ReadControls(w);
+  // The entry under the drop, if it is one: a direct child of the window.
+  std::optional<Field> over;
+  HWND under = ChildWindowFromPointEx(w.window, at, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+  const auto& controls = Controls();
+  for (std::size_t i = 0; i < w.controls.size(); ++i)
+    if (w.controls[i] == under && controls[i].kind == ControlKind::Entry)
+      over = controls[i].field;
+  if (DropFiles(w.state, w.dialogs, paths, over))
     ShowState(w);
 }
 

@@ -38,6 +38,7 @@ struct MainWindow {
   HWND rowsScroll = nullptr;
   HWND rowsFrame = nullptr;
   int scrollPosition = 0;
+  int scrollPositionX = 0;
   int wheelRemainder = 0;
 
   // The rows of each effect and their controls.
@@ -66,13 +67,16 @@ bool PreTranslate(MainWindow& w, MSG& msg);
 int RunMessageLoop(MainWindow& w);
 
 // Copies every control's value into the state; shows the state in the controls (only where it
-// differs, so a caret stays put) and brings the effect rows up to date.
+// differs, so a caret stays put), brings the effect rows up to date (the window then takes
+// the size they need) and moves the focus where the state says.
 void ReadControls(MainWindow& w);
 void ShowState(MainWindow& w);
 // What a button press does: ReadControls, the handler, ShowState.
 void Press(MainWindow& w, Handler handler);
-// What a drop of files does.
-void Drop(MainWindow& w, const std::vector<std::string>& paths);
+// The same for a button of the effect rows (or any control of Controls()).
+void Press(MainWindow& w, const ControlSpec& button);
+// What a drop of files does; at: where, in the window's client area.
+void Drop(MainWindow& w, const std::vector<std::string>& paths, POINT at);
 
 // The native control of an object name (the window's own, or one of the effect rows), and
 // the other way round; nullptr and "" when there is none.

@@ -4,10 +4,15 @@
 #include <shobjidl.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
+#include "conversion/messages.h"
+#include "conversion/paths.h"
 #include "ui/win32/text.h"
+#include "ui/window.h"
 
 namespace sequora::win32 {
 
@@ -40,16 +45,26 @@ void Check(HRESULT result, const char* step) {
 // IFileOpenDialog and IFileSaveDialog open exactly in the folder given; the older
 // GetOpenFileNameW may open in the folder last used instead, and changes the working
 // directory, where config.ini is looked for.
+// A save dialog (suffix not empty) does not ask before replacing a file: Windows adds its
+// default extension only to a name without any, so "my.take" would be asked about and
+// "my.take.exo" written; SaveFileDialog asks about the file that will be written. Wine adds the
+// file type's extension to every name that does not end with it in the same letters, which is
+// undone for a name that ends with it in others. A dialog opened again starts with the name
+// chosen before.
 std::string RunFileDialog(REFCLSID kind, HWND owner, std::string_view title,
-                          std::string_view typeName, std::string_view pattern,
-                          std::string_view dir) {
+                          std::string_view typeName, std::string_view pattern, std::string_view dir,
+                          std::string_view suffix = {}, std::string_view fileName = {}) {
   ComRef<IFileDialog> dialog;
   Check(CoCreateInstance(kind, nullptr, CLSCTX_INPROC_SERVER, IID_IFileDialog,
                          reinterpret_cast<void**>(dialog.Out())),
         "CoCreateInstance");
   FILEOPENDIALOGOPTIONS options = 0;
   Check(dialog->GetOptions(&options), "GetOptions");
+  if (!suffix.empty())
+    options &= ~static_cast<FILEOPENDIALOGOPTIONS>(FOS_OVERWRITEPROMPT);
   Check(dialog->SetOptions(options | FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR), "SetOptions");
+  if (!fileName.empty())
+    Check(dialog->SetFileName(Widen(fileName).c_str()), "SetFileName");
   if (!title.empty())
     Check(dialog->SetTitle(Widen(title).c_str()), "SetTitle");
   const std::wstring name = Widen(typeName);
@@ -73,6 +88,12 @@ std::string RunFileDialog(REFCLSID kind, HWND owner, std::string_view title,
   Check(result->GetDisplayName(SIGDN_FILESYSPATH, &path), "GetDisplayName");
   std::string chosen = Narrow(path);
   CoTaskMemFree(path);
+  // "out.EXO" made "out.EXO.exo" by the dialog: nobody names a file so on purpose.
+  if (!suffix.empty() && chosen.ends_with(suffix)) {
+    const std::string typed = chosen.substr(0, chosen.size() - suffix.size());
+    if (WithSuffix(typed, suffix) == typed)
+      chosen = typed;
+  }
   return chosen;
 }
 
@@ -116,8 +137,28 @@ std::string OpenFileDialog(HWND owner, std::string_view title, std::string_view 
 }
 
 std::string SaveFileDialog(HWND owner, std::string_view title, std::string_view typeName,
-                           std::string_view pattern, std::string_view dir) {
-  return RunFileDialog(CLSID_FileSaveDialog, owner, title, typeName, pattern, dir);
+                           std::string_view pattern, std::string_view dir,
+                           std::string_view suffix) {
+  std::string folder(dir);
+  std::string name;
+  for (;;) {
+    const std::string chosen =
+        RunFileDialog(CLSID_FileSaveDialog, owner, title, typeName, pattern, folder, suffix, name);
+    if (chosen.empty())
+      return chosen;
+    const std::string path = WithSuffix(chosen, suffix);
+    std::error_code ec;
+    if (!std::filesystem::exists(PathFromUtf8(path), ec))
+      return path;
+    // "No" goes back to the dialog, as the platform's own question does.
+    const std::wstring question = Widen(texts::ReplaceExisting(path));
+    if (MessageBoxW(owner, question.c_str(), Widen(title).c_str(),
+                    MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES)
+      return path;
+    const std::filesystem::path again = PathFromUtf8(path);
+    folder = PathToUtf8(again.parent_path());
+    name = PathToUtf8(again.filename());
+  }
 }
 
 void ShowMessageBox(HWND owner, std::string_view title, std::string_view text) {

@@ -22,8 +22,12 @@ std::wstring DialogFolder(std::string_view dir);
 // The dialog offers the one file type typeName for pattern.
 std::string OpenFileDialog(HWND owner, std::string_view title, std::string_view typeName,
                            std::string_view pattern, std::string_view dir);
+// The same for a file to write, whose path ends with suffix (".exo") in any letter case: a
+// typed name without it gets it, and only then, when that file exists, a question asks whether
+// to replace it ("no" goes back to the dialog). The platform's own question is not asked: it
+// would be about the name as typed.
 std::string SaveFileDialog(HWND owner, std::string_view title, std::string_view typeName,
-                           std::string_view pattern, std::string_view dir);
+                           std::string_view pattern, std::string_view dir, std::string_view suffix);
 
 void ShowMessageBox(HWND owner, std::string_view title, std::string_view text);
 
