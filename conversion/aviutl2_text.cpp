@@ -226,12 +226,14 @@ std::string LeftOutNotice(const std::vector<std::string>& leftOut) {
   }
   if (named.empty())
     return {};
+  // One line, so that the headless converter reports it on one line of standard error.
   std::string text =
-      "AviUtl2 での書き方を確かめられない次の設定は .object に書いていません。"
-      "AviUtl2 の初期値になるので、必要なら AviUtl2 で設定してください:";
-  for (std::string_view item : named) {
-    text += "\n・";
-    text += item;
+      "AviUtl2 での書き方を確かめられない次の設定は .object に書いていません"
+      "（AviUtl2 の初期値になります。必要なら AviUtl2 で設定してください）: ";
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    if (i > 0)
+      text += "、";
+    text += named[i];
   }
   return text;
 }

@@ -76,8 +76,8 @@ std::vector<std::string> Aviutl2LeftOutSettings(const MyDict& dict, const Window
 std::optional<std::string> Aviutl2BrokenValue(const MyDict& dict,
                                               const std::vector<EffectChoice>& sections);
 
-// The one "注意" text of a conversion that left things out, each named once in the order
-// first met; empty when nothing was left out.
+// The one "注意" text of a conversion that left things out, on one line, each named once in
+// the order first met; empty when nothing was left out.
 std::string LeftOutNotice(const std::vector<std::string>& leftOut);
 
 // An effect file for an .object: UTF-8 of AviUtl2 sections ("effect.name="). A byte-order

@@ -317,9 +317,9 @@ TEST(Aviutl2Text, NoticeNamesEachThingOnce) {
   const std::string notice =
       LeftOutNotice({"効果「マスク」の「type」", "「上のオブジェクトでクリッピング」",
                      "効果「マスク」の「type」"});
-  EXPECT_TRUE(
-      notice.ends_with(":\n・効果「マスク」の「type」\n・「上のオブジェクトでクリッピング」"))
+  EXPECT_TRUE(notice.ends_with(": 効果「マスク」の「type」、「上のオブジェクトでクリッピング」"))
       << notice;
+  EXPECT_EQ(notice.find('\n'), std::string::npos);
   EXPECT_NE(notice.find("AviUtl2"), std::string::npos);
 }
 
