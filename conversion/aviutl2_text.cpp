@@ -58,6 +58,11 @@ std::string SecondsText(double seconds) {
 }
 
 double PlaybackStartSeconds(std::string_view srcPosition, double fps) {
+  if (!std::isfinite(fps) || fps <= 0) {
+    throw std::runtime_error(
+        "FPS が正の数でないので、AviUtl2 の .object に書く再生位置を秒に"
+        "できません");
+  }
   const std::optional<double> frame = ReadNumber(srcPosition);
   if (!frame || !std::isfinite(*frame) || *frame < 1) {
     throw std::runtime_error("再生位置" + Quoted(srcPosition) +
@@ -67,9 +72,15 @@ double PlaybackStartSeconds(std::string_view srcPosition, double fps) {
   return (*frame - 1) / fps;
 }
 
-std::string PlaybackRange(double startSeconds, std::int64_t frames, double fps, int rate) {
-  const double played = static_cast<double>(frames) / fps * (rate / 100.0);
-  return SecondsText(startSeconds) + "," + SecondsText(startSeconds + played) + ",再生範囲,0";
+std::string PlaybackRange(double startSeconds, const Placement& placement, double fps, int rate) {
+  // In doubles, so that no frame numbers overflow; exact below 2^53 frames.
+  const double frames =
+      static_cast<double>(placement.end) - static_cast<double>(placement.start) + 1.0;
+  const double end = startSeconds + frames / fps * (rate / 100.0);
+  if (!std::isfinite(startSeconds) || !std::isfinite(end)) {
+    throw std::runtime_error("再生位置が大きすぎて、AviUtl2 の .object に秒で書けません");
+  }
+  return SecondsText(startSeconds) + "," + SecondsText(end) + ",再生範囲,0";
 }
 
 void AppendAviutl2Video(std::string& text, const MyDict& dict, std::string_view range) {

@@ -28,13 +28,14 @@ void AppendAviutl2ObjectHeader(std::string& text, std::int64_t n, const Placemen
 std::string SecondsText(double seconds);
 
 // Where a video starts playing, in seconds: srcPosition is the frame typed into 再生位置 (the
-// first frame is 1) at the frame rate fps. Throws std::runtime_error, naming the text, when it
-// is not a finite number of at least 1.
+// first frame is 1) at the frame rate fps. Throws std::runtime_error when fps is not a positive
+// number or srcPosition, named, is not a finite number of at least 1.
 double PlaybackStartSeconds(std::string_view srcPosition, double fps);
 
-// AviUtl2's 再生位置 of a video object frames long that starts playing at startSeconds:
-// "start,end,再生範囲,0", the end being how far rate (percent) plays it in that time.
-std::string PlaybackRange(double startSeconds, std::int64_t frames, double fps, int rate);
+// AviUtl2's 再生位置 of a video object at placement that starts playing at startSeconds:
+// "start,end,再生範囲,0", the end being how far rate (percent) plays it in the object's time.
+// Throws std::runtime_error when a time is beyond what a double holds.
+std::string PlaybackRange(double startSeconds, const Placement& placement, double fps, int rate);
 
 // The source of media mode. A video: 動画ファイル with the playback range, speed, file and
 // loop, without sound as in an .exo; the drawing section that follows is 映像再生.

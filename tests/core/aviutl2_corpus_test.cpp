@@ -170,7 +170,7 @@ TEST(Aviutl2Corpus, MediaDrawingFlipAndScriptSections) {
     MyDict dict;
     dict.IsExSet = extended;
     std::string video;
-    AppendAviutl2Video(video, dict, PlaybackRange(0, 30, 30, 100));
+    AppendAviutl2Video(video, dict, PlaybackRange(0, {1, 30, 1}, 30, 100));
     AppendAviutl2Drawing(video, dict, false);
     ExpectBodyInAviutl2Order(corpus, video);
     std::string image;
@@ -211,8 +211,8 @@ TEST(Aviutl2Corpus, ValuesLookLikeAviutl2s) {
         seen = true;
       }
   EXPECT_TRUE(seen);
-  EXPECT_TRUE(
-      std::regex_match(PlaybackRange(PlaybackStartSeconds("31", 29.97), 30, 29.97, 100), range));
+  EXPECT_TRUE(std::regex_match(
+      PlaybackRange(PlaybackStartSeconds("31", 29.97), {31, 60, 1}, 29.97, 100), range));
 
   // Text on one line with \n, as in the drop handler's file and the project's own texts.
   const auto newline =

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -78,22 +79,46 @@ TEST(Aviutl2Text, PlaybackPositionInSeconds) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     const double start = PlaybackStartSeconds(row.srcPosition, row.fps);
-    EXPECT_EQ(PlaybackRange(start, row.frames, row.fps, row.rate), row.range);
+    const Placement placement{10, 10 + row.frames - 1, 1};
+    EXPECT_EQ(PlaybackRange(start, placement, row.fps, row.rate), row.range);
   }
 }
 
 TEST(Aviutl2Text, PlaybackPositionMustBeAFrameNumber) {
-  for (const char* text : {"", "abc", "0", "0.999", "-1", "inf", "nan", "1,100,1"}) {
-    SCOPED_TRACE(text);
+  const struct {
+    const char* srcPosition;
+    double fps;
+    const char* message;
+  } rows[] = {
+      {"", 30, "再生位置「」"},
+      {"abc", 30, "再生位置「abc」"},
+      {"0", 30, "再生位置「0」"},
+      {"0.999", 30, "再生位置「0.999」"},
+      {"-1", 30, "再生位置「-1」"},
+      {"inf", 30, "再生位置「inf」"},
+      {"nan", 30, "再生位置「nan」"},
+      {"1,100,1", 30, "再生位置「1,100,1」"},
+      {"1", 0, "FPS が正の数でない"},
+      {"1", -30, "FPS が正の数でない"},
+      {"1", std::numeric_limits<double>::infinity(), "FPS が正の数でない"},
+      {"1", std::numeric_limits<double>::quiet_NaN(), "FPS が正の数でない"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.message);
     try {
-      PlaybackStartSeconds(text, 30);
+      PlaybackStartSeconds(row.srcPosition, row.fps);
       ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find(std::string("再生位置「") + text + "」"),
-                std::string::npos)
-          << e.what();
+      EXPECT_NE(std::string(e.what()).find(row.message), std::string::npos) << e.what();
     }
   }
+  // A start or an end beyond a double.
+  EXPECT_THROW(PlaybackRange(PlaybackStartSeconds("1e308", 1e-10), {1, 1, 1}, 1e-10, 100),
+               std::runtime_error);
+  EXPECT_THROW(PlaybackRange(0, {1, 9000000000000000000, 1}, 1e-300, 100), std::runtime_error);
+  // Frames far apart do not overflow.
+  EXPECT_EQ(PlaybackRange(0, {-9000000000000000000, 9000000000000000000, 1}, 1e18, 100),
+            "0.000,18.000,再生範囲,0");
 }
 
 TEST(Aviutl2Text, SecondsHaveThreeDecimals) {
