@@ -38,16 +38,16 @@ bool IsAviutl2ObjectPath(std::string_view path) {
   return true;
 }
 
-void AppendAviutl2ObjectHeader(std::string& text, std::int64_t n, const Placement& placement) {
-  text += "\n[";
-  AppendNumber(text, n);
-  text += "]\nlayer=";
-  AppendNumber(text, placement.layer - 1);
-  text += "\nframe=";
-  AppendNumber(text, placement.start - 1);
-  text += ',';
-  AppendNumber(text, placement.end - 1);
-  text += "\ngroup=1";
+void AppendAviutl2ObjectHeader(ObjectTemplate& object) {
+  object.Text("\n[");
+  object.Number(Slot::Index);
+  object.Text("]\nlayer=");
+  object.Number(Slot::LayerFrom0);
+  object.Text("\nframe=");
+  object.Number(Slot::StartFrom0);
+  object.Text(",");
+  object.Number(Slot::EndFrom0);
+  object.Text("\ngroup=1");
 }
 
 std::string SecondsText(double seconds) {
@@ -83,14 +83,16 @@ std::string PlaybackRange(double startSeconds, const Placement& placement, doubl
   return SecondsText(startSeconds) + "," + SecondsText(end) + ",再生範囲,0";
 }
 
-void AppendAviutl2Video(std::string& text, const MyDict& dict, std::string_view range) {
-  text += "\neffect.name=動画ファイル";
-  AppendLine(text, "再生位置", range);
+void AppendAviutl2Video(ObjectTemplate& object, const MyDict& dict) {
+  object.Text("\neffect.name=動画ファイル\n再生位置=");
+  object.Number(Slot::PlaybackRange);
+  std::string text;
   AppendLine(text, "再生速度", std::to_string(dict.SrcRate) + ".00");
   AppendLine(text, "ファイル", dict.SrcPath);
   AppendLine(text, "ループ再生", dict.IsLoop);
   // An .exo's video object plays no sound of its own.
   text += "\n音声付き=0";
+  object.Text(text);
 }
 
 void AppendAviutl2Image(std::string& text, const MyDict& dict) {
@@ -267,6 +269,51 @@ EffectFile ParseAviutl2EffectFile(std::string_view bytes, std::string_view label
     }
   }
   return file;
+}
+
+ObjectTemplate AssembleAviutl2Object(const Aviutl2Shape& shape, bool flip) {
+  const MyDict& dict = shape.dict;
+  const bool image = shape.inputs.PlaceAsImage;
+  ObjectTemplate object;
+  AppendAviutl2ObjectHeader(object);
+  object.SectionHeader(0);
+  if (image) {
+    std::string source;
+    AppendAviutl2Image(source, dict);
+    object.Text(source);
+  } else {
+    AppendAviutl2Video(object, dict);
+  }
+  std::int64_t k = 1;
+  for (const EffectChoice& section : dict.Effect) {
+    object.SectionHeader(k++);
+    std::string text;
+    AppendAviutl2Effect(text, section);
+    object.Text(text);
+  }
+  if (shape.effectFile != nullptr) {
+    k += AppendImportedSections(object, *shape.effectFile, dict.Effect.size());
+    // The next section begins with its own line break: no empty line between them.
+    if (object.literals.back().ends_with('\n'))
+      object.literals.back().pop_back();
+  }
+  std::string text;
+  if (flip) {
+    object.SectionHeader(k++);
+    AppendAviutl2Flip(text);
+    object.Text(text);
+  }
+  if (!shape.inputs.ScriptText.empty()) {
+    object.SectionHeader(k++);
+    text.clear();
+    AppendAviutl2Script(text, shape.script);
+    object.Text(text);
+  }
+  object.SectionHeader(k);
+  text.clear();
+  AppendAviutl2Drawing(text, dict, image);
+  object.Text(text);
+  return object;
 }
 
 void AppendCrLf(std::string& out, std::string_view text) {

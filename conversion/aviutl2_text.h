@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "conversion/effect_import.h"
+#include "conversion/exo_text.h"
 #include "conversion/placement.h"
 #include "conversion/settings.h"
 
@@ -20,9 +21,9 @@ namespace sequora {
 // True when path names an AviUtl2 object file: its name ends in ".object", in any case.
 bool IsAviutl2ObjectPath(std::string_view path);
 
-// "\n[n]\nlayer=\nframe=S,E\ngroup=1" for object n at placement, whose frames and layers
-// count from 1; AviUtl2 counts them from 0.
-void AppendAviutl2ObjectHeader(std::string& text, std::int64_t n, const Placement& placement);
+// "\n[n]\nlayer=\nframe=S,E\ngroup=1" with slots for the object's index, layer and frames,
+// which the .exo counts from 1 and AviUtl2 from 0.
+void AppendAviutl2ObjectHeader(ObjectTemplate& object);
 
 // Seconds with three decimals, as AviUtl2 writes media positions: 1.001, 0.000.
 std::string SecondsText(double seconds);
@@ -37,9 +38,10 @@ double PlaybackStartSeconds(std::string_view srcPosition, double fps);
 // Throws std::runtime_error when a time is beyond what a double holds.
 std::string PlaybackRange(double startSeconds, const Placement& placement, double fps, int rate);
 
-// The source of media mode. A video: 動画ファイル with the playback range, speed, file and
-// loop, without sound as in an .exo; the drawing section that follows is 映像再生.
-void AppendAviutl2Video(std::string& text, const MyDict& dict, std::string_view range);
+// The source of media mode. A video: 動画ファイル with a slot for the playback range, then
+// speed, file and loop, without sound as in an .exo; the drawing section that follows is
+// 映像再生.
+void AppendAviutl2Video(ObjectTemplate& object, const MyDict& dict);
 // An image (画像として配置): 画像ファイル with the file alone; 標準描画 follows.
 void AppendAviutl2Image(std::string& text, const MyDict& dict);
 
@@ -85,6 +87,20 @@ std::string LeftOutNotice(const std::vector<std::string>& leftOut);
 // mark at the start is skipped. Throws std::runtime_error, naming label, for a file in the
 // .exo's words ("_name=") or bytes that are not UTF-8, which would be written as U+FFFD.
 EffectFile ParseAviutl2EffectFile(std::string_view bytes, std::string_view label);
+
+// What every object of one .object conversion shares; only flip differs between even and odd
+// objects. dict.Effect holds the effect sections in AviUtl2's words (ComposeAviutl2Effects).
+struct Aviutl2Shape {
+  const MyDict& dict;
+  const WindowInputs& inputs;
+  const EffectFile* effectFile;  // read by ParseAviutl2EffectFile, or null
+  std::string_view script;       // escaped by Aviutl2ScriptText
+};
+
+// An object of an .object file as a template: header, source, effect sections, imported
+// sections, flip, script control and drawing, numbered like the .exo's sections. Media mode
+// only: filter-only mode is refused (Aviutl2Refusal).
+ObjectTemplate AssembleAviutl2Object(const Aviutl2Shape& shape, bool flip);
 
 // Appends UTF-8 text with every LF written as CR LF.
 void AppendCrLf(std::string& out, std::string_view text);

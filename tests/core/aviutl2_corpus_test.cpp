@@ -169,8 +169,9 @@ TEST(Aviutl2Corpus, MediaDrawingFlipAndScriptSections) {
     SCOPED_TRACE(std::string("IsExSet ") + extended);
     MyDict dict;
     dict.IsExSet = extended;
-    std::string video;
-    AppendAviutl2Video(video, dict, PlaybackRange(0, {1, 30, 1}, 30, 100));
+    ObjectTemplate source;
+    AppendAviutl2Video(source, dict);
+    std::string video = Filled(source, {0, 1, 30, 1, PlaybackRange(0, {1, 30, 1}, 30, 100)});
     AppendAviutl2Drawing(video, dict, false);
     ExpectBodyInAviutl2Order(corpus, video);
     std::string image;
@@ -282,9 +283,10 @@ TEST(Aviutl2Corpus, ObjectHeadersAsTheDropHandlerWritesThem) {
     for (const auto& [key, value] : exo.items)
       if (key == "start" || key == "end" || key == "layer")
         keys[key] = std::stoll(value);
-    std::string ours;
-    AppendAviutl2ObjectHeader(ours, std::stoll(exo.header),
-                              Placement{keys["start"], keys["end"], keys["layer"]});
+    ObjectTemplate header;
+    AppendAviutl2ObjectHeader(header);
+    const std::string ours =
+        Filled(header, {std::stoll(exo.header), keys["start"], keys["end"], keys["layer"]});
     std::string theirs;
     for (const Section& object : dest) {
       if (object.header != exo.header)

@@ -51,9 +51,10 @@ TEST(Aviutl2Text, ObjectHeaderCountsFramesAndLayersFromZero) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
-    std::string text;
-    AppendAviutl2ObjectHeader(text, row.n, row.placement);
-    EXPECT_EQ(text, row.text);
+    ObjectTemplate object;
+    AppendAviutl2ObjectHeader(object);
+    const Placement& p = row.placement;
+    EXPECT_EQ(Filled(object, {row.n, p.start, p.end, p.layer}), row.text);
   }
 }
 
@@ -159,9 +160,9 @@ MyDict Drawing() {
 TEST(Aviutl2Text, SourceAndDrawingOfMediaMode) {
   MyDict dict = Drawing();
   dict.IsLoop = "1";
-  std::string video;
-  AppendAviutl2Video(video, dict, "0.000,1.000,再生範囲,0");
-  EXPECT_EQ(video,
+  ObjectTemplate video;
+  AppendAviutl2Video(video, dict);
+  EXPECT_EQ(Filled(video, {0, 1, 30, 1, "0.000,1.000,再生範囲,0"}),
             "\neffect.name=動画ファイル\n再生位置=0.000,1.000,再生範囲,0\n再生速度=100.00\n"
             "ファイル=C:\\素材\\clip 🎬.mp4\nループ再生=1\n音声付き=0");
   std::string image;
@@ -383,6 +384,57 @@ TEST(Aviutl2Text, EffectFileInAviutl2Words) {
       EXPECT_NE(what.find(row.error), std::string::npos) << what;
     }
   }
+}
+
+TEST(Aviutl2Text, WholeObjectsNumberedLikeTheExo) {
+  MyDict plain;
+  const WindowInputs video;
+  const std::string videoObject = Filled(AssembleAviutl2Object({plain, video, nullptr, ""}, false),
+                                         {0, 1, 30, 1, "0.000,1.000,再生範囲,0"});
+  EXPECT_EQ(videoObject,
+            "\n[0]\nlayer=0\nframe=0,29\ngroup=1"
+            "\n[0.0]\neffect.name=動画ファイル\n再生位置=0.000,1.000,再生範囲,0\n再生速度=100.00"
+            "\nファイル=\nループ再生=0\n音声付き=0"
+            "\n[0.1]\neffect.name=映像再生\nX=0.0\nY=0.0\nZ=0.0\nZ軸回転=0.00\n拡大率=100.0"
+            "\n透明度=0.0\n合成モード=通常");
+
+  MyDict dict;
+  dict.SrcPath = "C:\\素材\\🎬.png";
+  dict.Effect = {{"座標", {{"X", "0,100,直線移動,0"}}}, {"反転", {{"上下反転", "1"}}}};
+  WindowInputs inputs;
+  inputs.PlaceAsImage = true;
+  inputs.ScriptText = "a\nb";
+  const EffectFile file = ParseAviutl2EffectFile(
+      "[0.1]\r\neffect.name=ぼかし\r\n範囲=5\r\n[0.2]\r\neffect.name=縁取り\r\n", "e.txt");
+  const std::string script = Aviutl2ScriptText(inputs.ScriptText);
+  const Aviutl2Shape shape{dict, inputs, &file, script};
+  const std::string common =
+      "\n[3.0]\neffect.name=画像ファイル\nファイル=C:\\素材\\🎬.png"
+      "\n[3.1]\neffect.name=座標\nX=0,100,直線移動,0"
+      "\n[3.2]\neffect.name=反転\n上下反転=1"
+      "\n[3.3]\neffect.name=ぼかし\n範囲=5"
+      "\n[3.4]\neffect.name=縁取り";
+  const std::string drawing =
+      "effect.name=標準描画\nX=0.0\nY=0.0\nZ=0.0\nZ軸回転=0.00\n拡大率=100.0\n透明度=0.0"
+      "\n合成モード=通常";
+  EXPECT_EQ(Filled(AssembleAviutl2Object(shape, true), {3, 10, 20, 2}),
+            "\n[3]\nlayer=1\nframe=9,19\ngroup=1" + common +
+                "\n[3.5]\neffect.name=反転\n上下反転=0\n左右反転=1\n輝度反転=0\n色相反転=0"
+                "\n透明度反転=0"
+                "\n[3.6]\neffect.name=スクリプト制御\nスクリプト=a\\nb"
+                "\n[3.7]\n" +
+                drawing);
+  EXPECT_EQ(Filled(AssembleAviutl2Object(shape, false), {3, 10, 20, 2}),
+            "\n[3]\nlayer=1\nframe=9,19\ngroup=1" + common +
+                "\n[3.5]\neffect.name=スクリプト制御\nスクリプト=a\\nb"
+                "\n[3.6]\n" +
+                drawing);
+
+  // An empty effect file adds nothing, not even an empty line.
+  const EffectFile empty = ParseAviutl2EffectFile("", "e.txt");
+  EXPECT_EQ(Filled(AssembleAviutl2Object({plain, video, &empty, ""}, false),
+                   {0, 1, 30, 1, "0.000,1.000,再生範囲,0"}),
+            videoObject);
 }
 
 TEST(Aviutl2Text, LinesEndInCrLf) {
