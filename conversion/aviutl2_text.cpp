@@ -24,6 +24,10 @@ constexpr std::array<std::string_view, 8> kBlendLabels{
 }  // namespace
 
 bool IsAviutl2ObjectPath(std::string_view path) {
+  // Windows drops dots and spaces at the end of a file name: "out.object." is stored as
+  // "out.object", and must hold what that name says.
+  while (!path.empty() && (path.back() == '.' || path.back() == ' '))
+    path.remove_suffix(1);
   constexpr std::string_view kExtension = ".object";
   if (path.size() < kExtension.size())
     return false;

@@ -18,7 +18,8 @@ namespace sequora {
 // are appended in place and every line is preceded by its line break. docs/aviutl2.md gives
 // the evidence for each form.
 
-// True when path names an AviUtl2 object file: its name ends in ".object", in any case.
+// True when path names an AviUtl2 object file: its name ends in ".object", in any case, also
+// when followed by the dots and spaces that Windows drops from a file name.
 bool IsAviutl2ObjectPath(std::string_view path);
 
 // "\n[n]\nlayer=\nframe=S,E\ngroup=1" with slots for the object's index, layer and frames,

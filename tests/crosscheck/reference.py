@@ -492,8 +492,9 @@ def compose(effects, con):
 
 
 def is_object_path(path):
-    """An output name ending in ".object", ASCII letters in any case."""
-    tail = path[-7:]
+    """An output name ending in ".object", ASCII letters in any case, maybe followed by the
+    dots and spaces that Windows drops."""
+    tail = path.rstrip(". ")[-7:]
     return len(tail) == 7 and all(c == w or (c.isascii() and c.lower() == w)
                                   for c, w in zip(tail, ".object"))
 
