@@ -11,7 +11,7 @@
 
 #include "conversion/console.h"
 #include "conversion/settings.h"
-#include "ui/main_window.h"
+#include "ui/qt/main_window.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
@@ -24,16 +24,17 @@ int main(int argc, char* argv[]) {
   sequora::MyDict dict;
   auto w = sequora::CreateMainWindow(dict);
   // Nobody is there to close a box.
-  w->dialogs.showInfo = [](const QString& title, const QString& text) {
-    sequora::WriteConsoleLine(stderr, (title + QStringLiteral(": ") + text).toStdString());
+  w->dialogs.showInfo = [](const std::string& title, const std::string& text) {
+    sequora::WriteConsoleLine(stderr, title + ": " + text);
   };
   for (const char* name : {"座標", "色調補正"}) {
-    w->effectChooser->setCurrentText(QString::fromUtf8(name));
-    sequora::AddEffect(*w);
+    w->window->findChild<QComboBox*>(QStringLiteral("effectChooser"))
+        ->setCurrentText(QString::fromUtf8(name));
+    sequora::Press(*w, sequora::Handler::AddEffect);
   }
-  if (!w->movementChoosers.empty()) {
-    w->movementChoosers.front()->setCurrentText(QStringLiteral("直線移動"));
-    w->endEntries.front()->setText(QStringLiteral("100"));
+  if (auto* movement = w->window->findChild<QComboBox*>(QStringLiteral("value0Movement"))) {
+    movement->setCurrentText(QStringLiteral("直線移動"));
+    w->window->findChild<QLineEdit*>(QStringLiteral("value0End"))->setText(QStringLiteral("100"));
   }
   w->window->show();
   for (int i = 0; i < 10; ++i)

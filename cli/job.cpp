@@ -8,10 +8,13 @@
 #include <system_error>
 #include <utility>
 
+#include "conversion/failure.h"
+#include "conversion/messages.h"
 #include "conversion/paths.h"
-#include "conversion/run.h"
 #include "conversion/text_codec.h"
 #include "effects/catalogue.h"
+#include "ui/fields.h"
+#include "ui/run.h"
 
 namespace sequora {
 
@@ -33,59 +36,97 @@ std::string JoinKey(const std::string& parent, std::string_view key) {
                            std::string(problem));
 }
 
-// nlohmann keeps the last of two equal keys without a word; a job file that says one thing
-// twice is more likely a slip than an intent, so it is refused. The callback sees every key
-// as it is read and knows the key path of the object it belongs to.
-struct DuplicateKeyGuard {
+// No job needs more: its containers nest five deep (the job, "Effect", an effect, "params",
+// a value).
+constexpr std::size_t kMaxDepth = 16;
+
+// Builds the document from the parser's events and refuses on the way what no job holds:
+// a key written twice (nlohmann would keep the last without a word, and a job that says one
+// thing twice is more likely a slip than an intent) and nesting deeper than any job has.
+// nlohmann's own builders cost time with the square of a list's length (the end
+// of every object scans its parent) and of an object's keys (each is looked for among those
+// before it); this one only appends. The key path is put together for a message only: kept
+// for every level, it would cost memory with the square of the depth.
+struct JobDocument {
   struct Frame {
-    bool isObject;
-    std::string path;
+    Json* container;
     std::set<std::string> keys;
     std::string lastKey;
-    std::size_t index;
   };
 
   std::string label;
+  Json root;
   std::vector<Frame> frames;
 
-  std::string ChildPath() const {
-    if (frames.empty())
-      return "";
-    const Frame& parent = frames.back();
-    if (parent.isObject)
-      return JoinKey(parent.path, parent.lastKey);
-    return parent.path + "[" + std::to_string(parent.index) + "]";
-  }
-
-  void NextElement() {
-    if (!frames.empty() && !frames.back().isObject)
-      ++frames.back().index;
-  }
-
-  bool operator()(int, Json::parse_event_t event, Json& parsed) {
-    using Event = Json::parse_event_t;
-    switch (event) {
-      case Event::object_start:
-      case Event::array_start:
-        frames.push_back(Frame{event == Event::object_start, ChildPath(), {}, {}, 0});
-        break;
-      case Event::object_end:
-      case Event::array_end:
-        frames.pop_back();
-        NextElement();
-        break;
-      case Event::key: {
-        Frame& frame = frames.back();
-        frame.lastKey = parsed.get<std::string>();
-        if (!frame.keys.insert(frame.lastKey).second)
-          Fail(label, JoinKey(frame.path, frame.lastKey), "同じキーが二度書かれています");
-        break;
-      }
-      case Event::value:
-        NextElement();
-        break;
+  // The key path of the value being read in the innermost container.
+  std::string CurrentPath() const {
+    std::string path;
+    for (const Frame& frame : frames) {
+      if (frame.container->is_object())
+        path = JoinKey(path, frame.lastKey);
+      else
+        path += "[" + std::to_string(frame.container->size() - 1) + "]";
     }
+    return path;
+  }
+
+  // Puts a value where the parser stands. Containers already open never grow while a value
+  // inside them is read, so the pointers of the frames stay valid.
+  Json& Place(Json value) {
+    if (frames.empty()) {
+      root = std::move(value);
+      return root;
+    }
+    Json& container = *frames.back().container;
+    if (container.is_object()) {
+      auto& members = container.get_ref<Json::object_t&>();
+      // The keys of the frame are distinct, so the member is appended without a search.
+      members.emplace_back(frames.back().lastKey, std::move(value));
+      return members.back().second;
+    }
+    auto& elements = container.get_ref<Json::array_t&>();
+    elements.push_back(std::move(value));
+    return elements.back();
+  }
+
+  bool Open(Json empty) {
+    Json& container = Place(std::move(empty));
+    if (frames.size() == kMaxDepth) {
+      Fail(label, CurrentPath(), texts::TooDeep(kMaxDepth));
+    }
+    frames.push_back(Frame{&container, {}, {}});
     return true;
+  }
+
+  bool Close() {
+    frames.pop_back();
+    return true;
+  }
+
+  // The parser's events.
+  bool null() { return Place(nullptr), true; }
+  bool boolean(bool value) { return Place(value), true; }
+  bool number_integer(Json::number_integer_t value) { return Place(value), true; }
+  bool number_unsigned(Json::number_unsigned_t value) { return Place(value), true; }
+  bool number_float(Json::number_float_t value, const std::string&) { return Place(value), true; }
+  bool string(std::string& value) { return Place(value), true; }
+  bool binary(Json::binary_t& value) { return Place(Json::binary(value)), true; }
+  bool start_object(std::size_t) { return Open(Json::object()); }
+  bool end_object() { return Close(); }
+  bool start_array(std::size_t) { return Open(Json::array()); }
+  bool end_array() { return Close(); }
+
+  bool key(std::string& key) {
+    Frame& frame = frames.back();
+    frame.lastKey = key;
+    if (!frame.keys.insert(key).second)
+      Fail(label, CurrentPath(), "同じキーが二度書かれています");
+    return true;
+  }
+
+  [[noreturn]] bool parse_error(std::size_t, const std::string&,
+                                const nlohmann::detail::exception& error) {
+    throw error;
   }
 };
 
@@ -124,81 +165,17 @@ struct JobReader {
   void ReadValueParam(ValueRow& row, const Json& value, const std::string& keyPath) const;
 };
 
-struct TextKey {
-  const char* key;
-  std::string MyDict::*field;
-  bool isPath;
-};
-constexpr TextKey kTextKeys[] = {
-    {"RPPPath", &MyDict::RPPPath, true},
-    {"EXOPath", &MyDict::EXOPath, true},
-    {"fps", &MyDict::fps, false},
-    // The source is written into the object file as typed, for AviUtl to find.
-    {"SrcPath", &MyDict::SrcPath, false},
-    {"SrcPosition", &MyDict::SrcPosition, false},
-    {"X", &MyDict::X, false},
-    {"Y", &MyDict::Y, false},
-    {"Z", &MyDict::Z, false},
-    {"Size", &MyDict::Size, false},
-    {"Alpha", &MyDict::Alpha, false},
-    {"Rotation", &MyDict::Rotation, false},
-    {"XRotation", &MyDict::XRotation, false},
-    {"YRotation", &MyDict::YRotation, false},
-    {"ZRotation", &MyDict::ZRotation, false},
-    {"XCenter", &MyDict::XCenter, false},
-    {"YCenter", &MyDict::YCenter, false},
-    {"ZCenter", &MyDict::ZCenter, false},
-};
-
-struct FlagKey {
-  const char* key;
-  std::string MyDict::*field;
-};
-constexpr FlagKey kFlagKeys[] = {
-    {"IsAddFilterAsMediaObj", &MyDict::IsAddFilterAsMediaObj},
-    {"IsAlpha", &MyDict::IsAlpha},
-    {"IsLoop", &MyDict::IsLoop},
-    {"clipping", &MyDict::clipping},
-    {"IsFlipHEvenObj", &MyDict::IsFlipHEvenObj},
-    {"IsExSet", &MyDict::IsExSet},
-};
-
-struct OptionKey {
-  const char* key;
-  bool WindowInputs::*field;
-};
-constexpr OptionKey kOptionKeys[] = {
-    {"PlaceAsImage", &WindowInputs::PlaceAsImage},
-    {"AlternateLayers", &WindowInputs::AlternateLayers},
-    {"NoGap", &WindowInputs::NoGap},
-};
-
 void JobReader::ReadTop(const std::string& key, const Json& value) {
-  for (const TextKey& text : kTextKeys) {
-    if (key != text.key)
-      continue;
-    const std::string& s = String(value, key);
-    job.dict.*text.field = text.isPath ? Resolve(s) : s;
-    return;
-  }
-  for (const FlagKey& flag : kFlagKeys) {
-    if (key != flag.key)
-      continue;
-    job.dict.*flag.field = FlagText(Boolean(value, key));
-    return;
-  }
-  for (const OptionKey& option : kOptionKeys) {
-    if (key != option.key)
-      continue;
-    job.inputs.*option.field = Boolean(value, key);
-    return;
-  }
-  if (key == "Track") {
-    job.trackText = String(value, key);
-  } else if (key == "EffectFile") {
-    job.inputs.EffectFilePath = Resolve(String(value, key));
-  } else if (key == "Script") {
-    job.inputs.ScriptText = String(value, key);
+  if (const SettingField* field = FindFieldByKey(key)) {
+    FieldValue given;
+    if (IsCheck(*field)) {
+      given.checked = Boolean(value, key);
+    } else {
+      given.text = String(value, key);
+      if (field->jobPath)
+        given.text = Resolve(given.text);
+    }
+    StoreField(*field, given, job.dict, job.trackText, job.inputs);
   } else if (key == "Effect") {
     ReadEffects(value, key);
   } else {
@@ -230,12 +207,7 @@ void JobReader::ReadEffect(const Json& value, const std::string& keyPath) {
 
   const std::size_t firstValue = job.rows.values.size();
   const std::size_t firstCheck = job.rows.checks.size();
-  AppendDefaultRows(job.rows, name);
-  job.dict.Effect.push_back(EffectChoice{name, {}});
-  job.dict.EffCount += 1;
-  job.dict.EffCount2 += 3;
-  job.dict.EffNum += static_cast<int>(job.rows.values.size() - firstValue);
-  job.dict.EffCbNum += static_cast<int>(job.rows.checks.size() - firstCheck);
+  AppendEffect(job.dict, job.rows, name);
 
   auto paramsIt = value.find("params");
   if (paramsIt == value.end())
@@ -293,7 +265,8 @@ void JobReader::ReadValueParam(ValueRow& row, const Json& value, const std::stri
 
 constexpr const char* kUsage = "使い方: sequora-cli ジョブ.json [ジョブ.json ...]";
 
-constexpr const char* kHelp =
+// Up to the settings fields.
+constexpr const char* kHelpHead =
     R"(使い方: sequora-cli ジョブ.json [ジョブ.json ...]
        sequora-cli --help
 
@@ -304,21 +277,11 @@ REAPER プロジェクト (.rpp) のアイテムを AviUtl のオブジェクト
 
 ジョブファイルは UTF-8 の JSON オブジェクトです (先頭の BOM は読み飛ばします)。
 書かなかったキーはウィンドウを開いた直後の値のままです。
-  "RPPPath"      文字列  REAPER プロジェクトファイル (必須)
-  "EXOPath"      文字列  書き出すオブジェクトファイル (必須)
-  "fps"          文字列  AviUtl プロジェクトのフレームレート (既定 "60", 必須)
-  "SrcPath"      文字列  素材のパス (そのまま書き込みます)
-  "SrcPosition"  文字列  再生位置 (既定 "1")
-  "Track"        文字列  トラック番号を "," で区切ったもの ("" ならすべてのトラック)
-  "IsAddFilterAsMediaObj", "IsAlpha", "IsLoop", "clipping", "IsFlipHEvenObj", "IsExSet",
-  "PlaceAsImage", "AlternateLayers", "NoGap"
-                 true/false  ウィンドウのチェックボックス (既定 false)
-  "X", "Y", "Z", "Size", "Alpha", "Rotation", "XRotation", "YRotation", "ZRotation",
-  "XCenter", "YCenter", "ZCenter"
-                 文字列  描画の値 (既定はウィンドウの初期値)
-  "EffectFile"   文字列  効果をファイルから読み込む
-  "Script"       文字列  スクリプト制御
-  "Effect"       配列    追加する効果 ("+" を押す順)。各要素は
+)";
+
+// After the settings fields, which FieldHelp lists.
+constexpr const char* kHelpTail =
+    R"(  "Effect"       配列    追加する効果 ("+" を押す順)。各要素は
                  {"name": 効果名, "params": {パラメータ名: 値, ...}}
                  値の項目は {"start", "movement", "end", "setting"} の文字列
                  (既定は初期値, "移動なし", "", "")、チェック項目は true/false。
@@ -342,14 +305,15 @@ Job ParseJob(std::string_view bytes, const std::filesystem::path& jobDir, std::s
     throw std::runtime_error("ジョブファイル" + Quoted(label) +
                              "は JSON として読めません: バイトオーダーマークが二つあります");
 
-  Json root;
+  JobDocument document{std::string(label), {}, {}};
   try {
-    root = Json::parse(bytes.begin(), bytes.end(), DuplicateKeyGuard{std::string(label), {}});
+    Json::sax_parse(bytes.begin(), bytes.end(), &document);
   } catch (const nlohmann::json::exception& e) {
     // The parser quotes the bytes it stopped at, which may be the invalid UTF-8 it refused.
     throw std::runtime_error("ジョブファイル" + Quoted(label) +
                              "は JSON として読めません: " + DecodeUtf8Lossy(e.what()));
   }
+  const Json& root = document.root;
   if (!root.is_object())
     throw std::runtime_error("ジョブファイル" + Quoted(label) +
                              "の中身は JSON のオブジェクト {...} でなければなりません");
@@ -364,15 +328,18 @@ int RunJobFile(const std::filesystem::path& jobPath, const Console& console) {
   const std::string label = PathToUtf8(jobPath);
   Job job;
   try {
-    job = ParseJob(ReadFileBytes(jobPath, "ジョブファイル"), jobPath.parent_path(), label);
+    job = ParseJob(ReadFileBytes(jobPath, texts::kJobFile), jobPath.parent_path(), label);
   } catch (const std::exception& e) {
-    console.err(e.what());
+    console.err(IsOwnFailure(e) ? std::string(e.what())
+                                : texts::CannotReadJob(label, FailureText(e)));
     return 1;
   }
   try {
-    return RunConversion(job.dict, job.trackText, job.rows, job.inputs, console) ? 0 : 1;
+    // A job that names its own file as the output would replace itself.
+    const KeptFile jobFile[] = {{label, std::string(texts::kJobFile)}};
+    return RunConversion(job.dict, job.trackText, job.rows, job.inputs, console, jobFile) ? 0 : 1;
   } catch (const std::exception& e) {
-    console.err(std::string("変換に失敗しました: ") + e.what());
+    console.err("変換に失敗しました: " + FailureText(e));
     return 1;
   }
 }
@@ -384,7 +351,7 @@ int RunCommandLine(const std::vector<std::string>& args, const Console& console)
   }
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") {
-      console.out(kHelp);
+      console.out(kHelpHead + FieldHelp() + kHelpTail);
       return 0;
     }
     if (arg.starts_with('-')) {

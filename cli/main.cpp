@@ -1,9 +1,12 @@
 #include <cstddef>
+#include <exception>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cli/job.h"
+#include "conversion/failure.h"
+#include "conversion/messages.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -11,7 +14,9 @@
 #include <shellapi.h>
 #endif
 
-int main(int argc, char** argv) {
+namespace {
+
+int Main(int argc, char** argv) {
   std::vector<std::string> args;
 #ifdef _WIN32
   // argv is in the ANSI code page, which loses Japanese file names: take the wide command line.
@@ -35,4 +40,19 @@ int main(int argc, char** argv) {
         sequora::WriteConsoleLine(stderr, title + ": " + text);
       });
   return sequora::RunCommandLine(args, console);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Every job reports its own failures; this is the last word on one outside them, which
+  // would otherwise end the program with the C++ runtime's English report.
+  try {
+    return Main(argc, argv);
+  } catch (const std::exception& e) {
+    sequora::WriteConsoleLine(stderr, sequora::FailureText(e));
+  } catch (...) {
+    sequora::WriteConsoleLine(stderr, std::string(sequora::texts::kUnknownFailure));
+  }
+  return 1;
 }

@@ -4,6 +4,7 @@
 
 #include "conversion/exo_text.h"
 #include "conversion/lines.h"
+#include "conversion/messages.h"
 #include "conversion/paths.h"
 #include "conversion/text_codec.h"
 
@@ -12,8 +13,8 @@ namespace sequora {
 namespace {
 
 constexpr std::string_view kExpectedFirstLine = "[0.1]\n";
-constexpr std::string_view kWarningTitle = "エラー";
-constexpr std::string_view kWarningText = "効果を記入したファイルに問題あり。取説参照";
+constexpr std::string_view kWarningTitle = texts::kErrorTitle;
+constexpr std::string_view kWarningText = texts::kEffectFileProblem;
 constexpr std::size_t kScriptHexWidth = 4096;
 
 }  // namespace
@@ -48,7 +49,7 @@ EffectFile ParseEffectFile(std::string_view bytes) {
 }
 
 EffectFile ReadEffectFile(const std::string& path) {
-  return ParseEffectFile(ReadFileBytes(PathFromUtf8(path), "効果ファイル"));
+  return ParseEffectFile(ReadFileBytes(PathFromUtf8(path), texts::kEffectFile));
 }
 
 void WarnAboutEffectFile(const EffectFile& file, const Console& console) {

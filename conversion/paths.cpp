@@ -1,11 +1,17 @@
 #include "conversion/paths.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <system_error>
+
+#include "conversion/messages.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -15,6 +21,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -41,47 +48,82 @@ std::string SystemReason(int error) {
   return std::error_code(error, std::generic_category()).message();
 }
 
-std::FILE* OpenForReading(const fs::path& path) {
-#ifdef _WIN32
-  return _wfopen(path.c_str(), L"rb");
-#else
-  return std::fopen(path.c_str(), "rb");
-#endif
+// The end of a message about a file that was to be read and is something else.
+std::string NotARegularFile(fs::file_type type) {
+  switch (type) {
+    case fs::file_type::directory:
+      return std::string(texts::kIsFolder);
+    case fs::file_type::fifo:
+      return std::string(texts::kIsFifo);
+    case fs::file_type::character:
+    case fs::file_type::block:
+      return std::string(texts::kIsDevice);
+    case fs::file_type::socket:
+      return std::string(texts::kIsSocket);
+    default:
+      return std::string(texts::kIsNotRegular);
+  }
 }
 
-// Exclusive creation, so that a name taken by another process is never overwritten.
-std::FILE* CreateExclusively(const fs::path& path) {
+// Exclusive creation, so that a name taken by another process is never overwritten. A
+// descriptor, not a FILE: the object file is written in large pieces that a stream's buffer
+// would only copy once more.
+int CreateExclusively(const fs::path& path) {
 #ifdef _WIN32
-  // msvcrt.dll, the C runtime of mingw-w64 programs, predates the "x" of "wbx" and would
-  // open an existing name instead of failing.
+  // msvcrt.dll, the C runtime of mingw-w64 programs, predates the "x" of "wbx", so the
+  // exclusive creation is asked of _wsopen_s.
   int descriptor = -1;
   const errno_t error =
       _wsopen_s(&descriptor, path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _SH_DENYNO,
                 _S_IREAD | _S_IWRITE);
   if (error != 0) {
     errno = error;
-    return nullptr;
+    return -1;
   }
-  std::FILE* file = _wfdopen(descriptor, L"wb");
-  if (file == nullptr) {
-    const int reason = errno;
-    _close(descriptor);
-    _wremove(path.c_str());
-    errno = reason;
-  }
-  return file;
+  return descriptor;
 #else
-  return std::fopen(path.c_str(), "wbx");
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0666);
 #endif
 }
 
-bool FlushToDisk(std::FILE* file) {
-  if (std::fflush(file) != 0)
-    return false;
+// Writes all of bytes; false with errno set when the system takes no more (a full disk).
+bool WriteAll(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
 #ifdef _WIN32
-  return _commit(_fileno(file)) == 0;
+    // _write takes an unsigned int count.
+    const unsigned piece =
+        static_cast<unsigned>(std::min<std::size_t>(bytes.size(), std::size_t{1} << 30));
+    const int written = _write(descriptor, bytes.data(), piece);
 #else
-  return fsync(fileno(file)) == 0;
+    const ssize_t written = write(descriptor, bytes.data(), bytes.size());
+#endif
+    if (written < 0) {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    if (written == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+bool FlushToDisk(int descriptor) {
+#ifdef _WIN32
+  return _commit(descriptor) == 0;
+#else
+  return fsync(descriptor) == 0;
+#endif
+}
+
+bool Close(int descriptor) {
+#ifdef _WIN32
+  return _close(descriptor) == 0;
+#else
+  return close(descriptor) == 0;
 #endif
 }
 
@@ -132,94 +174,243 @@ fs::path ResolveLinks(fs::path target) {
   throw std::runtime_error("出力先のシンボリックリンクが循環しています: " + Quoted(target));
 }
 
+// What tells one file from every other on the machine.
+struct FileIdentity {
+  std::uint64_t volume;
+  std::uint64_t index;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of a regular file, links followed; nothing for a folder, a device or what
+// cannot be found.
+std::optional<FileIdentity> IdentityOf(const fs::path& path) {
+#ifdef _WIN32
+  // No access rights asked, so that neither a file held open elsewhere nor its permissions
+  // stand in the way. Without the backup flag a folder does not open at all.
+  HANDLE handle =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
+    return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileType(handle) == FILE_TYPE_DISK &&
+                     GetFileInformationByHandle(handle, &info) != 0 &&
+                     (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  CloseHandle(handle);
+  if (!known)
+    return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+#else
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+#endif
+}
+
+}  // namespace
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  if (a.empty() || b.empty())
+    return false;
+  const std::optional<FileIdentity> first = IdentityOf(a);
+  return first && first == IdentityOf(b);
+}
+
+std::FILE* OpenFileForReading(const std::filesystem::path& path, std::string_view what) {
+  const std::string name = std::string(what) + Quoted(path);
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec || !fs::exists(status))
+    throw std::runtime_error(name + "が見つかりません");
+  // Checked before opening: opening a device may already do something (a tape rewinds).
+  if (!fs::is_regular_file(status))
+    throw std::runtime_error(name + NotARegularFile(status.type()));
+
+#ifdef _WIN32
+  std::FILE* file = _wfopen(path.c_str(), L"rb");
+  if (file == nullptr)
+    throw std::runtime_error(name + "を開けません: " + SystemReason(errno));
+  struct _stat64 opened {};
+  const bool regular =
+      _fstat64(_fileno(file), &opened) == 0 && (opened.st_mode & _S_IFMT) == _S_IFREG;
+#else
+  // Without O_NONBLOCK, opening a FIFO that was put in the file's place after the check would
+  // wait for a writer; what was opened is checked again.
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0)
+    throw std::runtime_error(name + "を開けません: " + SystemReason(errno));
+  struct stat opened {};
+  const bool regular = fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode);
+  std::FILE* file = nullptr;
+  if (regular) {
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    file = fdopen(descriptor, "rb");
+    if (file == nullptr) {
+      const int error = errno;
+      close(descriptor);
+      throw std::runtime_error(name + "を開けません: " + SystemReason(error));
+    }
+  } else {
+    close(descriptor);
+  }
+#endif
+  if (!regular) {
+    if (file != nullptr)
+      std::fclose(file);
+    throw std::runtime_error(name + NotARegularFile(fs::status(path, ec).type()));
+  }
+  return file;
+}
+
+namespace {
+
+// Small enough to stay in the processor's cache while the piece is walked.
+constexpr std::size_t kPieceSize = std::size_t{256} << 10;
+
 }  // namespace
 
 std::string ReadFileBytes(const std::filesystem::path& path, std::string_view what) {
-  const std::string name = std::string(what) + Quoted(path);
-  std::error_code ec;
-  fs::file_status status = fs::status(path, ec);
-  if (ec || !fs::exists(status))
-    throw std::runtime_error(name + "が見つかりません");
-  if (fs::is_directory(status))
-    throw std::runtime_error(name + "はフォルダです");
-  std::FILE* file = OpenForReading(path);
-  if (file == nullptr) {
-    throw std::runtime_error(name + "を開けません: " + SystemReason(errno));
-  }
   std::string bytes;
-  std::uintmax_t size = fs::is_regular_file(status) ? fs::file_size(path, ec) : 0;
-  if (!ec && size > 0)
-    bytes.reserve(static_cast<std::size_t>(size));
-  char buffer[1 << 16];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-    bytes.append(buffer, got);
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  std::fclose(file);
-  if (failed)
-    throw std::runtime_error(name + "を読めません: " + SystemReason(error));
+  bool reserved = false;
+  ReadFileInPieces(path, what, [&](std::string_view piece) {
+    if (!reserved) {
+      // The size is known only once the file is open; a file that grows is still read whole.
+      std::error_code ec;
+      const std::uintmax_t size = fs::file_size(path, ec);
+      if (!ec && size > piece.size())
+        bytes.reserve(static_cast<std::size_t>(size));
+      reserved = true;
+    }
+    bytes.append(piece);
+  });
   return bytes;
 }
 
-void ReplaceFileAtomically(const std::filesystem::path& requested, std::string_view bytes) {
-  const fs::path target = ResolveLinks(requested);
+void ReadFileInPieces(const std::filesystem::path& path, std::string_view what,
+                      const std::function<void(std::string_view piece)>& onPiece) {
+  const std::string name = std::string(what) + Quoted(path);
+  struct Input {
+    std::FILE* file;
+    ~Input() { std::fclose(file); }
+  } input{OpenFileForReading(path, what)};
+  // Read straight into a buffer of the piece size: the C library then passes each read to the
+  // system whole, without a copy through the stream's own buffer.
+  std::setvbuf(input.file, nullptr, _IONBF, 0);
+  const std::unique_ptr<char[]> buffer(new char[kPieceSize]);
+  for (;;) {
+    const std::size_t got = std::fread(buffer.get(), 1, kPieceSize, input.file);
+    if (got > 0)
+      onPiece(std::string_view(buffer.get(), got));
+    if (got < kPieceSize)
+      break;
+  }
+  if (std::ferror(input.file) != 0)
+    throw std::runtime_error(name + "を読めません: " + SystemReason(errno));
+}
+
+FileReplacement::FileReplacement(const std::filesystem::path& path) : requested(path) {
+  const auto refuse = [&](std::string message) { failure = std::move(message); };
+  try {
+    target = ResolveLinks(requested);
+  } catch (const std::runtime_error& e) {
+    refuse(e.what());
+    return;
+  }
   std::error_code ec;
   fs::file_status status = fs::status(target, ec);
-  const bool exists = !ec && fs::exists(status);
-  if (exists && !fs::is_regular_file(status)) {
-    throw std::runtime_error("出力先" + Quoted(requested) + "は通常のファイルではありません");
+  existed = !ec && fs::exists(status);
+  if (existed && !fs::is_regular_file(status)) {
+    refuse("出力先" + Quoted(requested) + "は通常のファイルではありません");
+    return;
   }
+  permissions = status.permissions();
   fs::path folder = target.parent_path();
   if (folder.empty())
     folder = ".";
   if (!fs::is_directory(folder, ec)) {
-    throw std::runtime_error("出力先のフォルダ" + Quoted(folder) + "がありません");
+    refuse("出力先のフォルダ" + Quoted(folder) + "がありません");
+    return;
   }
 
   std::random_device random;
-  fs::path temporary;
-  std::FILE* file = nullptr;
   int openError = 0;
-  for (int attempt = 0; attempt < 100 && file == nullptr; ++attempt) {
+  for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
     temporary = folder / PathFromUtf8("." + PathToUtf8(target.filename()) + "." +
                                       std::to_string(random()) + ".tmp");
-    file = CreateExclusively(temporary);
+    descriptor = CreateExclusively(temporary);
     openError = errno;
-    if (file == nullptr && openError != EEXIST)
+    if (descriptor < 0 && openError != EEXIST)
       break;
   }
-  if (file == nullptr) {
-    throw std::runtime_error("出力先" + Quoted(requested) +
-                             "に書き込めません: " + SystemReason(openError));
+  if (descriptor < 0) {
+    temporary.clear();
+    refuse("出力先" + Quoted(requested) + "に書き込めません: " + SystemReason(openError));
   }
+}
 
-  auto fail = [&](const std::string& reason) {
-    if (file != nullptr)
-      std::fclose(file);
+FileReplacement::~FileReplacement() {
+  if (descriptor >= 0)
+    Close(descriptor);
+  if (!temporary.empty()) {
     std::error_code ignored;
     fs::remove(temporary, ignored);
-    throw std::runtime_error("出力先" + Quoted(requested) + "に書き込めません: " + reason);
-  };
-
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-    fail(SystemReason(errno));
   }
-  if (!FlushToDisk(file))
-    fail(SystemReason(errno));
-  std::FILE* closing = file;
-  file = nullptr;
-  if (std::fclose(closing) != 0)
-    fail(SystemReason(errno));
+}
 
+bool FileReplacement::Write(std::string_view bytes) {
+  if (failure)
+    return false;
+  if (!WriteAll(descriptor, bytes)) {
+    failure = "出力先" + Quoted(requested) + "に書き込めません: " + SystemReason(errno);
+    // The space the partial file holds is given back at once, not when the work ends.
+    Close(descriptor);
+    descriptor = -1;
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    temporary.clear();
+    return false;
+  }
+  return true;
+}
+
+void FileReplacement::Commit() {
+  const auto fail = [&](const std::string& reason) {
+    failure = "出力先" + Quoted(requested) + "に書き込めません: " + reason;
+  };
+  if (!failure && !FlushToDisk(descriptor))
+    fail(SystemReason(errno));
+  if (!failure) {
+    const int closing = descriptor;
+    descriptor = -1;
+    if (!Close(closing))
+      fail(SystemReason(errno));
+  }
 #ifndef _WIN32
   // A replaced file keeps the permissions it had. Windows keeps only a read-only flag, and a
   // read-only temporary file could not be removed if the rename then failed.
-  if (exists)
-    fs::permissions(temporary, status.permissions(), ec);
+  if (!failure && existed) {
+    std::error_code ec;
+    fs::permissions(temporary, permissions, ec);
+  }
 #endif
-  if (const std::string reason = RenameOver(temporary, target); !reason.empty())
-    fail(reason);
+  if (!failure) {
+    if (const std::string reason = RenameOver(temporary, target); !reason.empty())
+      fail(reason);
+    else
+      temporary.clear();
+  }
+  if (failure)
+    throw std::runtime_error(*failure);
+}
+
+void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
+  FileReplacement replacement(target);
+  if (!bytes.empty())
+    replacement.Write(bytes);
+  replacement.Commit();
 }
 
 }  // namespace sequora

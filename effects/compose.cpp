@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "conversion/messages.h"
 #include "effects/catalogue.h"
 
 namespace sequora {
@@ -10,18 +11,12 @@ namespace sequora {
 namespace {
 
 constexpr const char* kNoMovement = "移動なし";
-constexpr const char* kErrorTitle = "エラー";
 
-// Shown for every moving parameter whose movement has a code: AviUtl drops the setting of an
-// imported movement, so the user has to set it again after importing.
-constexpr const char* kSettingNoticeTitle = "注意";
-constexpr const char* kSettingNotice =
-    "Aviutlの仕様（バグ）で設定の値は反映されません。インポート後設定してください\n"
-    "v1.10 0.93rc除く";
-
-std::string Quoted(std::string_view text) {
-  return "「" + std::string(text) + "」";
+void ShowError(const Console& console, const std::string& text) {
+  console.showInfo(std::string(texts::kErrorTitle), text);
 }
+
+using texts::Quoted;
 
 // Walks the first effects of the list and their rows together, in the order the rows were
 // created, and stops with an "エラー" box at the first thing that cannot be composed.
@@ -43,14 +38,14 @@ bool WalkRows(const MyDict& dict, const EffectRows& rows, const Console& console
     const EffectEntry* effect = FindEffect(effectName);
     visitor.Effect(i, effect);
     if (effect == nullptr) {
-      console.showInfo(kErrorTitle, "効果" + Quoted(effectName) + "は一覧にありません");
+      ShowError(console, "効果" + Quoted(effectName) + "は一覧にありません");
       return false;
     }
     for (const EffectParam& param : effect->params) {
       if (param.isCheck) {
         if (checkRow >= rows.checks.size()) {
-          console.showInfo(kErrorTitle, "効果" + Quoted(effectName) + "の" + Quoted(param.name) +
-                                            "にあたるチェックボックスがありません");
+          ShowError(console, "効果" + Quoted(effectName) + "の" + Quoted(param.name) +
+                                 "にあたるチェックボックスがありません");
           return false;
         }
         visitor.Check(param, rows.checks[checkRow]);
@@ -58,8 +53,8 @@ bool WalkRows(const MyDict& dict, const EffectRows& rows, const Console& console
         continue;
       }
       if (valueRow >= rows.values.size()) {
-        console.showInfo(kErrorTitle, "効果" + Quoted(effectName) + "の" + Quoted(param.name) +
-                                          "にあたる入力欄がありません");
+        ShowError(console, "効果" + Quoted(effectName) + "の" + Quoted(param.name) +
+                               "にあたる入力欄がありません");
         return false;
       }
       const ValueRow& row = rows.values[valueRow];
@@ -69,12 +64,12 @@ bool WalkRows(const MyDict& dict, const EffectRows& rows, const Console& console
         continue;
       }
       if (row.end.empty()) {
-        console.showInfo(kErrorTitle, "値を入力して実行");
+        ShowError(console, std::string(texts::kFillIn));
         return false;
       }
       const Movement* movement = FindMovement(row.movement);
       if (movement == nullptr) {
-        console.showInfo(kErrorTitle, "移動方法" + Quoted(row.movement) + "は一覧にありません");
+        ShowError(console, "移動方法" + Quoted(row.movement) + "は一覧にありません");
         return false;
       }
       visitor.Value(param, row, movement);
@@ -104,7 +99,7 @@ struct ExoVisitor {
     std::string value = row.start + "," + row.end + "," + std::string(movement->code);
     // Without a code (the script movement) the value ends after the end text's comma.
     if (!movement->code.empty()) {
-      console.showInfo(kSettingNoticeTitle, kSettingNotice);
+      console.showInfo(std::string(texts::kNoticeTitle), std::string(texts::kSettingNotice));
       if (!row.setting.empty())
         value += "," + row.setting;
     }
@@ -193,6 +188,31 @@ void AppendDefaultRows(EffectRows& rows, std::string_view effectName) {
     else
       rows.values.push_back(ValueRow{std::string(param.defaultText), kNoMovement, "", ""});
   }
+}
+
+bool AppendEffect(MyDict& dict, EffectRows& rows, std::string_view effectName) {
+  const EffectEntry* effect = FindEffect(effectName);
+  if (effect == nullptr)
+    return false;
+  const std::size_t values = rows.values.size();
+  const std::size_t checks = rows.checks.size();
+  AppendDefaultRows(rows, effectName);
+  dict.Effect.push_back(EffectChoice{std::string(effectName), {}});
+  dict.EffCount += 1;
+  dict.EffCount2 += 3;
+  dict.EffNum += static_cast<int>(rows.values.size() - values);
+  dict.EffCbNum += static_cast<int>(rows.checks.size() - checks);
+  return true;
+}
+
+void ClearEffects(MyDict& dict, EffectRows& rows) {
+  rows.values.clear();
+  rows.checks.clear();
+  dict.Effect.clear();
+  dict.EffCount = 0;
+  dict.EffCount2 = 0;
+  dict.EffNum = 0;
+  dict.EffCbNum = 0;
 }
 
 bool ComposeEffects(MyDict& dict, const EffectRows& rows, const Console& console) {

@@ -27,6 +27,15 @@ struct EffectRows {
 // Rows as "+" creates them for an effect of the catalogue: defaults, "移動なし", unticked.
 void AppendDefaultRows(EffectRows& rows, std::string_view effectName);
 
+// The one bookkeeping of "+", shared by the window and the job reader: appends the effect to
+// dict.Effect without pairs, its rows at their defaults, and counts them in EffCount,
+// EffCount2 (3 captions), EffNum and EffCbNum. Returns false, changing nothing, for a name
+// outside the catalogue.
+bool AppendEffect(MyDict& dict, EffectRows& rows, std::string_view effectName);
+
+// What "効果のクリア" does to the same records: no effect, no row, every counter 0.
+void ClearEffects(MyDict& dict, EffectRows& rows);
+
 // Replaces the pairs of every chosen effect in dict.Effect with values composed from the
 // rows. Shows "注意" for every moving parameter whose movement has a code. Returns false
 // after an "エラー" box when a moving parameter has no end text or a movement name is not

@@ -14,9 +14,10 @@
 #include <string>
 
 #include "cli/job.h"
+#include "conversion/messages.h"
 #include "conversion/paths.h"
-#include "conversion/run.h"
 #include "fuzz_support.h"
+#include "ui/run.h"
 
 namespace {
 
@@ -99,8 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::string after = Read(output);
-  const bool completed = !transcript.events.empty() &&
-                         transcript.events.back() == "box:正常終了:多分正常に生成されました";
+  const bool completed =
+      !transcript.events.empty() &&
+      transcript.events.back() == "box:" + std::string(sequora::texts::kDoneTitle) + ":" +
+                                      std::string(sequora::texts::kDone);
   SEQUORA_FUZZ_CHECK(written == completed);
   if (written) {
     SEQUORA_FUZZ_CHECK(after.starts_with("[exedit]\r\nwidth=1280\r\n"));

@@ -92,6 +92,16 @@ JOBS = {
     "unpaired": b'{"Script": "\\ud800"}',
     "bom": b'\xef\xbb\xbf{"NoGap": true}',
     "not-object": b"[]",
+    # Large shapes: nesting as deep as once cost gigabytes, an object with many keys, and a
+    # list of effects that reads, close to the largest input the target is given (1 MiB).
+    "deep": b'{"RPPPath": "a.rpp", "EXOPath": "a.exo", "Effect": ' + b"[" * 50000 + b"]" * 50000
+    + b"}",
+    "many-keys": ('{"Effect": [{"name": "座標", "params": {'
+                  + ", ".join(f'"k{i}": {{}}' for i in range(1000)) + "}}]}").encode(),
+    "many-effects": json.dumps({"Effect": [
+        {"name": "座標", "params": {"X": {"start": str(i), "movement": "直線移動", "end": "1"}}}
+        if i % 2 else {"name": "反転", "params": {"上下反転": True}} for i in range(13900)]},
+        ensure_ascii=False).encode(),
 }
 
 

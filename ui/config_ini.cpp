@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "conversion/failure.h"
 #include "conversion/paths.h"
 #include "conversion/text_codec.h"
 
@@ -220,7 +221,7 @@ void ReadConf(MyDict& dict, const std::filesystem::path& file,
   try {
     ini = ParseIni(ReadFileBytes(file, "設定ファイル"));
   } catch (const std::exception& e) {
-    err(label + ": " + e.what() + " (保存されたフォルダは使わずに起動します)");
+    err(label + ": " + FailureText(e) + " (保存されたフォルダは使わずに起動します)");
     return;
   }
   if (!FindSection(ini, kDirectorySection)) {
@@ -259,14 +260,14 @@ void WriteConf(const std::filesystem::path& file, std::string_view key,
   try {
     ini = ParseIni(bytes);
   } catch (const std::exception& e) {
-    throw std::runtime_error(label + ": " + e.what() + " (ファイルは変更していません)");
+    throw std::runtime_error(label + ": " + FailureText(e) + " (ファイルは変更していません)");
   }
   SetIniValue(ini, kDirectorySection, key, DirectoryPart(chosenPath));
   std::string text;
   try {
     text = FormatIni(ini);
   } catch (const std::exception& e) {
-    throw std::runtime_error(label + ": " + e.what() + " (ファイルは変更していません)");
+    throw std::runtime_error(label + ": " + FailureText(e) + " (ファイルは変更していません)");
   }
   ReplaceFileAtomically(file, text);
 }

@@ -44,6 +44,17 @@ configure_fuzz_build() {
   cmake --build "$dir" --parallel "$JOBS"
 }
 
+# libFuzzer's limits for one target, one option a line: how large an input may grow and how
+# much memory a run may take, in all (-rss_limit_mb) and in one allocation (-malloc_limit_mb).
+# Job files are read whole; inputs up to 1 MiB show that reading one costs memory and time in
+# proportion to its size.
+fuzz_options() {
+  case "$1" in
+    job) printf '%s\n' -max_len=1048576 -rss_limit_mb=1024 -malloc_limit_mb=256 ;;
+    *) printf '%s\n' -rss_limit_mb=2048 -malloc_limit_mb=2048 ;;
+  esac
+}
+
 # The names of the fuzz targets built in DIR, one a line.
 fuzz_targets() {
   local exe

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/messages.h"
 #include "conversion/paths.h"
 #include "support/test_support.h"
 
@@ -112,7 +113,8 @@ TEST(SequoraCli, MissingProjectPathIsReportedLikeTheWindowsBox) {
   const std::string job = PathToUtf8(dir.Write("job.json", R"({"EXOPath": "out.exo"})"));
   const Outcome outcome = RunCli(dir, {job});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, "エラー: 値を入力して実行\n");
+  EXPECT_EQ(outcome.err,
+            std::string(texts::kErrorTitle) + ": " + std::string(texts::kFillIn) + "\n");
   EXPECT_FALSE(std::filesystem::exists(dir.path / "out.exo"));
 }
 
@@ -137,12 +139,11 @@ TEST(SequoraCli, ConvertsAJobNextToItsProject) {
   const std::string bad = PathToUtf8(dir.Write("bad.json", "[]"));
   const Outcome outcome = RunCli(dir, {good, bad});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err,
-            "注意: Aviutlの仕様（バグ）で設定の値は反映されません。インポート後設定してください\n"
-            "v1.10 0.93rc除く\n"
-            "正常終了: 多分正常に生成されました\n"
-            "ジョブファイル「" +
-                bad + "」の中身は JSON のオブジェクト {...} でなければなりません\n");
+  EXPECT_EQ(outcome.err, std::string(texts::kNoticeTitle) + ": " +
+                             std::string(texts::kSettingNotice) + "\n" +
+                             std::string(texts::kDoneTitle) + ": " + std::string(texts::kDone) +
+                             "\n" + "ジョブファイル「" + bad +
+                             "」の中身は JSON のオブジェクト {...} でなければなりません\n");
   const std::string exo = test::ReadAll(dir.path / PathFromUtf8("案件/出力.exo"));
   EXPECT_TRUE(exo.starts_with("[exedit]\r\n")) << exo;
   EXPECT_NE(exo.find("[0]\r\nstart=91\r\nend=120\r\nlayer=1\r\n"), std::string::npos) << exo;

@@ -4,6 +4,7 @@
 // one unless the row expects a new one) and that nothing else appeared in the folder.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "conversion/messages.h"
 #include "conversion/paths.h"
 #include "conversion/text_codec.h"
 #include "support/test_support.h"
@@ -85,6 +87,13 @@ std::set<std::string> Listing(const fs::path& dir) {
   return names;
 }
 
+std::string Repeated(std::string_view piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i)
+    text += piece;
+  return text;
+}
+
 std::string ShellQuote(std::string_view text) {
   return "'" + Replace(std::string(text), "'", "'\\''") + "'";
 }
@@ -112,27 +121,40 @@ Outcome RunShell(std::string_view script, const std::vector<std::string>& args) 
 // The output folder "out" on a full disk: a small tmpfs mounted in a private namespace for
 // the child only, holding the old object file; what the tmpfs holds at the end is copied
 // back over the real folder. Without user namespaces, a file size limit makes the same
-// write fail.
+// write fail. The size in KiB decides whether the first piece of the object file still fits.
 struct FullDisk {
-  std::string script;
   std::string reason;
-};
+  bool namespaces;
 
-FullDisk FullDiskScript() {
-  if (std::system("unshare -rm sh -c 'mount -t tmpfs -o size=16k tmpfs /mnt' >/dev/null 2>&1") ==
-      0) {
-    return {R"(exec unshare -rm sh -ec '
+  std::string Script(int kibibytes) const {
+    if (!namespaces) {
+      // dash counts the limit in blocks of 512 bytes.
+      return "ulimit -f " + std::to_string(kibibytes * 2) + R"(; trap '' XFSZ; exec "$@")";
+    }
+    return R"(exec unshare -rm sh -ec '
           cp out/out.exo disk.keep
-          mount -t tmpfs -o size=16k tmpfs out
+          mount -t tmpfs -o size=)" +
+           std::to_string(kibibytes) + R"(k tmpfs out
           cp disk.keep out/out.exo
           status=0; "$@" || status=$?
           mkdir disk.after; cp -a out/. disk.after/
           umount out
           rm -rf out/* out/.[!.]* disk.keep; cp -a disk.after/. out/; rm -rf disk.after
-          exit $status' sh "$@")",
-            "No space left on device"};
+          exit $status' sh "$@")";
   }
-  return {R"(ulimit -f 8; trap '' XFSZ; exec "$@")", "File too large"};
+};
+
+FullDisk FullDiskScript() {
+  if (std::system("unshare -rm sh -c 'mount -t tmpfs -o size=16k tmpfs /mnt' >/dev/null 2>&1") ==
+      0) {
+    return {"No space left on device", true};
+  }
+  return {"File too large", false};
+}
+
+void MakeFifo(const fs::path& path) {
+  fs::remove(path);
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
 }
 
 // What a row leaves out stays as in the scene: a job on project.rpp writing out/out.exo,
@@ -143,7 +165,10 @@ struct Fault {
   std::string project = kProject;
   std::function<void(const fs::path&)> prepare = nullptr;
   const char* jobArg = "job.json";
-  bool fullDisk = false;
+  // The size in KiB of the full disk that the output folder is on; 0: no full disk.
+  int fullDisk = 0;
+  // A script run in place of the plain one, with the converter and the job as "$@".
+  const char* shell = nullptr;
   int status = 1;
   // "{dir}" stands for the folder, "{full}" for the reason a write on a full disk fails.
   std::string err;
@@ -161,11 +186,21 @@ std::string BadJob(std::string_view key, std::string_view problem) {
          "」: " + std::string(problem) + "\n";
 }
 
-const std::string kDone = "正常終了: 多分正常に生成されました\n";
+// A message on the file at path: "<file>「<path>」<problem>".
+std::string About(std::string_view file, std::string_view path, std::string_view problem) {
+  return std::string(file) + texts::Quoted(path) + std::string(problem);
+}
+
+std::string Clash(std::string_view output, std::string_view file, std::string_view kept) {
+  return std::string(texts::kErrorTitle) + ": " + texts::OutputClash(output, file, kept) + "\n";
+}
+
+const std::string kDone = std::string(texts::kDoneTitle) + ": " + std::string(texts::kDone) + "\n";
 const std::string kOutOfRange =
     "1番目のアイテムの開始フレームが扱える範囲を超えています（無限大、非数または64ビット整数の"
     "範囲外）";
-const std::string kEffectWarning = "エラー: 効果を記入したファイルに問題あり。取説参照\n";
+const std::string kEffectWarning =
+    std::string(texts::kErrorTitle) + ": " + std::string(texts::kEffectFileProblem) + "\n";
 
 // A file of about 100 MB written in pieces: head, a line of filler, tail.
 void WriteHugeLine(const fs::path& path, std::string_view head, std::string_view tail) {
@@ -201,18 +236,30 @@ void MakeFolder(const fs::path& path) {
 std::vector<Fault> Faults() {
   const std::string typeString = "文字列でなければなりません";
   const std::string typeBoolean = "true か false でなければなりません";
-  return {
+  std::vector<Fault> faults = {
       // Files that are not what they should be.
       {.name = "missing project file",
        .job = R"({"RPPPath": "無い.rpp", "EXOPath": "out/out.exo"})",
        .err = Failed("プロジェクトファイル「{dir}/無い.rpp」が見つかりません")},
       {.name = "project is a folder",
        .prepare = [](const fs::path& dir) { MakeFolder(dir / "project.rpp"); },
-       .err = Failed("プロジェクトファイル「{dir}/project.rpp」はフォルダです")},
+       .err = Failed(About(texts::kProjectFile, "{dir}/project.rpp", texts::kIsFolder))},
       {.name = "job is a folder",
        .prepare = [](const fs::path& dir) { MakeFolder(dir / "jobs"); },
        .jobArg = "jobs",
-       .err = "ジョブファイル「{dir}/jobs」はフォルダです\n"},
+       .err = About(texts::kJobFile, "{dir}/jobs", texts::kIsFolder) + "\n"},
+      // Neither read until memory runs out nor wait for a writer.
+      {.name = "project is a device",
+       .job = R"({"RPPPath": "/dev/zero", "EXOPath": "out/out.exo"})",
+       .err = Failed(About(texts::kProjectFile, "/dev/zero", texts::kIsDevice))},
+      {.name = "effect file is a FIFO without a writer",
+       .job = Job(R"(, "EffectFile": "effects.txt")"),
+       .prepare = [](const fs::path& dir) { MakeFifo(dir / "effects.txt"); },
+       .err = Failed(About(texts::kEffectFile, "{dir}/effects.txt", texts::kIsFifo))},
+      {.name = "job is a FIFO without a writer",
+       .prepare = [](const fs::path& dir) { MakeFifo(dir / "job.fifo"); },
+       .jobArg = "job.fifo",
+       .err = About(texts::kJobFile, "{dir}/job.fifo", texts::kIsFifo) + "\n"},
       {.name = "empty project", .project = "", .status = 0, .err = kDone, .exo = kHeader},
       {.name = "empty job",
        .job = "",
@@ -334,6 +381,11 @@ std::vector<Fault> Faults() {
        .err = BadJob("Effect[0].params.上下反転",
                      "チェック項目なので true か false でなければなりません")},
 
+      // A job of 100 KB used to cost 18 s and 4.5 GB before it was refused.
+      {.name = "job nested 50,000 deep",
+       .job = Job(R"(, "Effect": )" + std::string(50000, '[') + std::string(50000, ']')),
+       .err = BadJob("Effect" + Repeated("[0]", 15), texts::TooDeep(16))},
+
       // Frame rates and times at the edges of the number reader and of 64 bits.
       {.name = "fps 1e400", .job = Job(R"(, "fps": "1e400")"), .err = Failed(kOutOfRange)},
       {.name = "fps nan", .job = Job(R"(, "fps": "nan")"), .err = Failed(kOutOfRange)},
@@ -354,6 +406,26 @@ std::vector<Fault> Faults() {
        .project = "<TRACK\n<ITEM\nPOSITION 2e17\nX\nLENGTH 1\n",
        .err = Failed(kOutOfRange)},
 
+      // An output that is one of the user's own files, by name or by identity.
+      {.name = "output is the project",
+       .job = R"({"RPPPath": "project.rpp", "EXOPath": "project.rpp"})",
+       .err = Clash("{dir}/project.rpp", texts::kProjectFile, "{dir}/project.rpp")},
+      {.name = "output is a link to the project",
+       .job = R"({"RPPPath": "project.rpp", "EXOPath": "out/link.exo"})",
+       .prepare =
+           [](const fs::path& dir) { fs::create_symlink("../project.rpp", dir / "out/link.exo"); },
+       .err = Clash("{dir}/out/link.exo", texts::kProjectFile, "{dir}/project.rpp")},
+      {.name = "output is a hard link to the effect file",
+       .job = Job(R"(, "EffectFile": "effects.txt")"),
+       .prepare =
+           [](const fs::path& dir) {
+             fs::create_hard_link(dir / "out/out.exo", dir / "effects.txt");
+           },
+       .err = Clash("{dir}/out/out.exo", texts::kEffectFile, "{dir}/effects.txt")},
+      {.name = "output is the job file",
+       .job = R"({"RPPPath": "project.rpp", "EXOPath": "out/../job.json"})",
+       .err = Clash("{dir}/out/../job.json", texts::kJobFile, "{dir}/job.json")},
+
       // Where the object file cannot go.
       {.name = "output folder does not exist",
        .job = R"({"RPPPath": "project.rpp", "EXOPath": "無い/out.exo"})",
@@ -363,9 +435,57 @@ std::vector<Fault> Faults() {
        .err = Failed("出力先「{dir}/out」は通常のファイルではありません")},
       {.name = "output on a full disk",
        .project = ManyItems(100),
-       .fullDisk = true,
+       .fullDisk = 16,
        .err = Failed("出力先「{dir}/out/out.exo」に書き込めません: {full}")},
+
+      // The object file is written in pieces of 1 MiB while the objects are made, so a
+      // failure can come after some pieces were written; and of several failures, the one
+      // met first in reading, placing and encoding still wins over a failure to write.
+      {.name = "disk full after the first piece",
+       .project = ManyItems(30000),
+       .fullDisk = 2048,
+       .err = Failed("出力先「{dir}/out/out.exo」に書き込めません: {full}")},
+      {.name = "frames past 64 bits after some pieces",
+       .project = ManyItems(30000) + "<ITEM\nPOSITION 2e17\nX\nLENGTH 1\n",
+       .err = Failed(Replace(kOutOfRange, "1番目", "30001番目"))},
+      {.name = "frames past 64 bits on a full disk",
+       .project = ManyItems(30000) + "<ITEM\nPOSITION 2e17\nX\nLENGTH 1\n",
+       .fullDisk = 2048,
+       .err = Failed(Replace(kOutOfRange, "1番目", "30001番目"))},
+      {.name = "bad number at item 30,000 and no output folder",
+       .job = R"({"RPPPath": "project.rpp", "EXOPath": "無い/out.exo"})",
+       .project = ManyItems(29999) + "<ITEM\nPOSITION 1,5\nX\nLENGTH 1\n",
+       .err = Failed("プロジェクトファイル「{dir}/project.rpp」の149998行目: 位置「1,5」を数値"
+                     "として読めません")},
+      {.name = "frames past 64 bits and no output folder",
+       .job = R"({"RPPPath": "project.rpp", "EXOPath": "無い/out.exo"})",
+       .project = ManyItems(30000) + "<ITEM\nPOSITION 2e17\nX\nLENGTH 1\n",
+       .err = Failed(Replace(kOutOfRange, "1番目", "30001番目"))},
+      {.name = "unencodable character and no output folder",
+       .job = R"({"RPPPath": "project.rpp", "EXOPath": "無い/out.exo", "SrcPath": "①.mp4"})",
+       .project = ManyItems(30000),
+       .err = Failed("オブジェクトファイルの23行目（オブジェクト0）に Shift_JIS で書けない文字 "
+                     "U+2460「①」 があります: file=①.mp4")},
+      {.name = "unencodable character on a full disk",
+       .job = Job(R"(, "SrcPath": "①.mp4")"),
+       .project = ManyItems(30000),
+       .fullDisk = 16,
+       .err = Failed("オブジェクトファイルの23行目（オブジェクト0）に Shift_JIS で書けない文字 "
+                     "U+2460「①」 があります: file=①.mp4")},
   };
+#ifndef __SANITIZE_ADDRESS__
+  // The sanitizers reserve more address space than the limit allows.
+  faults.push_back(
+      // The project is read in pieces, but the effect file is held whole: 100 MB of it cannot
+      // fit in 64 MB.
+      {.name = "memory runs out",
+       .job = Job(R"(, "EffectFile": "effects.txt")"),
+       .prepare =
+           [](const fs::path& dir) { WriteHugeLine(dir / "effects.txt", "[0]\n_name=", "\n"); },
+       .shell = R"(ulimit -v 65536 && exec "$@")",
+       .err = Failed(texts::kOutOfMemory)});
+#endif
+  return faults;
 }
 
 TEST(Faults, EndInAMessageAndLeaveTheOldFile) {
@@ -383,8 +503,11 @@ TEST(Faults, EndInAMessageAndLeaveTheOldFile) {
     const std::set<std::string> before = Listing(dir);
 
     const std::string cd = "cd " + ShellQuote(PathToUtf8(dir)) + " && ";
-    const Outcome outcome = RunShell(cd + (row.fullDisk ? fullDisk.script : R"(exec "$@")"),
-                                     {PathToUtf8(dir / row.jobArg)});
+    // A converter that hangs fails its row (timeout's status 124) instead of the whole test.
+    const std::string script = row.fullDisk > 0 ? fullDisk.Script(row.fullDisk)
+                               : row.shell      ? std::string(row.shell)
+                                                : std::string(R"(exec timeout 60 "$@")");
+    const Outcome outcome = RunShell(cd + script, {PathToUtf8(dir / row.jobArg)});
 
     EXPECT_EQ(outcome.status, row.status);
     const std::string err = Replace(row.err, "{dir}", PathToUtf8(dir));
@@ -403,7 +526,10 @@ TEST(Faults, EndInAMessageAndLeaveTheOldFile) {
 
 // A converter killed at a random moment, also while it writes: the object file is always a
 // whole file, the old one or the new one. A temporary file may stay behind (nothing runs
-// after SIGKILL to remove it), but only under the converter's own hidden name.
+// after SIGKILL to remove it), but only under the converter's own hidden name. The object
+// file is written while the objects are made, over most of the run, so the kills are spread
+// evenly over the time a whole run takes: each round kills at a random moment of its own
+// eighth of it.
 TEST(Faults, KilledWhileWritingLeavesAWholeFile) {
   const test::TempDir scene;
   const fs::path& dir = scene.path;
@@ -414,20 +540,22 @@ TEST(Faults, KilledWhileWritingLeavesAWholeFile) {
   ASSERT_GT(fresh.size(), std::size_t{10} << 20);
   WriteFile(dir / "job.json", R"({"RPPPath": "project.rpp", "EXOPath": "out.exo"})");
 
-  // Kills spread over the time a whole run takes, so that some land while the file is written.
   const auto started = std::chrono::steady_clock::now();
   RunShell(R"(exec "$@" >/dev/null 2>&1)", {PathToUtf8(dir / "job.json")});
-  const auto whole = std::chrono::steady_clock::now() - started;
+  const long long whole = std::chrono::duration_cast<std::chrono::microseconds>(
+                              std::chrono::steady_clock::now() - started)
+                              .count();
   std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<long long> moment(
-      0, std::chrono::duration_cast<std::chrono::microseconds>(whole).count());
+  constexpr int kRounds = 8;
 
   // Where each kill landed: before the write began, while the temporary file was written,
   // or after the new file was in place.
   int before = 0;
   int whileWriting = 0;
   int after = 0;
-  for (int round = 0; round < 8; ++round) {
+  for (int round = 0; round < kRounds; ++round) {
+    std::uniform_int_distribution<long long> moment(whole * round / kRounds,
+                                                    whole * (round + 1) / kRounds);
     WriteFile(dir / "out.exo", kOldExo);
     const std::string job = PathToUtf8(dir / "job.json");
     const pid_t child = fork();

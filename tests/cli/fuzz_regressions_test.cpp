@@ -8,9 +8,9 @@
 
 #include "cli/job.h"
 #include "conversion/paths.h"
-#include "conversion/run.h"
 #include "conversion/text_codec.h"
 #include "support/test_support.h"
+#include "ui/run.h"
 
 namespace sequora {
 namespace {

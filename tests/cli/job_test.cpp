@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/messages.h"
 #include "conversion/paths.h"
 #include "support/test_support.h"
 
@@ -22,6 +23,13 @@ std::string ParseError(std::string_view json) {
     return e.what();
   }
   return "";
+}
+
+std::string Repeated(std::string_view piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i)
+    text += piece;
+  return text;
 }
 
 std::string Describe(const ValueRow& row) {
@@ -220,6 +228,7 @@ TEST(ParseJob, RejectsWhatItCannotTakeAtItsWord) {
   const std::string unknown = "知らないキーです";
   const std::string text = "文字列でなければなりません";
   const std::string flag = "true か false でなければなりません";
+  const std::string deep = texts::TooDeep(16);
   struct Case {
     const char* name;
     std::string json;
@@ -284,6 +293,16 @@ TEST(ParseJob, RejectsWhatItCannotTakeAtItsWord) {
        key("Effect[0].params.X.movement", "移動方法「イージング(通常)」は一覧にありません")},
       {"parameter of another effect", R"({"Effect": [{"name": "座標", "params": {"拡大率": {}}}]})",
        key("Effect[0].params.拡大率", "効果「座標」にこのパラメータはありません")},
+
+      // The job is the first of at most 16 nested containers; the 16th level still reads.
+      {"arrays nested to the limit", R"({"Effect": )" + Repeated("[", 15) + Repeated("]", 15) + "}",
+       key("Effect[0]", "{\"name\", \"params\"} のオブジェクトでなければなりません")},
+      {"arrays nested past the limit",
+       R"({"Effect": )" + Repeated("[", 16) + Repeated("]", 16) + "}",
+       key("Effect" + Repeated("[0]", 15), deep)},
+      {"objects nested past the limit",
+       R"({"Script": )" + Repeated(R"({"a": )", 16) + "1" + Repeated("}", 16) + "}",
+       key("Script" + Repeated(".a", 15), deep)},
 
       {"lone high surrogate", R"({"X": "\ud800"})", notJson},
       {"lone low surrogate", R"({"X": "\udc00"})", notJson},

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "conversion/messages.h"
 #include "effects/catalogue.h"
 #include "support/test_support.h"
 
@@ -13,11 +14,11 @@ namespace sequora {
 namespace {
 
 const std::string kNotice =
-    "注意:Aviutlの仕様（バグ）で設定の値は反映されません。インポート後設定してください\n"
-    "v1.10 0.93rc除く";
-const std::string kMissingEnd = "エラー:値を入力して実行";
+    std::string(texts::kNoticeTitle) + ":" + std::string(texts::kSettingNotice);
+const std::string kMissingEnd = std::string(texts::kErrorTitle) + ":" + std::string(texts::kFillIn);
 
-// Adds effects the way "+" does: a bare element in the list and a fresh group of rows.
+// Adds effects the way "+" does: a bare element in the list and a fresh group of rows. Names
+// outside the catalogue are listed too, as only a record filled by other means could hold them.
 void Add(MyDict& dict, EffectRows& rows, const std::string& name) {
   dict.Effect.push_back(EffectChoice{name, {}});
   dict.EffCount += 1;
@@ -92,6 +93,42 @@ TEST(AppendDefaultRows, UnknownEffectGetsNoRows) {
   AppendDefaultRows(rows, "ぼかし");
   EXPECT_TRUE(rows.values.empty());
   EXPECT_TRUE(rows.checks.empty());
+}
+
+TEST(AppendEffect, CountsWhatPlusAdds) {
+  const struct {
+    const char* name;
+    std::vector<std::string> effects;
+    std::vector<int> counters;  // EffCount, EffNum, EffCbNum, EffCount2
+    std::size_t values, checks;
+  } cases[] = {
+      {"nothing", {}, {0, 0, 0, 0}, 0, 0},
+      {"values only", {"座標"}, {1, 3, 0, 3}, 3, 0},
+      {"checks only", {"反転"}, {1, 0, 5, 3}, 0, 5},
+      {"both, twice", {"色調補正", "色調補正"}, {2, 10, 2, 6}, 10, 2},
+      {"a name outside the catalogue changes nothing", {"座標", "ぼかし"}, {1, 3, 0, 3}, 3, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MyDict dict;
+    EffectRows rows;
+    std::size_t added = 0;
+    for (const std::string& name : c.effects)
+      added += AppendEffect(dict, rows, name) ? 1u : 0u;
+    EXPECT_EQ(dict.Effect.size(), added);
+    EXPECT_EQ((std::vector<int>{dict.EffCount, dict.EffNum, dict.EffCbNum, dict.EffCount2}),
+              c.counters);
+    EXPECT_EQ(rows.values.size(), c.values);
+    EXPECT_EQ(rows.checks.size(), c.checks);
+    for (const EffectChoice& choice : dict.Effect)
+      EXPECT_TRUE(choice.pairs.empty());
+
+    ClearEffects(dict, rows);
+    EXPECT_TRUE(dict.Effect.empty());
+    EXPECT_TRUE(rows.values.empty() && rows.checks.empty());
+    EXPECT_EQ((std::vector<int>{dict.EffCount, dict.EffNum, dict.EffCbNum, dict.EffCount2}),
+              (std::vector<int>{0, 0, 0, 0}));
+  }
 }
 
 TEST(ComposeEffects, ComposesEveryParameterFromItsRow) {

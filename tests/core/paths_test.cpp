@@ -1,10 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
+#include "conversion/messages.h"
 #include "conversion/paths.h"
 #include "support/test_support.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace sequora {
 namespace {
@@ -13,7 +24,8 @@ namespace fs = std::filesystem;
 
 std::size_t EntriesIn(const fs::path& dir) {
   std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++count;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir))
+    ++count;
   return count;
 }
 
@@ -67,16 +79,110 @@ TEST(Paths, ReplaceKeepsThePermissionsOfTheOldFile) {
 }
 #endif
 
-TEST(Paths, ReadReportsMissingFilesAndFolders) {
+// A replacement written piece by piece replaces the target only at Commit; abandoned, or
+// failed at any point, it leaves the old file and nothing beside it. A failure is kept until
+// Commit, which throws it.
+TEST(Paths, ReplacementInPiecesIsWholeOrNothing) {
+  test::TempDir dir;
+  const fs::path target = dir.Write("out.exo", "old");
+  {
+    FileReplacement replacement(target);
+    EXPECT_TRUE(replacement.Write("new "));
+    EXPECT_TRUE(replacement.Write("text"));
+    EXPECT_EQ(test::ReadAll(target), "old");
+  }
+  EXPECT_EQ(test::ReadAll(target), "old");
+  EXPECT_EQ(EntriesIn(dir.path), 1u);
+  {
+    FileReplacement replacement(target);
+    replacement.Write("new ");
+    replacement.Write("text");
+    replacement.Commit();
+  }
+  EXPECT_EQ(test::ReadAll(target), "new text");
+  EXPECT_EQ(EntriesIn(dir.path), 1u);
+
+  FileReplacement missing(dir.path / "missing" / "out.exo");
+  EXPECT_FALSE(missing.Write("x"));
+  try {
+    missing.Commit();
+    ADD_FAILURE() << "no failure";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("がありません"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(EntriesIn(dir.path), 1u);
+}
+
+#ifndef _WIN32
+// A write that fails after earlier pieces went through, as on a disk that fills up: the
+// partial temporary file goes at once, and Commit reports the system's reason.
+TEST(Paths, ReplacementThatFailsInTheMiddleLeavesNoTrace) {
+  test::TempDir dir;
+  const fs::path target = dir.Write("out.exo", "old");
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = before;
+  limited.rlim_cur = 1 << 20;
+  setrlimit(RLIMIT_FSIZE, &limited);
+  FileReplacement replacement(target);
+  const bool first = replacement.Write(std::string(1 << 20, 'a'));
+  const bool second = replacement.Write("more");
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_TRUE(first);
+  EXPECT_FALSE(second);
+  EXPECT_EQ(EntriesIn(dir.path), 1u);
+  try {
+    replacement.Commit();
+    ADD_FAILURE() << "no failure";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("File too large"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(test::ReadAll(target), "old");
+}
+#endif
+
+TEST(Paths, ReadReportsWhatIsNotARegularFile) {
   test::TempDir dir;
   const fs::path file = dir.Write("日本語.rpp", std::string("a\0b", 3));
-  EXPECT_EQ(ReadFileBytes(file, "プロジェクトファイル"), std::string("a\0b", 3));
-  for (const fs::path& bad : {dir.path / "none.rpp", dir.path}) {
+  EXPECT_EQ(ReadFileBytes(file, texts::kProjectFile), std::string("a\0b", 3));
+  struct Case {
+    std::string name;
+    fs::path path;
+    std::string problem;
+  };
+  std::vector<Case> cases = {
+      {"missing", dir.path / "none.rpp", "が見つかりません"},
+      {"folder", dir.path, std::string(texts::kIsFolder)},
+  };
+#ifdef _WIN32
+  // Whether the library sees a device or no file behind these names, neither is read: the
+  // console would wait for typing.
+  cases.push_back({"NUL", "NUL", ""});
+  cases.push_back({"CON", "CON", ""});
+#else
+  // Read, /dev/zero would fill the memory; a FIFO without a writer would wait for ever.
+  cases.push_back({"device", "/dev/zero", std::string(texts::kIsDevice)});
+  const fs::path fifo = dir.path / "fifo.rpp";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  cases.push_back({"FIFO", fifo, std::string(texts::kIsFifo)});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     try {
-      ReadFileBytes(bad, "プロジェクトファイル");
-      ADD_FAILURE() << "no failure for " << bad;
+      ReadFileBytes(c.path, texts::kProjectFile);
+      ADD_FAILURE() << "no failure";
     } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find(PathToUtf8(bad)), std::string::npos) << e.what();
+      const std::string named =
+          std::string(texts::kProjectFile) + texts::Quoted(PathToUtf8(c.path));
+      if (c.problem.empty()) {
+        EXPECT_TRUE(e.what() == named + "が見つかりません" ||
+                    e.what() == named + std::string(texts::kIsDevice))
+            << e.what();
+      } else {
+        EXPECT_EQ(e.what(), named + c.problem);
+      }
     }
   }
 }

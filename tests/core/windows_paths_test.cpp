@@ -3,12 +3,15 @@
 // proof that the narrow-string traps are avoided.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "conversion/exo_writer.h"
+#include "conversion/messages.h"
 #include "conversion/paths.h"
-#include "conversion/run.h"
 #include "support/test_support.h"
 
 #ifdef _WIN32
@@ -49,7 +52,7 @@ struct Conversion {
     dict.fps = "30";
     inputs.EffectFilePath = PathToUtf8(effects);
   }
-  bool Run() { return RunConversion(dict, "", EffectRows{}, inputs, recorder.console()); }
+  bool Run() { return main(dict, inputs, recorder.console()); }
 };
 
 // The same conversion with plain names, to compare bytes against.
@@ -126,6 +129,124 @@ TEST(WindowsPaths, AFailedConversionLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(test::ReadAll(object), old);
     EXPECT_EQ(Names(dir.path), before);
   }
+}
+
+// Spellings of one file that share no text with the plain one, as a user may type or choose
+// them, or as links make them.
+struct Spelling {
+  std::string name;
+  fs::path (*spell)(const fs::path& file);
+};
+
+#ifdef _WIN32
+std::wstring UpperAscii(std::wstring text) {
+  for (wchar_t& c : text)
+    if (c >= L'a' && c <= L'z')
+      c = static_cast<wchar_t>(c - L'a' + L'A');
+  return text;
+}
+#endif
+
+std::vector<Spelling> SpellingsOfOneFile() {
+  std::vector<Spelling> spellings = {
+      {"the same text", [](const fs::path& file) { return file; }},
+      {"through . and ..",
+       [](const fs::path& file) {
+         const fs::path folder = file.parent_path();
+         return folder / "." / ".." / folder.filename() / file.filename();
+       }},
+      {"a hard link",
+       [](const fs::path& file) {
+         const fs::path link = file.parent_path() / "hard.exo";
+         fs::create_hard_link(file, link);
+         return link;
+       }},
+#ifdef _WIN32
+      {"upper case", [](const fs::path& file) { return fs::path(UpperAscii(file.wstring())); }},
+      {"forward slashes",
+       [](const fs::path& file) {
+         std::wstring text = file.wstring();
+         std::replace(text.begin(), text.end(), L'\\', L'/');
+         return fs::path(text);
+       }},
+      {"the short name",
+       [](const fs::path& file) {
+         wchar_t shortName[MAX_PATH];
+         const DWORD length = GetShortPathNameW(file.c_str(), shortName, MAX_PATH);
+         EXPECT_GT(length, 0u);
+         EXPECT_LT(length, DWORD{MAX_PATH});
+         const fs::path spelt(std::wstring(shortName, length));
+         EXPECT_NE(spelt.filename(), file.filename()) << "no short name to try";
+         return spelt;
+       }},
+      {"a \\\\?\\ path",
+       [](const fs::path& file) { return fs::path(L"\\\\?\\" + file.wstring()); }},
+#else
+      {"a symbolic link",
+       [](const fs::path& file) {
+         const fs::path link = file.parent_path() / "symbolic.exo";
+         fs::create_symlink(file.filename(), link);
+         return link;
+       }},
+#endif
+  };
+  return spellings;
+}
+
+// Writing the object file over the project or the effect file would lose them; however the
+// output names them, the run stops with a box before anything is read or written.
+TEST(WindowsPaths, AnOutputThatIsTheProjectOrTheEffectFileIsRefused) {
+  const struct {
+    std::string_view what;
+    bool project;
+  } inputs[] = {{texts::kProjectFile, true}, {texts::kEffectFile, false}};
+  for (const Spelling& spelling : SpellingsOfOneFile()) {
+    for (const auto& input : inputs) {
+      SCOPED_TRACE(spelling.name + ", " + std::string(input.what));
+      test::TempDir dir;
+      const fs::path project = dir.Write(kProjectName, kProject);
+      const fs::path effects = dir.Write(kEffectName, kEffectFile);
+      const fs::path& kept = input.project ? project : effects;
+      const fs::path output = spelling.spell(kept);
+      Conversion conversion(project, effects, output);
+      const std::set<std::string> before = Names(dir.path);
+
+      EXPECT_FALSE(conversion.Run());
+      EXPECT_EQ(conversion.recorder.events,
+                std::vector<std::string>{
+                    "box:" + std::string(texts::kErrorTitle) + ":" +
+                    texts::OutputClash(PathToUtf8(output), input.what, PathToUtf8(kept))});
+      EXPECT_EQ(test::ReadAll(project), kProject);
+      EXPECT_EQ(test::ReadAll(effects), kEffectFile);
+      EXPECT_EQ(Names(dir.path), before);
+    }
+  }
+}
+
+TEST(WindowsPaths, SameFileIsJudgedByTheFileNotTheText) {
+  test::TempDir dir;
+  const fs::path file = dir.Write(kProjectName, kProject);
+  const fs::path twin = dir.Write("twin.rpp", kProject);
+  for (const Spelling& spelling : SpellingsOfOneFile()) {
+    SCOPED_TRACE(spelling.name);
+    const fs::path spelt = spelling.spell(file);
+    EXPECT_TRUE(SameFile(file, spelt));
+    EXPECT_FALSE(SameFile(twin, spelt));
+    fs::remove(dir.path / "hard.exo");
+    fs::remove(dir.path / "symbolic.exo");
+  }
+  const fs::path missing = dir.path / "missing.rpp";
+  EXPECT_FALSE(SameFile(missing, missing));
+  EXPECT_FALSE(SameFile(file, missing));
+  EXPECT_FALSE(SameFile(file, dir.path));
+  EXPECT_FALSE(SameFile(file, ""));
+  // Neither a folder nor a device is a file that the output could replace.
+  EXPECT_FALSE(SameFile(dir.path, dir.path / "."));
+#ifdef _WIN32
+  EXPECT_FALSE(SameFile("NUL", "NUL"));
+#else
+  EXPECT_FALSE(SameFile("/dev/null", "/dev/null"));
+#endif
 }
 
 #ifdef _WIN32

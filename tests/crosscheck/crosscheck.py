@@ -837,8 +837,10 @@ def compare(case, work, cli, strict_stdout=False):
                     problems.append(first_difference(snap_a[k], snap_b[k]))
     if status_a != 0 and case.get("job2") is None and snap_a.get("out.exo") != OLD_EXO:
         problems.append("the old out.exo was changed by a failed job")
-    boxes_a = box_lines(err_a_text)
-    boxes_b = box_lines("\n".join(con.err))
+    # Boxes that name files name them under each side's own folder.
+    boxes_a = [l.replace("「" + a + os.sep, "「{dir}/").replace("「cli" + os.sep, "「{dir}/")
+               for l in box_lines(err_a_text)]
+    boxes_b = [l.replace("「" + b + os.sep, "「{dir}/") for l in box_lines("\n".join(con.err))]
     if boxes_a != boxes_b:
         problems.append(f"message boxes: cli {boxes_a[:6]}{'...' if len(boxes_a) > 6 else ''}"
                         f" ({len(boxes_a)}), reference {boxes_b[:6]} ({len(boxes_b)})")

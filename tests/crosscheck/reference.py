@@ -833,6 +833,28 @@ def encode(text):
         raise Failure(f"Shift_JIS にできない文字があります: U+{ord(ch):04X}", "not Shift_JIS")
 
 
+def _same_file(a, b):
+    """Whether a and b are one regular file, links followed."""
+    try:
+        sa, sb = os.stat(a), os.stat(b)
+    except (OSError, ValueError):
+        return False
+    return stat.S_ISREG(sa.st_mode) and (sa.st_dev, sa.st_ino) == (sb.st_dev, sb.st_ino)
+
+
+def output_clash(job, base, job_path):
+    """The message when the output is the project, the effect file or the job file itself."""
+    output = _resolve(base, job["EXOPath"])
+    kept = [(job["RPPPath"], "プロジェクトファイル"), (job["EffectFile"], "効果ファイル")]
+    kept = [(_resolve(base, p), what) for p, what in kept if p != ""]
+    kept.append((job_path, "ジョブファイル"))
+    for path, what in kept:
+        if _same_file(output, path):
+            return (f"出力先「{output}」は{what}「{path}」と同じファイルです。"
+                    "書き出すと消えてしまうので、別の出力先を指定してください")
+    return None
+
+
 def write_file(path, data):
     """Replaces path (following symbolic links) by a finished temporary file."""
     try:
@@ -878,6 +900,11 @@ def run_job(job_path, con):
         effects = compose(job["Effect"], con)
     if effects is None:
         con.failures.append("moving value without an end")
+        return 1
+    clash = output_clash(job, base, job_path)
+    if clash is not None:
+        con.box(BOX_ERROR, clash)
+        con.failures.append("output is an input")
         return 1
     try:
         if aviutl2:

@@ -31,8 +31,9 @@
 #include <string>
 #include <vector>
 
+#include "conversion/messages.h"
 #include "conversion/text_codec.h"
-#include "ui/main_window.h"
+#include "ui/qt/main_window.h"
 
 using namespace sequora;
 
@@ -45,17 +46,22 @@ struct FakeDialogs {
   QStringList calls;
 
   Dialogs Bind() {
+    const auto q = [](const std::string& text) { return QString::fromStdString(text); };
     Dialogs d;
-    d.showInfo = [this](const QString& title, const QString& text) {
-      calls << QStringLiteral("box|") + title + QLatin1Char('|') + text;
+    d.showInfo = [this, q](const std::string& title, const std::string& text) {
+      calls << QStringLiteral("box|") + q(title) + QLatin1Char('|') + q(text);
     };
-    d.openFile = [this](const QString& title, const QString& filter, const QString& dir) {
-      calls << QStringLiteral("open|") + title + QLatin1Char('|') + filter + QLatin1Char('|') + dir;
-      return Next();
+    d.openFile = [this, q](const std::string& title, const FileFilter& filter,
+                           const std::string& dir) {
+      calls << QStringLiteral("open|") + q(title) + QLatin1Char('|') + q(FilterText(filter)) +
+                   QLatin1Char('|') + q(dir);
+      return Next().toStdString();
     };
-    d.saveFile = [this](const QString& title, const QString& filter, const QString& dir) {
-      calls << QStringLiteral("save|") + title + QLatin1Char('|') + filter + QLatin1Char('|') + dir;
-      return Next();
+    d.saveFile = [this, q](const std::string& title, const FileFilter& filter,
+                           const std::string& dir) {
+      calls << QStringLiteral("save|") + q(title) + QLatin1Char('|') + q(FilterText(filter)) +
+                   QLatin1Char('|') + q(dir);
+      return Next().toStdString();
     };
     return d;
   }
@@ -82,8 +88,8 @@ struct Harness {
     dict.SrcLastDir = "C:/start/src";
     w = CreateMainWindow(dict);
     w->dialogs = dialogs.Bind();
-    w->out = [this](const std::string& line) { out.push_back(line); };
-    w->err = [this](const std::string& line) { err.push_back(line); };
+    w->dialogs.out = [this](const std::string& line) { out.push_back(line); };
+    w->dialogs.err = [this](const std::string& line) { err.push_back(line); };
     w->window->show();
     (void)QTest::qWaitForWindowExposed(w->window.get());
   }
@@ -94,6 +100,11 @@ struct Harness {
     if (!widget)
       qFatal("no widget %s", qPrintable(name));
     return widget;
+  }
+  // A widget of value row n: "Movement", "End", "Setting", ...
+  template <typename T>
+  T* Value(std::size_t n, const char* part) const {
+    return Find<T>(QStringLiteral("value%1%2").arg(n).arg(QLatin1String(part)));
   }
   void Click(const QString& name) { QTest::mouseClick(Find<QPushButton>(name), Qt::LeftButton); }
   void Set(const QString& name, const QString& text) { Find<QLineEdit>(name)->setText(text); }
@@ -183,8 +194,6 @@ const QByteArray kProject =
     "  >\n"
     ">\n";
 
-const QByteArray kEmptyProject = "<REAPER_PROJECT 0.1 \"7.0\" 1700000000\n  <TRACK {A}\n  >\n>\n";
-
 const char* const kHeader =
     "[exedit]\nwidth=1280\nheight=720\nrate=60\nscale=1\nlength=10914\naudio_rate=44100\n"
     "audio_ch=2";
@@ -196,11 +205,11 @@ QByteArray ShiftJis(const std::string& utf8) {
   return QByteArray::fromStdString(bytes);
 }
 
-const QString kNotice = QStringLiteral(
-    "注意|Aviutlの仕様（バグ）で設定の値は反映されません。インポート後設定してください\n"
-    "v1.10 0.93rc除く");
-const QString kDone = QStringLiteral("正常終了|多分正常に生成されました");
-const QString kMissingInput = QStringLiteral("エラー|値を入力して実行");
+QString Box(std::string_view title, std::string_view text) {
+  return QString::fromStdString(std::string(title) + "|" + std::string(text));
+}
+const QString kNotice = Box(texts::kNoticeTitle, texts::kSettingNotice);
+const QString kDone = Box(texts::kDoneTitle, texts::kDone);
 
 }  // namespace
 
@@ -221,16 +230,13 @@ class WindowTest : public QObject {
 
   void layout();
   void tabOrderAndSizes();
-  void browseButtons();
-  void browseWithoutOrWithBrokenConfig();
+  void browseShowsThePath();
   void dropProjectFile();
   void effectRows();
   void effectColumnScrolls();
-  void trackEntry();
-  void requiredFields();
-  void compositionBoxes();
+  void controlsReachTheHandlers();
   void fullRun();
-  void failedRunKeepsExistingFile();
+  void geometryOfTheLayer();
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
@@ -462,98 +468,37 @@ void WindowTest::tabOrderAndSizes() {
   QVERIFY(qAbs(cell.center().y() - centre.center().y()) <= 1);
 }
 
-void WindowTest::browseButtons() {
+// The rules of the browse buttons are tested on the window layer; here, that the chosen path
+// reaches the entry and that what was typed elsewhere stays as typed.
+void WindowTest::browseShowsThePath() {
   Harness h;
-  QString rppDir = "C:/old/rpp", exoDir = "C:/old/exo", srcDir = "C:/old/src";
-  const auto config = [&] {
-    return ("[Directory]\r\nrppdir = " + rppDir + "\r\nexodir = " + exoDir +
-            "\r\nsrcdir = " + srcDir + "\r\n\r\n")
-        .toUtf8();
-  };
-  WriteFile("config.ini",
-            "[Directory]\nRPPDir = C:/old/rpp\nEXODir: C:/old/exo\nSrcDir=C:/old/src\n");
-
-  const QString openRpp = "open||REAPERプロジェクトファイル (*.rpp)|C:/start/rpp";
-  const QString saveExo =
-      "save|EXOファイル保存場所の選択|Aviutlオブジェクトファイル (*.exo)|C:/start/exo";
-  const QString openSrc = "open||動画ファイル (*)|C:/start/src";
-  const QString openEff = "open||ファイル (*)|C:/start/exo";
-  struct Row {
-    const char* name;
-    const char* button;
-    QString answer;
-    QString dialog;
-    const char* entry;
-    QString entryText;
-    QString* stored;  // the remembered directory that changes, if any
-    QString storedText;
-  };
-  const Row rows[] = {
-      {"project", "RPPSelelctBtn", "C:/music/song.rpp", openRpp, "RPPPath", "C:/music/song.rpp",
-       &rppDir, "C:/music"},
-      {"project at a root", "RPPSelelctBtn", "D:/song.rpp", openRpp, "RPPPath", "D:/song.rpp",
-       &rppDir, "D:/"},
-      {"output gets .exo", "EXOSaveBtn", "E:/out/movie.EXO", saveExo, "EXOPath",
-       "E:/out/movie.EXO.exo", &exoDir, "E:/out"},
-      {"output keeps .exo", "EXOSaveBtn", "E:/out2/movie.exo", saveExo, "EXOPath",
-       "E:/out2/movie.exo", &exoDir, "E:/out2"},
-      {"source", "SelectSrc", "F:/素材/clip.mp4", openSrc, "SrcPath", "F:/素材/clip.mp4", &srcDir,
-       "F:/素材"},
-      {"effect file stores nothing",
-       "SelectEffConf",
-       "G:/fx/effects.txt",
-       openEff,
-       "EffectFilePath",
-       "G:/fx/effects.txt",
-       nullptr,
-       {}},
-      {"cancelled project", "RPPSelelctBtn", "", openRpp, "RPPPath", "D:/song.rpp", nullptr, {}},
-      {"cancelled output", "EXOSaveBtn", "", saveExo, "EXOPath", "E:/out2/movie.exo", nullptr, {}},
-      {"cancelled source", "SelectSrc", "", openSrc, "SrcPath", "F:/素材/clip.mp4", nullptr, {}},
-      {"cancelled effect file",
-       "SelectEffConf",
-       "",
-       openEff,
-       "EffectFilePath",
-       "G:/fx/effects.txt",
-       nullptr,
-       {}},
-  };
-  bool first = true;
-  for (const Row& row : rows) {
-    h.dialogs.calls.clear();
-    h.dialogs.answers = {row.answer};
-    h.Click(row.button);
-    QCOMPARE(h.dialogs.calls, QStringList{row.dialog});
-    QCOMPARE(h.Find<QLineEdit>(row.entry)->text(), row.entryText);
-    if (row.stored)
-      *row.stored = row.storedText;
-    // The file keeps its own form until the first store rewrites it.
-    if (!first || row.stored)
-      QCOMPARE(ReadFile("config.ini"), config());
-    first = first && !row.stored;
-  }
-  QVERIFY(h.err.empty());
-}
-
-void WindowTest::browseWithoutOrWithBrokenConfig() {
-  Harness h;
+  h.Set("SrcPath", "typed/clip.mp4");
+  auto* track = h.Find<QLineEdit>("Track");
+  track->setFocus();
+  QTest::keyClicks(track, "1,3");
+  QTest::keyClick(track, Qt::Key_Left);
   h.dialogs.answers = {"C:/music/song.rpp"};
   h.Click("RPPSelelctBtn");
+  QCOMPARE(h.dialogs.calls, QStringList{"open||REAPERプロジェクトファイル (*.rpp)|C:/start/rpp"});
   QCOMPARE(h.Find<QLineEdit>("RPPPath")->text(), QStringLiteral("C:/music/song.rpp"));
-  QVERIFY(!QFile::exists("config.ini"));
+  QCOMPARE(h.Find<QLineEdit>("SrcPath")->text(), QStringLiteral("typed/clip.mp4"));
+  QCOMPARE(track->text(), QStringLiteral("1,3"));
+  // An entry whose text did not change keeps its cursor and its undo history.
+  QCOMPARE(track->cursorPosition(), 2);
+  QVERIFY(track->isUndoAvailable());
 
-  const QByteArray broken = "[Directory]\nrppdir /old\n";
-  WriteFile("config.ini", broken);
-  h.dialogs.answers = {"D:/other/take.rpp"};
-  h.Click("RPPSelelctBtn");
-  QCOMPARE(h.Find<QLineEdit>("RPPPath")->text(), QStringLiteral("D:/other/take.rpp"));
-  QCOMPARE(ReadFile("config.ini"), broken);
-  QCOMPARE(h.err, (std::vector<std::string>{
-                      "RPPSelelctBtn: フォルダを記憶できませんでした: config.ini: 2行目: "
-                      "セクションの見出しでもキーの行でもありません (「=」か「:」がありません) "
-                      "(ファイルは変更していません)"}));
-  QVERIFY(h.Boxes().isEmpty());
+  h.dialogs.answers = {"E:/out/movie.EXO", ""};
+  h.Click("EXOSaveBtn");
+  QCOMPARE(h.Find<QLineEdit>("EXOPath")->text(), QStringLiteral("E:/out/movie.EXO.exo"));
+  h.Click("EXOSaveBtn");
+  QCOMPARE(h.Find<QLineEdit>("EXOPath")->text(), QStringLiteral("E:/out/movie.EXO.exo"));
+  h.dialogs.answers = {"F:/素材/clip.mp4", "G:/fx/effects.txt"};
+  h.Click("SelectSrc");
+  h.Click("SelectEffConf");
+  QCOMPARE(h.Find<QLineEdit>("SrcPath")->text(), QStringLiteral("F:/素材/clip.mp4"));
+  QCOMPARE(h.Find<QLineEdit>("EffectFilePath")->text(), QStringLiteral("G:/fx/effects.txt"));
+  QVERIFY(!QFile::exists("config.ini"));
+  QVERIFY(h.err.empty());
 }
 
 void WindowTest::dropProjectFile() {
@@ -669,158 +614,66 @@ void WindowTest::effectColumnScrolls() {
   QVERIFY(h.w->window->minimumHeight() <=
           std::max(h.Find<QFrame>("leftColumn")->height(), available));
   // Every row can be scrolled to.
-  QWidget* last = h.w->settingEntries.back();
+  QWidget* last = h.Value<QLineEdit>(89, "Setting");
   scroll->ensureWidgetVisible(last);
   const QRect shown(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
   QVERIFY(scroll->viewport()->rect().contains(shown));
 }
 
-void WindowTest::trackEntry() {
-  // The track list is read before the required fields are checked, so a run with empty
-  // paths shows what the entry selects.
-  using Tracks = std::optional<std::vector<std::uint64_t>>;
-  const struct {
-    const char* name;
-    QString text;
-    Tracks expected;
-  } rows[] = {
-      {"two tracks", "1,3", std::vector<std::uint64_t>{1, 3}},
-      {"a blank drops the piece", "1, 3", std::vector<std::uint64_t>{1}},
-      {"leading zeros", "01,3", std::vector<std::uint64_t>{1, 3}},
-      {"no number", "a,b", std::vector<std::uint64_t>{}},
-      {"full-width digits", "１,３", std::vector<std::uint64_t>{1, 3}},
-      {"full-width comma", "１，３", std::vector<std::uint64_t>{}},
-      {"empty entry", "", std::nullopt},
-  };
-  Harness h;
-  for (const auto& row : rows) {
-    h.dialogs.calls.clear();
-    h.Set("Track", row.text);
-    h.Click("Run");
-    QVERIFY2(h.dict.Track == row.expected, row.name);
-    QCOMPARE(h.Boxes(), QStringList{kMissingInput});
-  }
-}
-
-void WindowTest::requiredFields() {
-  WriteFile("empty.rpp", kEmptyProject);
-  const struct {
-    const char* name;
-    QString rpp, exo, fps;
-    QStringList boxes;
-  } rows[] = {
-      {"everything empty", "", "", "", {kMissingInput}},
-      {"no project", "", "out.exo", "60", {kMissingInput}},
-      {"no output", "empty.rpp", "", "60", {kMissingInput}},
-      {"no frame rate", "empty.rpp", "out.exo", "", {kMissingInput}},
-      {"a blank frame rate is filled", "empty.rpp", "out.exo", " ", {kDone}},
-  };
-  for (const auto& row : rows) {
-    Harness h;
-    h.Set("RPPPath", row.rpp);
-    h.Set("EXOPath", row.exo);
-    h.Find<QLineEdit>("fps")->clear();
-    QTest::keyClicks(h.Find<QLineEdit>("fps"), row.fps);
-    h.Click("Run");
-    QCOMPARE(h.Boxes(), row.boxes);
-    // The window was copied before the check stopped the run.
-    QCOMPARE(QString::fromStdString(h.dict.fps), row.fps);
-    QCOMPARE(QString::fromStdString(h.dict.RPPPath), row.rpp);
-    QCOMPARE(ReadFile("out.exo"),
-             row.boxes == QStringList{kDone} ? ShiftJis(kHeader) : QByteArray("<missing>"));
-    QFile::remove("out.exo");
-  }
-}
-
-void WindowTest::compositionBoxes() {
+// Every kind of control, set as a user would, reaches the handlers: typed entries, ticked
+// boxes, the rows' choosers, entries and check boxes, the effect chooser.
+void WindowTest::controlsReachTheHandlers() {
   WriteFile("song.rpp", kProject);
-  using Pairs = std::vector<std::pair<std::string, std::string>>;
-  const auto move = [](Harness& h, int row, const QString& movement, const QString& end,
-                       const QString& setting = {}) {
-    h.w->movementChoosers[static_cast<std::size_t>(row)]->setCurrentText(movement);
-    h.w->endEntries[static_cast<std::size_t>(row)]->setText(end);
-    h.w->settingEntries[static_cast<std::size_t>(row)]->setText(setting);
-  };
-  const struct {
-    const char* name;
-    std::function<void(Harness&)> setup;
-    QStringList boxes;
-    std::vector<Pairs> pairs;  // per effect after the run
-  } rows[] = {
-      {"linear move",
-       [&](Harness& h) {
-         h.Add("座標");
-         move(h, 0, "直線移動", "100");
-         h.w->endEntries[1]->setText("ignored");  // Y stays on 移動なし
-       },
-       {kNotice, kDone},
-       {{{"X", "0.0,100,1"}, {"Y", "0.0"}, {"Z", "0.0"}}}},
-      {"repeated move with a setting",
-       [&](Harness& h) {
-         h.Add("座標");
-         move(h, 0, "反復移動", "100", "5");
-       },
-       {kNotice, kDone},
-       {{{"X", "0.0,100,8,5"}, {"Y", "0.0"}, {"Z", "0.0"}}}},
-      {"script movement ignores the setting and shows no notice",
-       [&](Harness& h) {
-         h.Add("座標");
-         move(h, 2, "スクリプト(終了値,15@スクリプト名,)", "100,15@name", "7");
-       },
-       {kDone},
-       {{{"X", "0.0"}, {"Y", "0.0"}, {"Z", "0.0,100,15@name,"}}}},
-      {"a missing end stops before later notices",
-       [&](Harness& h) {
-         h.Add("座標");
-         h.Add("座標");
-         move(h, 0, "直線移動", "");
-         move(h, 3, "直線移動", "100");
-       },
-       {kMissingInput},
-       {{}, {}}},
-      {"check parameters",
-       [&](Harness& h) {
-         h.Add("反転");
-         h.w->checkButtons[0]->setChecked(true);
-       },
-       {kDone},
-       {{{"上下反転", "1"},
-         {"左右反転", "0"},
-         {"輝度反転", "0"},
-         {"色相反転", "0"},
-         {"透明度反転", "0"}}}},
-  };
-  for (const auto& row : rows) {
-    Harness h;
-    h.Set("RPPPath", "song.rpp");
-    h.Set("EXOPath", "out.exo");
-    row.setup(h);
-    // Twice: the pairs are composed afresh, not appended.
-    for (int run = 0; run < 2; ++run) {
-      h.dialogs.calls.clear();
-      h.Click("Run");
-      QCOMPARE(h.Boxes(), row.boxes);
-      QCOMPARE(h.dict.Effect.size(), row.pairs.size());
-      for (std::size_t i = 0; i < row.pairs.size(); ++i) {
-        if (row.boxes.back() == kDone)
-          QVERIFY2(h.dict.Effect[i].pairs == row.pairs[i], row.name);
-      }
-    }
-    QCOMPARE(QFile::exists("out.exo"), row.boxes.back() == kDone);
-    QFile::remove("out.exo");
-  }
-
-  // A movement typed outside the table stops the run with a box that names it.
   Harness h;
   h.Set("RPPPath", "song.rpp");
   h.Set("EXOPath", "out.exo");
+  auto* fps = h.Find<QLineEdit>("fps");
+  fps->clear();
+  QTest::keyClicks(fps, "30");
+  QTest::keyClicks(h.Find<QLineEdit>("Track"), "1");
+  h.Set("Size", "80.0");
+  h.Tick("IsExSet");
+  h.Tick("IsAlpha");
+  h.Add("反転");
   h.Add("座標");
-  move(h, 0, "斜め移動", "100");
+  h.Find<QCheckBox>("check1")->setChecked(true);
+  h.Value<QComboBox>(0, "Movement")->setCurrentText("反復移動");
+  h.Value<QLineEdit>(0, "End")->setText("100");
+  h.Value<QLineEdit>(0, "Setting")->setText("5");
+  h.Value<QLineEdit>(1, "Start")->setText("7");
   h.Click("Run");
-  QCOMPARE(h.Boxes().size(), 1);
-  QVERIFY(h.Boxes()[0].startsWith("エラー|"));
-  QVERIFY(h.Boxes()[0].contains("斜め移動"));
-  QVERIFY(!QFile::exists("out.exo"));
+
+  QCOMPARE(h.Boxes(), (QStringList{kNotice, kDone}));
+  QCOMPARE(h.dict.fps, std::string("30"));
+  QCOMPARE(h.dict.Size, std::string("80.0"));
+  QCOMPARE(h.dict.IsExSet, std::string("1"));
+  QCOMPARE(h.dict.IsAlpha, std::string("1"));
+  QCOMPARE(h.dict.IsLoop, std::string("0"));
+  QVERIFY(h.dict.Track == (std::optional<std::vector<std::uint64_t>>{{1}}));
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  QVERIFY(h.dict.Effect.size() == 2);
+  QVERIFY((h.dict.Effect[0].pairs == Pairs{{"上下反転", "0"},
+                                           {"左右反転", "1"},
+                                           {"輝度反転", "0"},
+                                           {"色相反転", "0"},
+                                           {"透明度反転", "0"}}));
+  QVERIFY((h.dict.Effect[1].pairs == Pairs{{"X", "0.0,100,8,5"}, {"Y", "7"}, {"Z", "0.0"}}));
+  QVERIFY(QFile::exists("out.exo"));
+
+  // The state holds what every control shows.
+  const std::vector<ControlSpec>& specs = Controls();
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    const QWidget* widget = h.w->controls[i];
+    QCOMPARE(widget->objectName(), QString::fromStdString(specs[i].objectName));
+    if (auto* check = qobject_cast<const QCheckBox*>(widget))
+      QCOMPARE(BoundCheck(h.w->state, specs[i]), std::optional<bool>(check->isChecked()));
+    if (auto* edit = qobject_cast<const QLineEdit*>(widget))
+      QCOMPARE(*BoundText(h.w->state, specs[i]), edit->text().toStdString());
+  }
+  // A name typed into the effect chooser reaches "+".
+  h.dialogs.calls.clear();
+  h.Add("ぼかし");
+  QCOMPARE(h.Boxes(), QStringList{"エラー|「ぼかし」は追加できる効果の一覧にありません"});
 }
 
 void WindowTest::fullRun() {
@@ -834,8 +687,8 @@ void WindowTest::fullRun() {
   h.Tick("IsFlipHEvenObj");
   h.Tick("AlternateLayers");
   h.Add("座標");
-  h.w->movementChoosers[0]->setCurrentText("直線移動");
-  h.w->endEntries[0]->setText("100");
+  h.Value<QComboBox>(0, "Movement")->setCurrentText("直線移動");
+  h.Value<QLineEdit>(0, "End")->setText("100");
   // Two lines: the box's line break reaches the conversion as LF.
   h.Find<QPlainTextEdit>("ScriptText")->setPlainText("a\nb");
   h.Click("Run");
@@ -870,32 +723,72 @@ void WindowTest::fullRun() {
   QVERIFY(written.contains("\r\n\x83\x8b\x81\x5b\x83\x76\x8d\xc4\x90\xb6=1\r\n"));
 }
 
-void WindowTest::failedRunKeepsExistingFile() {
-  WriteFile("song.rpp", kProject);
-  const struct {
-    const char* name;
-    std::function<void(Harness&)> setup;
-    QString named;  // what the messages must name
-  } rows[] = {
-      {"missing effect file", [](Harness& h) { h.Set("EffectFilePath", "nofx.txt"); }, "nofx.txt"},
-      {"unencodable source path", [](Harness& h) { h.Set("SrcPath", "C:/①.mp4"); }, "①"},
-      {"missing project", [](Harness& h) { h.Set("RPPPath", "gone.rpp"); }, "gone.rpp"},
+// The geometry the layer computes for renderers without layouts, fed with Qt's natural sizes,
+// puts every frame and control where Qt's layouts put them: a second renderer that follows
+// it draws the same window.
+void WindowTest::geometryOfTheLayer() {
+  Harness h;
+  h.Add("座標");
+  h.Add("反転");
+  QWidget* window = h.w->window.get();
+  window->resize(1, 1);
+  QApplication::processEvents();
+  const auto natural = [](const QWidget* widget) {
+    const QSize s =
+        widget->sizeHint().expandedTo(widget->minimumSize()).boundedTo(widget->maximumSize());
+    return Size{s.width(), s.height()};
   };
-  for (const auto& row : rows) {
-    WriteFile("out.exo", "old bytes");
-    Harness h;
-    h.Set("RPPPath", "song.rpp");
-    h.Set("EXOPath", "out.exo");
-    row.setup(h);
-    h.Click("Run");
-    QCOMPARE(h.Boxes().size(), 1);
-    QVERIFY2(h.Boxes()[0].startsWith("エラー|変換できませんでした。\n"), row.name);
-    QVERIFY2(h.Boxes()[0].contains(row.named), qPrintable(h.Boxes()[0]));
-    QCOMPARE(h.err.size(), std::size_t{1});
-    QVERIFY2(QString::fromStdString(h.err[0]).startsWith("Run: 変換できませんでした: "), row.name);
-    QVERIFY2(QString::fromStdString(h.err[0]).contains(row.named), row.name);
-    QCOMPARE(ReadFile("out.exo"), QByteArray("old bytes"));
+  const std::vector<ControlSpec>& specs = Controls();
+  std::vector<EffectGroupLayout> groups = LayOutEffectRows(h.dict);
+  const auto measure = [&](const ControlSpec& spec) {
+    for (std::size_t i = 0; i < specs.size(); ++i)
+      if (&specs[i] == &spec)
+        return natural(h.w->controls[i]);
+    for (std::size_t g = 0; g < groups.size(); ++g)
+      for (std::size_t i = 0; i < groups[g].controls.size(); ++i)
+        if (&groups[g].controls[i] == &spec)
+          return natural(h.w->rowGroups[g].widgets[i]);
+    return Size{};
+  };
+  const int bar = h.w->rowsScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const WindowGeometry g =
+      LayOutWindow(groups, measure, window->screen()->availableGeometry().height(), bar,
+                   {window->width(), window->height()});
+  QCOMPARE(g.minimum.width, window->width());
+  QCOMPARE(g.minimum.height, window->height());
+  QStringList differences;
+  const auto compare = [&](const std::string& name, const QRect& r, const Rect& e) {
+    if (r != QRect(e.x, e.y, e.width, e.height))
+      differences << QStringLiteral("%1: Qt %2,%3 %4x%5, layer %6,%7 %8x%9")
+                         .arg(QString::fromStdString(name))
+                         .arg(r.x())
+                         .arg(r.y())
+                         .arg(r.width())
+                         .arg(r.height())
+                         .arg(e.x)
+                         .arg(e.y)
+                         .arg(e.width)
+                         .arg(e.height);
+  };
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    const QWidget* widget = h.w->controls[i];
+    const QRect r(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    compare(specs[i].objectName + " " + specs[i].text, r, g.controls[i]);
   }
+  for (std::size_t gi = 0; gi < groups.size(); ++gi)
+    for (std::size_t i = 0; i < groups[gi].controls.size(); ++i) {
+      const QWidget* widget = h.w->rowGroups[gi].widgets[i];
+      const QRect r(widget->mapTo(h.w->rowsFrame, QPoint(0, 0)), widget->size());
+      compare(groups[gi].controls[i].objectName, r, g.effectRows[gi][i]);
+    }
+  const QRect column(h.w->rowsScroll->mapTo(window, QPoint(0, 0)), h.w->rowsScroll->size());
+  compare("effectScroll", column, g.effectColumn);
+  for (std::size_t f = 0; f < Frames().size(); ++f) {
+    const auto* frame = h.Find<QFrame>(QString::fromUtf8(Frames()[f].objectName.data()));
+    compare(std::string(Frames()[f].objectName),
+            QRect(frame->mapTo(window, QPoint(0, 0)), frame->size()), g.frames[f]);
+  }
+  QVERIFY2(differences.isEmpty(), qPrintable(differences.join('\n')));
 }
 
 QTEST_MAIN(WindowTest)

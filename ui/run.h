@@ -1,8 +1,10 @@
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "conversion/console.h"
+#include "conversion/exo_writer.h"
 #include "conversion/project_reader.h"
 #include "conversion/settings.h"
 #include "effects/compose.h"
@@ -13,11 +15,14 @@ namespace sequora {
 // give track numbers; other pieces are dropped. Absent for an empty entry.
 TrackFilter ParseTrackList(std::string_view text);
 
-// What the run button does once the window has been copied into dict: the track list, the
-// check of the required fields, the composition of the effect rows and the conversion.
+// The run button's work once the window (or a job file) has been copied into dict: the track
+// list, the check of the required fields, the composition of the effect rows and the
+// conversion. The window's Run handler and the headless converter both end here.
 // Returns true when the object file was written; false when a check stopped the run after
-// telling the user. Throws std::runtime_error when the conversion fails.
+// telling the user. Throws std::runtime_error when the conversion fails. alsoKept: files
+// besides the project and the effect file that the output must not replace.
 bool RunConversion(MyDict& dict, std::string_view trackText, const EffectRows& rows,
-                   const WindowInputs& inputs, const Console& console);
+                   const WindowInputs& inputs, const Console& console,
+                   std::span<const KeptFile> alsoKept = {});
 
 }  // namespace sequora

@@ -1,8 +1,9 @@
-#include "conversion/run.h"
+#include "ui/run.h"
 
 #include <limits>
 
 #include "conversion/exo_writer.h"
+#include "conversion/messages.h"
 #include "conversion/text_codec.h"
 #include "conversion/unicode.h"
 
@@ -48,16 +49,16 @@ TrackFilter ParseTrackList(std::string_view text) {
 }
 
 bool RunConversion(MyDict& dict, std::string_view trackText, const EffectRows& rows,
-                   const WindowInputs& inputs, const Console& console) {
+                   const WindowInputs& inputs, const Console& console,
+                   std::span<const KeptFile> alsoKept) {
   dict.Track = ParseTrackList(trackText);
   if (dict.RPPPath.empty() || dict.EXOPath.empty() || dict.fps.empty()) {
-    console.showInfo("エラー", "値を入力して実行");
+    console.showInfo(std::string(texts::kErrorTitle), std::string(texts::kFillIn));
     return false;
   }
   if (!ComposeEffects(dict, rows, console))
     return false;
-  main(dict, inputs, console);
-  return true;
+  return main(dict, inputs, console, alsoKept);
 }
 
 }  // namespace sequora

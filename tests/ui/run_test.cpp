@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "conversion/messages.h"
 #include "conversion/paths.h"
-#include "conversion/run.h"
 #include "support/test_support.h"
+#include "ui/run.h"
 
 namespace sequora {
 namespace {
@@ -47,7 +48,8 @@ TEST(TrackList, Pieces) {
 
 std::size_t Entries(const fs::path& dir) {
   std::size_t count = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++count;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
+    ++count;
   return count;
 }
 
@@ -83,7 +85,8 @@ TEST(Run, RequiredFieldsStopBeforeConverting) {
     RunFixture f;
     row.clear(f.dict);
     EXPECT_FALSE(f.Run("1,3"));
-    EXPECT_EQ(f.recorder.Boxes(), std::vector<std::string>{"エラー:値を入力して実行"});
+    EXPECT_EQ(f.recorder.Boxes(), std::vector<std::string>{std::string(texts::kErrorTitle) + ":" +
+                                                           std::string(texts::kFillIn)});
     EXPECT_FALSE(fs::exists(f.exo));
     // What the run button stored stays stored.
     EXPECT_EQ(f.dict.Track, (TrackFilter{std::vector<std::uint64_t>{1, 3}}));
@@ -97,7 +100,8 @@ TEST(Run, WritesTheFileThenReportsCompletion) {
   const std::string bytes = test::ReadAll(f.exo);
   EXPECT_NE(bytes.find("start=31\r\nend=40\r\nlayer=1\r\n"), std::string::npos);
   EXPECT_EQ(bytes.find("start=16"), std::string::npos);
-  EXPECT_EQ(f.recorder.Boxes(), std::vector<std::string>{"正常終了:多分正常に生成されました"});
+  EXPECT_EQ(f.recorder.Boxes(), std::vector<std::string>{std::string(texts::kDoneTitle) + ":" +
+                                                         std::string(texts::kDone)});
 }
 
 TEST(Run, BlankFrameRatePassesTheCheckAndWorksWithoutItems) {
@@ -132,7 +136,8 @@ TEST(Run, FailuresLeaveTheOldFileUntouched) {
     const std::size_t entriesBefore = Entries(f.dir.path);
     EXPECT_THROW(f.Run(), std::runtime_error);
     EXPECT_EQ(test::ReadAll(f.exo), old);
-    for (const auto& box : f.recorder.Boxes()) EXPECT_EQ(box.find("正常終了"), std::string::npos);
+    for (const auto& box : f.recorder.Boxes())
+      EXPECT_EQ(box.find(texts::kDoneTitle), std::string::npos);
     EXPECT_EQ(Entries(f.dir.path), entriesBefore);  // no temporary file left behind
   }
 }

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Every title and message of the boxes the program shows, in one place for the code that
+// shows them and the tests that expect them. The headless converter prints the same texts as
+// "title: text" lines, and the cross-check's reference converter repeats them.
+namespace sequora::texts {
+
+// Box titles.
+inline constexpr std::string_view kErrorTitle = "エラー";
+inline constexpr std::string_view kNoticeTitle = "注意";
+inline constexpr std::string_view kDoneTitle = "正常終了";
+
+// A required entry (project, object file, frame rate, a moving parameter's end) is empty.
+inline constexpr std::string_view kFillIn = "値を入力して実行";
+// The object file was written.
+inline constexpr std::string_view kDone = "多分正常に生成されました";
+// Shown for every moving parameter whose movement has a code: AviUtl drops the setting of an
+// imported movement, so the user has to set it again after importing.
+inline constexpr std::string_view kSettingNotice =
+    "Aviutlの仕様（バグ）で設定の値は反映されません。インポート後設定してください\n"
+    "v1.10 0.93rc除く";
+
+// The effect file has lines before its first section header; the conversion goes on.
+inline constexpr std::string_view kEffectFileProblem = "効果を記入したファイルに問題あり。取説参照";
+
+// A failure outside the user's reach ends a window handler with an error box
+// "<what could not be done>。\n<reason>" and the line "<handler>: <what>: <reason>" on
+// standard error. These say what could not be done.
+inline constexpr std::string_view kCannotAddEffect = "効果を追加できませんでした";
+inline constexpr std::string_view kCannotClearEffects = "効果をクリアできませんでした";
+inline constexpr std::string_view kCannotConvert = "変換できませんでした";
+// Only on standard error: the entry keeps the chosen path and the user needs no box.
+inline constexpr std::string_view kCannotRemember = "フォルダを記憶できませんでした";
+// The Windows window could not create or place its controls.
+inline constexpr std::string_view kCannotUpdateWindow = "ウィンドウを更新できませんでした";
+// The reason given when a failure carries none.
+inline constexpr std::string_view kUnknownFailure = "原因の分からない失敗です";
+
+// The reason given for a failure that is not the program's own, in place of the C++ name of
+// what was thrown. Memory ran out:
+inline constexpr std::string_view kOutOfMemory = "メモリが足りなくなりました";
+// A text or a list longer than the library can hold:
+inline constexpr std::string_view kTooLarge = "扱える大きさを超えるデータがありました";
+// A slip inside the program, or a library's failure of no known kind:
+inline constexpr std::string_view kInternalFailure = "プログラム内部の予期しない失敗です";
+
+// The files the program reads, as messages name them.
+inline constexpr std::string_view kProjectFile = "プロジェクトファイル";
+inline constexpr std::string_view kEffectFile = "効果ファイル";
+inline constexpr std::string_view kJobFile = "ジョブファイル";
+
+// Ends a message "<file>「<path>」..." about a file that was to be read and is none.
+inline constexpr std::string_view kIsFolder = "はフォルダです";
+inline constexpr std::string_view kIsFifo = "は通常のファイルではなく名前付きパイプです";
+inline constexpr std::string_view kIsDevice = "は通常のファイルではなくデバイスです";
+inline constexpr std::string_view kIsSocket = "は通常のファイルではなくソケットです";
+inline constexpr std::string_view kIsNotRegular = "は通常のファイルではありません";
+
+inline std::string Quoted(std::string_view text) {
+  return "「" + std::string(text) + "」";
+}
+
+// "+" with a typed name that the effect chooser does not list.
+inline std::string NotAddable(std::string_view effectName) {
+  return Quoted(effectName) + "は追加できる効果の一覧にありません";
+}
+
+// The error box of a failed window handler.
+inline std::string HandlerFailure(std::string_view failure, std::string_view reason) {
+  return std::string(failure) + "。\n" + std::string(reason);
+}
+
+// The error box of a run whose output is one of the files it must keep: output as the user
+// gave it, file as kProjectFile, keptPath as given for that file.
+inline std::string OutputClash(std::string_view output, std::string_view file,
+                               std::string_view keptPath) {
+  return "出力先" + Quoted(output) + "は" + std::string(file) + Quoted(keptPath) +
+         "と同じファイルです。書き出すと消えてしまうので、別の出力先を指定してください";
+}
+
+// A failure in a file operation, the file named when known, with the system's reason.
+inline std::string FileOperationFailed(std::string_view path, std::string_view reason) {
+  return "ファイルの操作に失敗しました" + (path.empty() ? std::string() : Quoted(path)) + ": " +
+         std::string(reason);
+}
+
+// A failure of the operating system's, with its reason.
+inline std::string SystemOperationFailed(std::string_view reason) {
+  return "システムの操作に失敗しました: " + std::string(reason);
+}
+
+// A job file nested deeper than levels containers.
+inline std::string TooDeep(std::size_t levels) {
+  return "配列とオブジェクトの入れ子が深すぎます（" + std::to_string(levels) + "段まで）";
+}
+
+// The headless converter: a job file that could not be read for a reason not its own.
+inline std::string CannotReadJob(std::string_view path, std::string_view reason) {
+  return std::string(kJobFile) + Quoted(path) + "を読めません: " + std::string(reason);
+}
+
+// The last line of the window's program when a failure escapes every handler.
+inline std::string Quitting(std::string_view reason) {
+  return "Sequora を終了します: " + std::string(reason);
+}
+
+}  // namespace sequora::texts

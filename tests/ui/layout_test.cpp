@@ -1,0 +1,520 @@
+// The window's tables: the settings fields, the controls and their places, the effect rows,
+// the right column and the geometry that renderers without layouts use.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "effects/catalogue.h"
+#include "ui/fields.h"
+#include "ui/layout.h"
+#include "ui/window.h"
+
+namespace sequora {
+namespace {
+
+std::string Describe(const ControlSpec& c) {
+  switch (c.kind) {
+    case ControlKind::Label:
+      return "label " + c.text;
+    case ControlKind::Entry:
+      return "entry " + c.objectName + " " + std::to_string(c.widthChars);
+    case ControlKind::CheckBox:
+      return "check " + c.objectName + " " + c.text;
+    case ControlKind::Button:
+      return "button " + c.objectName + " " + c.text;
+    case ControlKind::Chooser:
+      return "chooser " + c.objectName + " " + c.text;
+    case ControlKind::TextBox:
+      return "text " + c.objectName;
+  }
+  return "";
+}
+
+// The cells of one frame's grid row, "" where empty.
+std::vector<std::string> GridRow(std::string_view frame, int row, int columns) {
+  std::vector<std::string> cells(static_cast<std::size_t>(columns));
+  const auto frames = Frames();
+  for (const ControlSpec& c : Controls()) {
+    if (c.frame < 0 || frames[static_cast<std::size_t>(c.frame)].objectName != frame ||
+        c.row != row)
+      continue;
+    EXPECT_LT(c.column, columns);
+    EXPECT_EQ(cells[static_cast<std::size_t>(c.column)], "") << "two controls in one cell";
+    cells[static_cast<std::size_t>(c.column)] = Describe(c);
+  }
+  return cells;
+}
+
+using Cells = std::vector<std::string>;
+
+TEST(SettingFields, OneRowPerFieldInOrder) {
+  const auto fields = SettingFields();
+  ASSERT_EQ(fields.size(), kFieldCount);
+  std::set<std::string_view> keys, names;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const SettingField& f = fields[i];
+    SCOPED_TRACE(std::string(f.key));
+    EXPECT_EQ(static_cast<std::size_t>(f.field), i);
+    EXPECT_EQ(&FieldInfo(f.field), &f);
+    EXPECT_EQ(FindFieldByKey(f.key), &f);
+    EXPECT_TRUE(keys.insert(f.key).second);
+    EXPECT_TRUE(names.insert(f.objectName).second);
+    EXPECT_EQ(f.setting != nullptr, f.kind == FieldKind::Text || f.kind == FieldKind::Flag);
+    EXPECT_EQ(f.option != nullptr, f.kind == FieldKind::Option);
+    EXPECT_EQ(f.input != nullptr, f.kind == FieldKind::InputText);
+    EXPECT_FALSE(f.caption.empty());
+    EXPECT_FALSE(f.help.empty());
+  }
+  EXPECT_EQ(FindFieldByKey("Effect"), nullptr);
+  EXPECT_EQ(FindFieldByKey("rppPath"), nullptr);
+  // Only the two older job keys differ from the object names.
+  EXPECT_EQ(FieldInfo(Field::EffectFile).objectName, "EffectFilePath");
+  EXPECT_EQ(FieldInfo(Field::Script).objectName, "ScriptText");
+  std::vector<std::string_view> paths;
+  for (const SettingField& f : fields)
+    if (f.jobPath)
+      paths.push_back(f.key);
+  EXPECT_EQ(paths, (std::vector<std::string_view>{"RPPPath", "EXOPath", "EffectFile"}));
+}
+
+TEST(SettingFields, StoreWhereTheRunButtonCopies) {
+  const struct {
+    Field field;
+    FieldValue value;
+    std::function<std::string(const MyDict&, const std::string&, const WindowInputs&)> read;
+    std::string expected;
+  } rows[] = {
+      {Field::RPPPath, {"a.rpp", true}, [](auto& d, auto&, auto&) { return d.RPPPath; }, "a.rpp"},
+      {Field::fps, {" ", false}, [](auto& d, auto&, auto&) { return d.fps; }, " "},
+      {Field::ZCenter, {"1.5", false}, [](auto& d, auto&, auto&) { return d.ZCenter; }, "1.5"},
+      {Field::IsLoop, {"ignored", true}, [](auto& d, auto&, auto&) { return d.IsLoop; }, "1"},
+      {Field::IsExSet, {"", false}, [](auto& d, auto&, auto&) { return d.IsExSet; }, "0"},
+      {Field::NoGap,
+       {"", true},
+       [](auto&, auto&, auto& in) { return std::string(FlagText(in.NoGap)); },
+       "1"},
+      {Field::PlaceAsImage,
+       {"", true},
+       [](auto&, auto&, auto& in) { return std::string(FlagText(in.PlaceAsImage)); },
+       "1"},
+      {Field::Track, {"1,3", false}, [](auto&, auto& t, auto&) { return t; }, "1,3"},
+      {Field::EffectFile,
+       {"fx.txt", false},
+       [](auto&, auto&, auto& in) { return in.EffectFilePath; },
+       "fx.txt"},
+      {Field::Script,
+       {"a\nb", false},
+       [](auto&, auto&, auto& in) { return in.ScriptText; },
+       "a\nb"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(FieldInfo(row.field).key));
+    MyDict dict;
+    std::string track = "untouched";
+    WindowInputs inputs;
+    StoreField(FieldInfo(row.field), row.value, dict, track, inputs);
+    EXPECT_EQ(row.read(dict, track, inputs), row.expected);
+  }
+}
+
+TEST(SettingFields, HelpListsEveryKey) {
+  const std::string help = FieldHelp();
+  for (const SettingField& f : SettingFields())
+    EXPECT_NE(help.find("\"" + std::string(f.key) + "\""), std::string::npos) << f.key;
+  EXPECT_TRUE(help.starts_with("  \"RPPPath\"      文字列  REAPER プロジェクトファイル (必須)\n"));
+  EXPECT_NE(help.find("  \"XCenter\", \"YCenter\", \"ZCenter\"\n"
+                      "                 文字列  描画の値 (既定はウィンドウの初期値)\n"),
+            std::string::npos);
+  EXPECT_TRUE(help.ends_with("  \"Script\"       文字列  スクリプト制御\n"));
+}
+
+TEST(Controls, LeftColumn) {
+  const struct {
+    const char* frame;
+    Cells cells;
+  } rows[] = {
+      {"row0", {"label .RPP : ", "entry RPPPath 50", "button RPPSelelctBtn 参照"}},
+      {"row1", {"label .EXO : ", "entry EXOPath 50", "button EXOSaveBtn 参照"}},
+      {"row3", {"label 素材 : ", "entry SrcPath 50", "button SelectSrc 参照"}},
+      {"row4",
+       {"chooser effectChooser 座標", "button AddEffect +", "button DelEffect 効果のクリア"}},
+      {"row5",
+       {"label 効果をファイルから読み込む ", "entry EffectFilePath 30",
+        "button SelectEffConf 参照"}},
+      {"row6", {"label スクリプト制御 ", "text ScriptText", ""}},
+      {"row7", {"button Run 実行", "", ""}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.frame);
+    EXPECT_EQ(GridRow(row.frame, 0, 3), row.cells);
+    EXPECT_EQ(GridRow(row.frame, 1, 3), Cells(3));
+  }
+  const std::vector<Cells> options = {
+      {"check IsAddFilterAsMediaObj フィルタのみを追加する", "check IsFlipHEvenObj 左右反転", "",
+       "label FPS : ", "entry fps 3"},
+      {"check IsAlpha アルファチャンネルを読み込む", "check IsLoop ループ再生", "",
+       "label 再生位置 : ", "entry SrcPosition 3"},
+      {"check clipping 上のオブジェクトでクリッピング",
+       "check AlternateLayers 偶数番目Objを別レイヤ配置", "", "label トラック : ", "entry Track 3"},
+      {"check IsExSet 拡張描画", "check NoGap 隙間なく配置", "", "", ""},
+      {"check PlaceAsImage 画像として配置(β)", "", "", "", ""},
+      {"", "", "", "", ""},
+  };
+  for (std::size_t r = 0; r < options.size(); ++r)
+    EXPECT_EQ(GridRow("options", static_cast<int>(r), 5), options[r]) << "options row " << r;
+
+  std::vector<std::string_view> frames;
+  for (const FrameSpec& f : Frames())
+    if (f.column == Column::Left)
+      frames.push_back(f.objectName);
+  EXPECT_EQ(frames, (std::vector<std::string_view>{"row0", "row1", "options", "row3", "row4",
+                                                   "row5", "row6", "row7"}));
+  for (const FrameSpec& f : Frames()) {
+    const bool run = f.objectName == "row7";
+    EXPECT_EQ(f.padding.left, run ? 0 : 10) << f.objectName;
+    EXPECT_EQ(f.padding.top, run ? 5 : 10) << f.objectName;
+  }
+
+  const ControlSpec* script = FindControl("ScriptText");
+  ASSERT_NE(script, nullptr);
+  EXPECT_EQ(script->widthChars, 50);
+  EXPECT_EQ(script->heightLines, 10);
+  EXPECT_EQ(FindControl("IsAlpha")->padding, 5);
+  EXPECT_EQ(FindControl("IsAlpha")->align, Align::Left);
+  EXPECT_EQ(FindControl("Run")->align, Align::Centre);
+  EXPECT_EQ(FindControl("fps")->align, Align::Fill);
+  EXPECT_EQ(FindControl("RPPPath")->align, Align::FillWidth);
+}
+
+TEST(Controls, CentreColumn) {
+  const std::vector<Cells> rows = {
+      {"label X : ", "entry X 5"},
+      {"label Y : ", "entry Y 5"},
+      {"label Z : ", "entry Z 5"},
+      {"label 拡大率 : ", "entry Size 5"},
+      {"label 透明度 : ", "entry Alpha 5"},
+      {"", ""},
+      {"label 回転 : ", "entry Rotation 5"},
+      {"label これ以下の項目は拡張描画用", ""},
+      {"label X軸回転 : ", "entry XRotation 5"},
+      {"label Y軸回転 : ", "entry YRotation 5"},
+      {"label Z軸回転 : ", "entry ZRotation 5"},
+      {"label X中心 : ", "entry XCenter 5"},
+      {"label Y中心 : ", "entry YCenter 5"},
+      {"label Z中心 : ", "entry ZCenter 5"},
+      {"", ""},
+  };
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    EXPECT_EQ(GridRow("centreColumn", static_cast<int>(r), 2), rows[r]) << "row " << r;
+}
+
+TEST(Controls, NamesBindingsHandlersAndTabOrder) {
+  std::set<std::string> names;
+  std::map<Field, int> bound;
+  std::map<Handler, int> handlers;
+  std::vector<std::string> tab;
+  for (const ControlSpec& c : Controls()) {
+    SCOPED_TRACE(Describe(c));
+    EXPECT_GE(c.frame, 0);
+    EXPECT_LT(c.frame, static_cast<int>(Frames().size()));
+    if (!c.objectName.empty()) {
+      EXPECT_TRUE(names.insert(c.objectName).second);
+      EXPECT_TRUE(std::ranges::all_of(c.objectName, [](char ch) {
+        return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+      }));
+      EXPECT_EQ(FindControl(c.objectName), &c);
+    }
+    EXPECT_EQ(c.tabStop, c.kind != ControlKind::Label);
+    if (c.tabStop)
+      tab.push_back(c.objectName);
+    if (c.field && c.kind != ControlKind::Label) {
+      ++bound[*c.field];
+      EXPECT_EQ(c.objectName, FieldInfo(*c.field).objectName);
+      EXPECT_EQ(c.kind == ControlKind::CheckBox, IsCheck(FieldInfo(*c.field)));
+    }
+    EXPECT_EQ(c.handler != Handler::None, c.kind == ControlKind::Button);
+    if (c.handler != Handler::None) {
+      ++handlers[c.handler];
+      EXPECT_EQ(c.objectName, c.handler == Handler::RPPSelelctBtn   ? "RPPSelelctBtn"
+                              : c.handler == Handler::EXOSaveBtn    ? "EXOSaveBtn"
+                              : c.handler == Handler::SelectSrc     ? "SelectSrc"
+                              : c.handler == Handler::SelectEffConf ? "SelectEffConf"
+                              : c.handler == Handler::AddEffect     ? "AddEffect"
+                              : c.handler == Handler::DelEffect     ? "DelEffect"
+                                                                    : "Run");
+    }
+  }
+  EXPECT_EQ(bound.size(), kFieldCount);
+  for (const auto& [field, count] : bound)
+    EXPECT_EQ(count, 1) << FieldInfo(field).key;
+  EXPECT_EQ(handlers.size(), 7u);
+  EXPECT_EQ(FindControl(""), nullptr);
+  EXPECT_EQ(FindControl("nothing"), nullptr);
+  EXPECT_EQ(tab, (std::vector<std::string>{"RPPPath",
+                                           "RPPSelelctBtn",
+                                           "EXOPath",
+                                           "EXOSaveBtn",
+                                           "IsAddFilterAsMediaObj",
+                                           "IsFlipHEvenObj",
+                                           "fps",
+                                           "IsAlpha",
+                                           "IsLoop",
+                                           "SrcPosition",
+                                           "clipping",
+                                           "AlternateLayers",
+                                           "Track",
+                                           "IsExSet",
+                                           "NoGap",
+                                           "PlaceAsImage",
+                                           "SrcPath",
+                                           "SelectSrc",
+                                           "effectChooser",
+                                           "AddEffect",
+                                           "DelEffect",
+                                           "EffectFilePath",
+                                           "SelectEffConf",
+                                           "ScriptText",
+                                           "Run",
+                                           "X",
+                                           "Y",
+                                           "Z",
+                                           "Size",
+                                           "Alpha",
+                                           "Rotation",
+                                           "XRotation",
+                                           "YRotation",
+                                           "ZRotation",
+                                           "XCenter",
+                                           "YCenter",
+                                           "ZCenter"}));
+}
+
+TEST(Controls, ChooserLists) {
+  const std::vector<std::string_view> effects = ChoiceItems(Choices::Effects);
+  ASSERT_EQ(effects.size(), EffDict().size());
+  EXPECT_EQ(effects.front(), "座標");
+  EXPECT_EQ(effects.back(), "アニメーション効果");
+  const std::vector<std::string_view> movements = ChoiceItems(Choices::Movements);
+  ASSERT_EQ(movements.size(), 15u);
+  EXPECT_EQ(movements.front(), "移動なし");
+  EXPECT_TRUE(ChoiceItems(Choices::None).empty());
+  EXPECT_EQ(FindControl("effectChooser")->choices, Choices::Effects);
+}
+
+TEST(EffectRowsLayout, GroupsStackWithTheirNumbers) {
+  MyDict dict;
+  EffectRows rows;
+  for (const char* name : {"座標", "反転", "透明度"})
+    ASSERT_TRUE(AppendEffect(dict, rows, name));
+  const std::vector<EffectGroupLayout> groups = LayOutEffectRows(dict);
+  ASSERT_EQ(groups.size(), 3u);
+
+  // "row: name@column align part index" per control.
+  const auto describe = [](const EffectGroupLayout& group) {
+    std::vector<std::string> cells;
+    for (const ControlSpec& c : group.controls) {
+      std::string cell = std::to_string(c.row) + ": " + c.objectName + "@" +
+                         std::to_string(c.column) + (c.align == Align::Left ? " left" : "") +
+                         (c.marginX ? " m" + std::to_string(c.marginX) : "");
+      if (c.part != RowPart::None)
+        cell += " #" + std::to_string(c.rowIndex);
+      if (c.kind == ControlKind::Label || c.kind == ControlKind::CheckBox)
+        cell += " " + c.text;
+      cells.push_back(cell);
+    }
+    return cells;
+  };
+  using V = std::vector<std::string>;
+  const auto caption = [](int row, int k, const std::string& name) {
+    const std::string r = std::to_string(row) + ": effect" + std::to_string(k);
+    return V{r + "@0 " + name, r + "Start@1 始点", r + "End@3 終点", r + "Setting@4 設定"};
+  };
+  const auto value = [](int row, int n, const std::string& name) {
+    const std::string r = std::to_string(row) + ": value" + std::to_string(n);
+    const std::string i = " #" + std::to_string(n);
+    return V{r + "Label@0 m5 " + name, r + "Start@1 m5" + i, r + "Movement@2 m5" + i,
+             r + "End@3 m5" + i, r + "Setting@4 m5" + i};
+  };
+  const auto concat = [](std::initializer_list<V> parts) {
+    V all;
+    for (const V& p : parts)
+      all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  EXPECT_EQ(describe(groups[0]),
+            concat({caption(0, 0, "座標"), value(1, 0, "X"), value(2, 1, "Y"), value(3, 2, "Z")}));
+  EXPECT_EQ(describe(groups[1]),
+            concat({caption(4, 1, "反転"),
+                    {"5: check0@1 left #0 上下反転", "6: check1@1 left #1 左右反転",
+                     "7: check2@1 left #2 輝度反転", "8: check3@1 left #3 色相反転",
+                     "9: check4@1 left #4 透明度反転"}}));
+  EXPECT_EQ(describe(groups[2]), concat({caption(10, 2, "透明度"), value(11, 3, "透明度")}));
+
+  const ControlSpec& start = groups[0].controls[5];
+  EXPECT_EQ(start.kind, ControlKind::Entry);
+  EXPECT_EQ(start.widthChars, 5);
+  EXPECT_EQ(start.text, "0.0");
+  EXPECT_TRUE(start.tabStop);
+  const ControlSpec& movement = groups[0].controls[6];
+  EXPECT_EQ(movement.kind, ControlKind::Chooser);
+  EXPECT_EQ(movement.choices, Choices::Movements);
+  EXPECT_EQ(movement.text, "移動なし");
+  for (const EffectGroupLayout& group : groups)
+    for (const ControlSpec& c : group.controls) {
+      EXPECT_EQ(c.frame, kEffectRowsFrame);
+      EXPECT_EQ(c.align == Align::Left, c.kind == ControlKind::CheckBox) << c.objectName;
+    }
+  // The grid rows continue where the counters say the next group starts.
+  EXPECT_EQ(dict.EffCount + dict.EffNum + dict.EffCbNum, 12);
+
+  ClearEffects(dict, rows);
+  EXPECT_TRUE(LayOutEffectRows(dict).empty());
+}
+
+TEST(EffectColumn, GrowsThenScrolls) {
+  const struct {
+    const char* name;
+    Size content;
+    std::optional<int> screen;
+    Size size;
+    bool scrolls;
+  } rows[] = {
+      {"no screen: as tall as its rows", {300, 5000}, std::nullopt, {300, 5000}, false},
+      {"fits", {300, 900}, 1040, {300, 900}, false},
+      {"just fits", {300, 960}, 1040, {300, 960}, false},
+      {"scrolls", {300, 961}, 1040, {316, 960}, true},
+      {"a screen smaller than the decoration", {300, 100}, 50, {316, 0}, true},
+      {"empty", {26, 26}, 1040, {26, 26}, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ColumnFit fit = FitEffectColumn(row.content, row.screen, 16);
+    EXPECT_EQ(fit.size.width, row.size.width);
+    EXPECT_EQ(fit.size.height, row.size.height);
+    EXPECT_EQ(fit.scrolls, row.scrolls);
+  }
+}
+
+// Labels 8 pixels a character, entries 7 per digit plus 6, everything 20 high, the script box
+// 10 lines of 15, check boxes 20 plus their caption and padding.
+Size FakeMeasure(const ControlSpec& c) {
+  const int chars = static_cast<int>(c.text.size());
+  switch (c.kind) {
+    case ControlKind::Label:
+      return {8 * chars, 20};
+    case ControlKind::Entry:
+      return {7 * c.widthChars + 6, 20};
+    case ControlKind::CheckBox:
+      return {20 + 8 * chars + 2 * c.padding, 20 + 2 * c.padding};
+    case ControlKind::Button:
+      return {8 * chars + 20, 24};
+    case ControlKind::Chooser:
+      return {100, 24};
+    case ControlKind::TextBox:
+      return {7 * c.widthChars + 10, 15 * c.heightLines + 10};
+  }
+  return {};
+}
+
+bool Inside(const Rect& inner, const Rect& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y &&
+         inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+TEST(Geometry, EveryControlInsideItsFrameWithoutOverlap) {
+  MyDict dict;
+  EffectRows rows;
+  AppendEffect(dict, rows, "座標");
+  AppendEffect(dict, rows, "反転");
+  const std::vector<EffectGroupLayout> groups = LayOutEffectRows(dict);
+  const WindowGeometry g = LayOutWindow(groups, FakeMeasure, 1040, 16);
+  const std::vector<ControlSpec>& controls = Controls();
+  ASSERT_EQ(g.controls.size(), controls.size());
+  ASSERT_EQ(g.frames.size(), Frames().size());
+  const Rect window{0, 0, g.minimum.width, g.minimum.height};
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    SCOPED_TRACE(Describe(controls[i]));
+    const Rect& r = g.controls[i];
+    const Size natural = FakeMeasure(controls[i]);
+    EXPECT_GE(r.width, natural.width);
+    // Labels without alignment take the row's height; everything else keeps its own.
+    if (controls[i].kind == ControlKind::Label && controls[i].align == Align::Fill) {
+      EXPECT_GE(r.height, natural.height);
+    } else {
+      EXPECT_EQ(r.height, natural.height);
+    }
+    EXPECT_TRUE(Inside(r, g.frames[static_cast<std::size_t>(controls[i].frame)]));
+    EXPECT_TRUE(Inside(r, window));
+    for (std::size_t j = 0; j < i; ++j)
+      EXPECT_FALSE(Overlap(r, g.controls[j])) << Describe(controls[j]);
+  }
+  // The left frames stack without gaps, each centred in the widest.
+  int y = g.frames[0].y;
+  int leftWidth = 0;
+  for (std::size_t f = 0; f < Frames().size(); ++f)
+    if (Frames()[f].column == Column::Left)
+      leftWidth = std::max(leftWidth, g.frames[f].width);
+  for (std::size_t f = 0; f < Frames().size(); ++f) {
+    if (Frames()[f].column != Column::Left)
+      continue;
+    EXPECT_EQ(g.frames[f].y, y) << Frames()[f].objectName;
+    EXPECT_LE(std::abs(2 * g.frames[f].x + g.frames[f].width - leftWidth), 1);
+    y += g.frames[f].height;
+  }
+  // The rows: a caption row of 20 and value rows of 24 (the chooser), inside border 3 and
+  // padding 10; a value column is 10 wider than its widest control.
+  ASSERT_EQ(g.effectRows.size(), 2u);
+  const Rect& x = g.effectRows[0][5];  // value0Start
+  EXPECT_EQ(x.y, 13 + 20 + 2);
+  EXPECT_FALSE(g.effectColumnScrolls);
+  EXPECT_EQ(g.effectColumn.width, g.effectContent.width);
+  EXPECT_EQ(g.effectColumn.x, window.width - g.effectColumn.width);
+  // Column 1 is as wide as the widest check box, 透明度反転 (15 bytes): 140. The check boxes
+  // sit at its left edge, the start entries (41 wide) in its middle.
+  const Rect& check = g.effectRows[1][4];  // check0
+  EXPECT_EQ(x.x - check.x, (140 - 41) / 2);
+  for (const auto& group : g.effectRows)
+    for (const Rect& r : group)
+      EXPECT_TRUE(Inside(r, {0, 0, g.effectContent.width, g.effectContent.height}));
+}
+
+TEST(Geometry, ExtraWidthGoesToTheCentre) {
+  const WindowGeometry small = LayOutWindow({}, FakeMeasure, std::nullopt, 16);
+  const WindowGeometry wide = LayOutWindow({}, FakeMeasure, std::nullopt, 16,
+                                           {small.minimum.width + 200, small.minimum.height + 100});
+  EXPECT_EQ(wide.minimum.width, small.minimum.width);
+  const auto centre = Frames().size() - 1;
+  EXPECT_EQ(wide.frames[centre].x, small.frames[centre].x + 100);
+  EXPECT_EQ(wide.frames[centre].y, small.frames[centre].y);
+  EXPECT_EQ(wide.frames[0].x, small.frames[0].x);
+  EXPECT_EQ(wide.effectColumn.x, small.effectColumn.x + 200);
+  // An empty right column is its border and padding.
+  EXPECT_EQ(small.effectContent.width, 26);
+  EXPECT_EQ(small.effectContent.height, 26);
+}
+
+TEST(Geometry, ManyRowsScroll) {
+  MyDict dict;
+  EffectRows rows;
+  for (int i = 0; i < 30; ++i)
+    AppendEffect(dict, rows, "座標");
+  const WindowGeometry g = LayOutWindow(LayOutEffectRows(dict), FakeMeasure, 1040, 16);
+  EXPECT_TRUE(g.effectColumnScrolls);
+  EXPECT_EQ(g.effectColumn.height, 960);
+  EXPECT_EQ(g.effectColumn.width, g.effectContent.width + 16);
+  EXPECT_GT(g.effectContent.height, 960);
+}
+
+}  // namespace
+}  // namespace sequora

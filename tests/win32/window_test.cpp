@@ -1,0 +1,886 @@
+// The real Windows window in this process, driven as a user would through its controls:
+// texts set with WM_SETTEXT, boxes ticked and buttons pressed with BM_CLICK, choosers set with
+// CB_SETCURSEL and their notification, files dropped as a real HDROP. Dialogs are answered
+// from a queue. Every test runs in its own temporary working directory, where config.ini and
+// the files of a run live.
+#include <windows.h>
+//
+#include <commctrl.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "conversion/messages.h"
+#include "conversion/paths.h"
+#include "support/test_support.h"
+#include "ui/config_ini.h"
+#include "ui/layout.h"
+#include "ui/win32/main_window.h"
+#include "ui/win32/text.h"
+#include "ui/window.h"
+
+namespace sequora {
+namespace {
+
+using win32::Narrow;
+using win32::Widen;
+
+// Runs what is waiting in the thread's queue through the program's own message loop step.
+void Pump(win32::MainWindow& w) {
+  MSG msg{};
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (!win32::PreTranslate(w, msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+}
+
+// Answers the dialogs from a queue and records every box and dialog in order, as
+// "box|title|text", "open|title|name (pattern)|dir" and "save|title|name (pattern)|dir".
+struct FakeDialogs {
+  std::deque<std::string> answers;
+  std::vector<std::string> calls;
+  std::vector<std::string> out;
+  std::vector<std::string> err;
+
+  Dialogs Bind() {
+    Dialogs d;
+    d.showInfo = [this](const std::string& title, const std::string& text) {
+      calls.push_back("box|" + title + "|" + text);
+    };
+    d.openFile = [this](const std::string& title, const FileFilter& filter,
+                        const std::string& dir) {
+      calls.push_back("open|" + title + "|" + FilterText(filter) + "|" + dir);
+      return Next();
+    };
+    d.saveFile = [this](const std::string& title, const FileFilter& filter,
+                        const std::string& dir) {
+      calls.push_back("save|" + title + "|" + FilterText(filter) + "|" + dir);
+      return Next();
+    };
+    d.out = [this](const std::string& line) { out.push_back(line); };
+    d.err = [this](const std::string& line) { err.push_back(line); };
+    return d;
+  }
+  std::string Next() {
+    if (answers.empty()) {
+      calls.push_back("unexpected dialog");
+      return {};
+    }
+    std::string answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  std::vector<std::string> Boxes() const {
+    std::vector<std::string> boxes;
+    for (const std::string& call : calls)
+      if (call.starts_with("box|"))
+        boxes.push_back(call.substr(4));
+    return boxes;
+  }
+};
+
+// Every test's own working directory.
+struct WorkingDirectory {
+  test::TempDir dir;
+  std::filesystem::path previous = std::filesystem::current_path();
+  WorkingDirectory() { std::filesystem::current_path(dir.path); }
+  ~WorkingDirectory() { std::filesystem::current_path(previous); }
+};
+
+// The window, shown, with recorded dialogs.
+struct Harness {
+  MyDict dict;
+  FakeDialogs dialogs;
+  std::unique_ptr<win32::MainWindow> w;
+
+  Harness() {
+    dict.RPPLastDir = "C:/start/rpp";
+    dict.EXOLastDir = "C:/start/exo";
+    dict.SrcLastDir = "C:/start/src";
+    w = win32::CreateMainWindow(dict);
+    w->dialogs = dialogs.Bind();
+    ShowWindow(w->window, SW_SHOW);
+    SetForegroundWindow(w->window);
+    Pump(*w);
+  }
+
+  HWND Find(std::string_view name) const {
+    HWND control = win32::ControlByName(*w, name);
+    if (!control)
+      ADD_FAILURE() << "no control " << name;
+    return control;
+  }
+  void Click(std::string_view name) {
+    SendMessageW(Find(name), BM_CLICK, 0, 0);
+    Pump(*w);
+  }
+  void Set(std::string_view name, std::string_view text) {
+    SendMessageW(Find(name), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Widen(text).c_str()));
+  }
+  // A ticked box is left ticked.
+  void Tick(std::string_view name) {
+    if (!Checked(name))
+      Click(name);
+  }
+  bool Checked(std::string_view name) const {
+    return SendMessageW(Find(name), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  }
+  std::string Text(std::string_view name) const { return win32::ControlText(Find(name)); }
+  // Picks a listed item as a click in the list does, or types a text that is not listed.
+  void Choose(std::string_view name, std::string_view text) {
+    HWND chooser = Find(name);
+    const std::wstring wide = Widen(text);
+    const LRESULT item = SendMessageW(chooser, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                      reinterpret_cast<LPARAM>(wide.c_str()));
+    const int id = GetDlgCtrlID(chooser);
+    if (item != CB_ERR) {
+      SendMessageW(chooser, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+      SendMessageW(GetParent(chooser), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(chooser));
+    } else {
+      SendMessageW(chooser, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+      SendMessageW(GetParent(chooser), WM_COMMAND, MAKEWPARAM(id, CBN_EDITCHANGE),
+                   reinterpret_cast<LPARAM>(chooser));
+    }
+    Pump(*w);
+  }
+  void Add(std::string_view effect) {
+    Choose("effectChooser", effect);
+    Click("AddEffect");
+  }
+  // The value row whose label shows the parameter, counted from the effect's first row.
+  std::string ValueRow(std::string_view parameter, std::size_t from = 0) const {
+    for (std::size_t n = from;; ++n) {
+      const std::string prefix = "value" + std::to_string(n);
+      HWND label = win32::ControlByName(*w, prefix + "Label");
+      if (!label)
+        return "no value row " + std::string(parameter);
+      if (win32::ControlText(label) == parameter)
+        return prefix;
+    }
+  }
+  RECT Rect(std::string_view name) const {
+    RECT r{};
+    GetWindowRect(Find(name), &r);
+    MapWindowPoints(nullptr, w->window, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  }
+};
+
+std::string ClassOf(HWND control) {
+  wchar_t name[64] = {};
+  GetClassNameW(control, name, 64);
+  return Narrow(name);
+}
+
+LONG_PTR StyleOf(HWND control) {
+  return GetWindowLongPtrW(control, GWL_STYLE);
+}
+
+int TextWidth(HWND control, std::string_view text) {
+  HDC dc = GetDC(control);
+  const HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  const std::wstring wide = Widen(text);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return size.cx;
+}
+
+std::string Join(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines)
+    text += line + "\n";
+  return text;
+}
+
+// A drop of files from Explorer: DROPFILES with the wide names after it, each ended by a
+// null and the list by another. The window frees it with DragFinish.
+HGLOBAL DropOf(const std::vector<std::string>& files) {
+  std::wstring names;
+  for (const std::string& file : files)
+    names += Widen(file) + L'\0';
+  names += L'\0';
+  const std::size_t size = sizeof(DROPFILES) + names.size() * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GHND, size);
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  std::copy(names.begin(), names.end(),
+            reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(drop) + sizeof(DROPFILES)));
+  GlobalUnlock(memory);
+  return memory;
+}
+
+std::string PathText(const std::filesystem::path& path) {
+  return PathToUtf8(path.lexically_normal().make_preferred());
+}
+
+const std::string kNotice =
+    std::string(texts::kNoticeTitle) + "|" + std::string(texts::kSettingNotice);
+const std::string kDone = std::string(texts::kDoneTitle) + "|" + std::string(texts::kDone);
+const std::string kMissingInput =
+    std::string(texts::kErrorTitle) + "|" + std::string(texts::kFillIn);
+
+TEST(Win32Window, ControlsFromTheLayout) {
+  WorkingDirectory cwd;
+  Harness h;
+  EXPECT_EQ(Narrow([&] {
+              wchar_t title[64] = {};
+              GetWindowTextW(h.w->window, title, 64);
+              return std::wstring(title);
+            }()),
+            "Sequora");
+
+  // The system's message font, on every control.
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  ASSERT_TRUE(
+      SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, h.w->dpi));
+  RECT client{};
+  GetClientRect(h.w->window, &client);
+  const auto& controls = Controls();
+  ASSERT_EQ(h.w->controls.size(), controls.size());
+  std::vector<RECT> placed;
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const ControlSpec& spec = controls[i];
+    HWND control = h.w->controls[i];
+    SCOPED_TRACE(spec.objectName.empty() ? spec.text : spec.objectName);
+    const struct {
+      ControlKind kind;
+      const char* windowClass;
+      LONG_PTR style;
+    } kinds[] = {
+        {ControlKind::Label, "Static", SS_NOPREFIX},
+        {ControlKind::Entry, "Edit", ES_AUTOHSCROLL},
+        {ControlKind::CheckBox, "Button", BS_AUTOCHECKBOX},
+        {ControlKind::Button, "Button", BS_PUSHBUTTON},
+        {ControlKind::Chooser, "ComboBox", CBS_DROPDOWN},
+        {ControlKind::TextBox, "Edit", ES_MULTILINE | ES_WANTRETURN},
+    };
+    for (const auto& kind : kinds) {
+      if (kind.kind != spec.kind)
+        continue;
+      EXPECT_EQ(ClassOf(control), kind.windowClass);
+      EXPECT_EQ(StyleOf(control) & kind.style, kind.style);
+    }
+    EXPECT_EQ((StyleOf(control) & WS_TABSTOP) != 0, spec.tabStop);
+    if (!spec.objectName.empty()) {
+      EXPECT_EQ(win32::ObjectNameOf(*h.w, control), spec.objectName);
+    }
+    if (spec.kind == ControlKind::Label || spec.kind == ControlKind::Button ||
+        spec.kind == ControlKind::CheckBox || spec.kind == ControlKind::Chooser) {
+      EXPECT_EQ(win32::ControlText(control), spec.text);
+    }
+    if (spec.kind == ControlKind::Entry || spec.kind == ControlKind::TextBox) {
+      EXPECT_EQ(win32::ControlText(control), InitialValue(*spec.field).text);
+    }
+
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font,
+               &font);
+    EXPECT_EQ(Narrow(font.lfFaceName), Narrow(metrics.lfMessageFont.lfFaceName));
+    EXPECT_EQ(font.lfHeight, metrics.lfMessageFont.lfHeight);
+
+    // Inside the window at its opening size, clear of every other control, and wide enough
+    // for its whole caption.
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, h.w->window, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
+        << r.left << "," << r.top << " " << r.right << "," << r.bottom;
+    for (const RECT& other : placed) {
+      RECT both{};
+      EXPECT_FALSE(IntersectRect(&both, &r, &other));
+    }
+    placed.push_back(r);
+    if (spec.kind == ControlKind::Label) {
+      EXPECT_GE(r.right - r.left, TextWidth(control, spec.text));
+    }
+    if (spec.kind == ControlKind::CheckBox) {
+      EXPECT_GE(r.right - r.left,
+                TextWidth(control, spec.text) + GetSystemMetricsForDpi(SM_CXMENUCHECK, h.w->dpi));
+    }
+  }
+
+  HWND chooser = h.Find("effectChooser");
+  std::vector<std::string> names;
+  for (LRESULT i = 0; i < SendMessageW(chooser, CB_GETCOUNT, 0, 0); ++i) {
+    wchar_t item[64] = {};
+    SendMessageW(chooser, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+    names.push_back(Narrow(item));
+  }
+  std::vector<std::string> expected;
+  for (std::string_view name : ChoiceItems(Choices::Effects))
+    expected.emplace_back(name);
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(names.size(), 20u);
+
+  // Entry widths are counted in digits: every entry has the same frame around its digits.
+  const int digit = TextWidth(h.Find("fps"), "0");
+  const auto width = [&](std::string_view name) {
+    const RECT r = h.Rect(name);
+    return r.right - r.left;
+  };
+  const int frame = width("RPPPath") - 50 * digit;
+  EXPECT_TRUE(frame > 0 && frame < 3 * digit) << frame;
+  const struct {
+    const char* name;
+    int chars;
+  } widths[] = {{"EXOPath", 50}, {"SrcPath", 50}, {"EffectFilePath", 30}, {"fps", 3},
+                {"Track", 3},    {"X", 5},        {"ZCenter", 5}};
+  for (const auto& row : widths) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(width(row.name) - row.chars * digit, frame);
+  }
+
+  // The option boxes keep 5 pixels around their box and caption.
+  const RECT filterOnly = h.Rect("IsAddFilterAsMediaObj");
+  const RECT options = h.Rect("IsAlpha");
+  EXPECT_GE(options.top - filterOnly.bottom, 10);
+}
+
+TEST(Win32Window, ScriptBox) {
+  WorkingDirectory cwd;
+  Harness h;
+  HWND box = h.Find("ScriptText");
+  const auto lines = [&] { return SendMessageW(box, EM_GETLINECOUNT, 0, 0); };
+  const auto scrolled = [&] {
+    SendMessageW(box, EM_SETSEL, 0, -1);
+    SendMessageW(box, EM_SCROLLCARET, 0, 0);
+    return SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0) > 0;
+  };
+  // 50 digits fit one line, 60 wrap; 10 lines fit the box, 12 do not.
+  h.Set("ScriptText", std::string(50, '0'));
+  EXPECT_EQ(lines(), 1);
+  h.Set("ScriptText", std::string(60, '0'));
+  EXPECT_EQ(lines(), 2);
+  std::string ten;
+  for (int i = 0; i < 10; ++i)
+    ten += i ? "\r\nline" : "line";
+  h.Set("ScriptText", ten);
+  EXPECT_FALSE(scrolled());
+  h.Set("ScriptText", ten + "\r\nline\r\nline");
+  EXPECT_TRUE(scrolled());
+  EXPECT_EQ(h.Text("ScriptText"),
+            "line\nline\nline\nline\nline\nline\nline\nline\nline\nline\nline\nline");
+  EXPECT_EQ(StyleOf(box) & (WS_VSCROLL | WS_HSCROLL | ES_AUTOHSCROLL), 0);
+
+  // Tab types a tab; Escape neither types nor closes the window.
+  h.Set("ScriptText", "");
+  SetFocus(box);
+  for (WPARAM key : {WPARAM{VK_TAB}, WPARAM{'A'}, WPARAM{VK_ESCAPE}}) {
+    PostMessageW(box, WM_KEYDOWN, key, 1);
+    PostMessageW(box, WM_KEYUP, key, 0xC0000001);
+    Pump(*h.w);
+  }
+  EXPECT_EQ(h.Text("ScriptText"), "\ta");
+  EXPECT_EQ(GetFocus(), box);
+  EXPECT_TRUE(IsWindow(h.w->window));
+}
+
+TEST(Win32Window, TabOrder) {
+  WorkingDirectory cwd;
+  Harness h;
+  h.Add("座標");
+  const std::vector<std::string> expected{"RPPPath",
+                                          "RPPSelelctBtn",
+                                          "EXOPath",
+                                          "EXOSaveBtn",
+                                          "IsAddFilterAsMediaObj",
+                                          "IsFlipHEvenObj",
+                                          "fps",
+                                          "IsAlpha",
+                                          "IsLoop",
+                                          "SrcPosition",
+                                          "clipping",
+                                          "AlternateLayers",
+                                          "Track",
+                                          "IsExSet",
+                                          "NoGap",
+                                          "PlaceAsImage",
+                                          "SrcPath",
+                                          "SelectSrc",
+                                          "effectChooser",
+                                          "AddEffect",
+                                          "DelEffect",
+                                          "EffectFilePath",
+                                          "SelectEffConf",
+                                          "ScriptText",
+                                          "Run",
+                                          "X",
+                                          "Y",
+                                          "Z",
+                                          "Size",
+                                          "Alpha",
+                                          "Rotation",
+                                          "XRotation",
+                                          "YRotation",
+                                          "ZRotation",
+                                          "XCenter",
+                                          "YCenter",
+                                          "ZCenter",
+                                          "value0Start",
+                                          "value0Movement",
+                                          "value0End",
+                                          "value0Setting",
+                                          "value1Start",
+                                          "value1Movement",
+                                          "value1End",
+                                          "value1Setting",
+                                          "value2Start",
+                                          "value2Movement",
+                                          "value2End",
+                                          "value2Setting"};
+  // The dialog manager's order, as Tab and Shift+Tab walk it.
+  for (const bool backwards : {false, true}) {
+    SCOPED_TRACE(backwards ? "Shift+Tab" : "Tab");
+    std::vector<std::string> order;
+    HWND start = h.Find("RPPPath");
+    HWND at = start;
+    do {
+      order.push_back(win32::ObjectNameOf(*h.w, at));
+      at = GetNextDlgTabItem(h.w->window, at, backwards);
+    } while (at && at != start && order.size() < 200);
+    if (backwards)
+      std::rotate(order.begin(), order.begin() + 1, order.end());
+    if (backwards)
+      std::reverse(order.begin(), order.end());
+    EXPECT_EQ(order, expected);
+  }
+
+  // Real Tab and Shift+Tab keys, through the program's message loop.
+  SetFocus(h.Find("ZCenter"));
+  PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+  Pump(*h.w);
+  EXPECT_EQ(win32::ObjectNameOf(*h.w, GetFocus()), "value0Start");
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_SHIFT] = 0x80;
+  SetKeyboardState(keys);
+  PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+  Pump(*h.w);
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+  EXPECT_EQ(win32::ObjectNameOf(*h.w, GetFocus()), "ZCenter");
+
+  // Enter and Escape in an entry do nothing, as in the Qt window.
+  for (WPARAM key : {WPARAM{VK_RETURN}, WPARAM{VK_ESCAPE}}) {
+    PostMessageW(GetFocus(), WM_KEYDOWN, key, 1);
+    Pump(*h.w);
+  }
+  EXPECT_TRUE(IsWindow(h.w->window));
+  EXPECT_EQ(win32::ObjectNameOf(*h.w, GetFocus()), "ZCenter");
+  EXPECT_TRUE(h.dialogs.calls.empty());
+}
+
+TEST(Win32Window, BrowseButtons) {
+  WorkingDirectory cwd;
+  Harness h;
+  ReplaceFileAtomically("config.ini",
+                        "[Directory]\r\nrppdir = C:/old\r\nexodir = C:/old\r\n"
+                        "srcdir = C:/old\r\n\r\n");
+  const struct {
+    const char* button;
+    std::string answer;
+    std::string dialog;
+    const char* entry;
+    std::string entryText;
+    std::string config;  // the remembered directories afterwards
+  } rows[] = {
+      {"RPPSelelctBtn", "D:\\曲🎬한\\song.rpp",
+       "open||REAPERプロジェクトファイル (*.rpp)|C:/start/rpp", "RPPPath", "D:\\曲🎬한\\song.rpp",
+       "D:\\曲🎬한|C:/old|C:/old"},
+      {"EXOSaveBtn", "E:\\出力\\movie.EXO",
+       "save|EXOファイル保存場所の選択|Aviutlオブジェクトファイル (*.exo)|C:/start/exo", "EXOPath",
+       "E:\\出力\\movie.EXO.exo", "D:\\曲🎬한|E:\\出力|C:/old"},
+      {"SelectSrc", "F:\\素材\\clip.mp4", "open||動画ファイル (*)|C:/start/src", "SrcPath",
+       "F:\\素材\\clip.mp4", "D:\\曲🎬한|E:\\出力|F:\\素材"},
+      {"SelectEffConf", "G:\\fx\\effects.txt", "open||ファイル (*)|C:/start/exo", "EffectFilePath",
+       "G:\\fx\\effects.txt", "D:\\曲🎬한|E:\\出力|F:\\素材"},
+      {"RPPSelelctBtn", "", "open||REAPERプロジェクトファイル (*.rpp)|C:/start/rpp", "RPPPath",
+       "D:\\曲🎬한\\song.rpp", "D:\\曲🎬한|E:\\出力|F:\\素材"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.button) + " " + row.answer);
+    h.dialogs.calls.clear();
+    h.dialogs.answers = {row.answer};
+    h.Click(row.button);
+    EXPECT_EQ(h.dialogs.calls, std::vector<std::string>{row.dialog});
+    EXPECT_EQ(h.Text(row.entry), row.entryText);
+    MyDict remembered;
+    ReadConf(remembered, "config.ini", [](const std::string&) {});
+    EXPECT_EQ(remembered.RPPLastDir + "|" + remembered.EXOLastDir + "|" + remembered.SrcLastDir,
+              row.config);
+  }
+  EXPECT_TRUE(h.dialogs.err.empty()) << Join(h.dialogs.err);
+}
+
+TEST(Win32Window, EffectRows) {
+  WorkingDirectory cwd;
+  Harness h;
+  h.Add("座標");
+  h.Add("反転");
+  h.Add("透明度");
+
+  // name, text, class: the rows as the Qt window has them.
+  const struct {
+    const char* name;
+    const char* text;
+    const char* windowClass;
+  } controls[] = {
+      {"effect0", "座標", "Static"},
+      {"effect0Start", "始点", "Static"},
+      {"effect0End", "終点", "Static"},
+      {"effect0Setting", "設定", "Static"},
+      {"value0Label", "X", "Static"},
+      {"value0Start", "0.0", "Edit"},
+      {"value0Movement", "移動なし", "ComboBox"},
+      {"value0End", "", "Edit"},
+      {"value0Setting", "", "Edit"},
+      {"value2Label", "Z", "Static"},
+      {"effect1", "反転", "Static"},
+      {"check0", "上下反転", "Button"},
+      {"check4", "透明度反転", "Button"},
+      {"effect2", "透明度", "Static"},
+      {"value3Label", "透明度", "Static"},
+      {"value3Start", "0.0", "Edit"},
+  };
+  for (const auto& c : controls) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(h.Text(c.name), c.text);
+    EXPECT_EQ(ClassOf(h.Find(c.name)), c.windowClass);
+    EXPECT_EQ(GetParent(h.Find(c.name)), h.w->rowsFrame);
+  }
+  EXPECT_EQ(win32::ControlByName(*h.w, "value4Start"), nullptr);
+  EXPECT_EQ(win32::ControlByName(*h.w, "check5"), nullptr);
+  EXPECT_EQ(SendMessageW(h.Find("value0Movement"), CB_GETCOUNT, 0, 0), 15);
+  // Its list, opened, has room for ten movements before it scrolls.
+  RECT opened{};
+  SendMessageW(h.Find("value0Movement"), CB_GETDROPPEDCONTROLRECT, 0,
+               reinterpret_cast<LPARAM>(&opened));
+  const auto item = SendMessageW(h.Find("value0Movement"), CB_GETITEMHEIGHT, 0, 0);
+  EXPECT_GE(opened.bottom - opened.top, 10 * item);
+  EXPECT_EQ((std::vector<int>{h.dict.EffCount, h.dict.EffNum, h.dict.EffCbNum, h.dict.EffCount2}),
+            (std::vector<int>{3, 4, 5, 9}));
+
+  // The grid: rows top to bottom, a check row's box at the left of column 1, value widgets
+  // with room on either side.
+  const auto rect = [&](const char* name) {
+    RECT r{};
+    GetWindowRect(h.Find(name), &r);
+    MapWindowPoints(nullptr, h.w->rowsFrame, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  EXPECT_LT(rect("effect0").bottom, rect("value0Start").top + 1);
+  EXPECT_LT(rect("value0Start").bottom, rect("value1Start").top + 1);
+  EXPECT_LT(rect("value2Start").bottom, rect("effect1").top + 1);
+  EXPECT_LT(rect("check4").bottom, rect("effect2").top + 1);
+  EXPECT_LE(rect("check0").left, rect("value0Start").left - 5);
+  EXPECT_GE(rect("value0Movement").left - rect("value0Start").right, 10);
+  EXPECT_EQ(rect("value0Start").right - rect("value0Start").left,
+            h.Rect("X").right - h.Rect("X").left);
+
+  // A typed name outside the catalogue adds nothing.
+  h.dialogs.calls.clear();
+  h.Add("ぼかし");
+  EXPECT_EQ(h.dialogs.Boxes(), std::vector<std::string>{std::string(texts::kErrorTitle) + "|" +
+                                                        texts::NotAddable("ぼかし")});
+  EXPECT_EQ(win32::ControlByName(*h.w, "effect3"), nullptr);
+
+  std::vector<HWND> old;
+  for (const auto& group : h.w->rowControls)
+    old.insert(old.end(), group.begin(), group.end());
+  const RECT firstCaption = rect("effect0");
+  h.Click("DelEffect");
+  for (HWND control : old)
+    EXPECT_FALSE(IsWindow(control));
+  EXPECT_TRUE(h.dict.Effect.empty());
+  EXPECT_EQ(win32::ControlByName(*h.w, "effect0"), nullptr);
+
+  h.Add("透明度");
+  EXPECT_EQ(h.Text("effect0"), "透明度");
+  EXPECT_EQ(h.Text("value0Label"), "透明度");
+  EXPECT_EQ(rect("effect0").top, firstCaption.top);
+}
+
+TEST(Win32Window, RightColumnScrolls) {
+  WorkingDirectory cwd;
+  Harness h;
+  for (int i = 0; i < 30; ++i)
+    h.Add("座標");
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(h.w->window, MONITOR_DEFAULTTONEAREST), &monitor));
+  const int available = monitor.rcWork.bottom - monitor.rcWork.top;
+  RECT column{};
+  GetWindowRect(h.w->rowsScroll, &column);
+  RECT content{};
+  GetWindowRect(h.w->rowsFrame, &content);
+  EXPECT_GT(content.bottom - content.top, available);
+  EXPECT_LT(column.bottom - column.top, available);
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(h.w->rowsScroll, SB_VERT, &info));
+  EXPECT_GT(info.nMax + 1, static_cast<int>(info.nPage));
+  EXPECT_EQ(info.nPos, 0);
+
+  // The wheel turned towards the user scrolls down, over a row label too.
+  SendMessageW(h.w->rowsScroll, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+  GetScrollInfo(h.w->rowsScroll, SB_VERT, &info);
+  EXPECT_GT(info.nPos, 0);
+  const int afterOne = info.nPos;
+  SendMessageW(h.Find("value1Label"), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+  GetScrollInfo(h.w->rowsScroll, SB_VERT, &info);
+  EXPECT_EQ(info.nPos, 2 * afterOne);
+  SendMessageW(h.w->rowsScroll, WM_VSCROLL, SB_TOP, 0);
+  GetScrollInfo(h.w->rowsScroll, SB_VERT, &info);
+  EXPECT_EQ(info.nPos, 0);
+
+  // Through the message loop the wheel goes by the pointer, not the focus: over the column it
+  // scrolls it whatever has the focus, but a focused chooser under the pointer keeps it.
+  const auto centre = [&](std::string_view name) {
+    RECT r{};
+    GetWindowRect(h.Find(name), &r);
+    return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  SetFocus(h.Find("RPPPath"));
+  PostMessageW(GetFocus(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), centre("value1Label"));
+  Pump(*h.w);
+  GetScrollInfo(h.w->rowsScroll, SB_VERT, &info);
+  EXPECT_EQ(info.nPos, afterOne);
+  SetFocus(h.Find("value1Movement"));
+  Pump(*h.w);
+  GetScrollInfo(h.w->rowsScroll, SB_VERT, &info);
+  const int focused = info.nPos;
+  PostMessageW(GetFocus(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), centre("value1Movement"));
+  Pump(*h.w);
+  GetScrollInfo(h.w->rowsScroll, SB_VERT, &info);
+  EXPECT_EQ(info.nPos, focused);
+  SendMessageW(h.w->rowsScroll, WM_VSCROLL, SB_TOP, 0);
+
+  // Focus on the last row brings it into view.
+  HWND last = h.Find("value89Setting");
+  SetFocus(last);
+  Pump(*h.w);
+  RECT shown{};
+  GetWindowRect(last, &shown);
+  MapWindowPoints(nullptr, h.w->rowsScroll, reinterpret_cast<POINT*>(&shown), 2);
+  RECT view{};
+  GetClientRect(h.w->rowsScroll, &view);
+  EXPECT_TRUE(shown.top >= 0 && shown.bottom <= view.bottom) << shown.top << " " << shown.bottom;
+
+  // The window fits the screen; clearing takes the bar away.
+  RECT window{};
+  GetWindowRect(h.w->window, &window);
+  EXPECT_LE(window.bottom - window.top, available);
+  h.Click("DelEffect");
+  GetScrollInfo(h.w->rowsScroll, SB_VERT, &info);
+  EXPECT_LE(info.nMax + 1, static_cast<int>(info.nPage));
+  EXPECT_EQ(StyleOf(h.w->rowsScroll) & WS_VSCROLL, 0);
+}
+
+// The golden object files of the headless converter's tests, made here through the window:
+// the same bytes as the Linux build writes.
+TEST(Win32Window, FullRunsEqualTheLinuxBuild) {
+  WorkingDirectory cwd;
+  const std::string goldenDir = PathText(test::DataPath("golden"));
+  const struct {
+    const char* name;
+    const char* project;
+    std::function<void(Harness&)> fill;
+    std::vector<std::string> boxes;
+  } rows[] = {
+      {"example",
+       "../../../examples/example.rpp",
+       [](Harness& h) {
+         h.Set("fps", "30");
+         h.Set("SrcPath", "C:\\素材\\clip.mp4");
+         h.Tick("IsFlipHEvenObj");
+         h.Add("座標");
+         h.Set("value0Start", "0");
+         h.Choose("value0Movement", "直線移動");
+         h.Set("value0End", "100");
+         h.Add("反転");
+         h.Tick("check0");
+         h.Set("ScriptText", "obj.alpha = 0.5");
+       },
+       {kNotice, kDone}},
+      {"plain-10fps", "two-tracks.rpp", [](Harness& h) { h.Set("fps", "10"); }, {kDone}},
+      {"no-gap-alternate-track-2-1",
+       "two-tracks.rpp",
+       [](Harness& h) {
+         h.Set("fps", "10");
+         h.Set("Track", "2,1");
+         for (const char* box : {"NoGap", "AlternateLayers", "IsExSet", "IsLoop", "IsAlpha",
+                                 "clipping", "PlaceAsImage"})
+           h.Tick(box);
+         h.Set("SrcPosition", "3");
+         h.Set("XRotation", "45.5");
+       },
+       {kDone}},
+      {"filter-only-effect-file",
+       "two-tracks.rpp",
+       [&](Harness& h) {
+         h.Set("fps", "29.97");
+         h.Tick("IsAddFilterAsMediaObj");
+         h.Tick("IsFlipHEvenObj");
+         h.Set("EffectFilePath", goldenDir + "\\effects.txt");
+         // Typed on two lines: the box's CR LF reaches the conversion as LF.
+         h.Set("ScriptText", "a\r\n🎬");
+         h.Add("色ずれ");
+         const std::string row = h.ValueRow("ずれ幅");
+         h.Set(row + "Start", "5");
+         h.Choose(row + "Movement", "反復移動");
+         h.Set(row + "End", "10");
+         h.Set(row + "Setting", "2");
+       },
+       {kNotice, kDone}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Harness h;
+    const std::filesystem::path out = PathFromUtf8("出力🎬한") / "out.exo";
+    std::filesystem::create_directories(out.parent_path());
+    h.Set("RPPPath", goldenDir + "\\" + row.project);
+    h.Set("EXOPath", PathText(std::filesystem::current_path() / out));
+    row.fill(h);
+    h.Click("Run");
+    EXPECT_EQ(h.dialogs.Boxes(), row.boxes);
+    EXPECT_TRUE(h.dialogs.err.empty()) << Join(h.dialogs.err);
+    const std::string expected =
+        test::ReadAll(test::DataPath(std::string("golden/") + row.name + ".exo"));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(test::ReadAll(out) == expected) << "the object file differs from the golden file";
+    std::filesystem::remove(out);
+  }
+}
+
+TEST(Win32Window, FailedRunKeepsTheOldFile) {
+  WorkingDirectory cwd;
+  const std::string project = PathText(test::DataPath("golden/two-tracks.rpp"));
+  const struct {
+    const char* name;
+    const char* entry;
+    const char* text;
+    const char* named;  // what the messages must name
+  } rows[] = {
+      {"missing effect file", "EffectFilePath", "無い🎬.txt", "無い🎬.txt"},
+      {"unencodable source path", "SrcPath", "C:\\한\\①.mp4", "①"},
+      {"missing project", "RPPPath", "gone🎬.rpp", "gone🎬.rpp"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ReplaceFileAtomically(PathFromUtf8("old🎬.exo"), "old bytes");
+    Harness h;
+    h.Set("RPPPath", project);
+    h.Set("EXOPath", "old🎬.exo");
+    h.Set(row.entry, row.text);
+    h.Click("Run");
+    const std::vector<std::string> boxes = h.dialogs.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].starts_with(std::string(texts::kErrorTitle) + "|" +
+                                     texts::HandlerFailure(texts::kCannotConvert, "")))
+        << boxes[0];
+    EXPECT_NE(boxes[0].find(row.named), std::string::npos) << boxes[0];
+    ASSERT_EQ(h.dialogs.err.size(), 1u);
+    EXPECT_TRUE(h.dialogs.err[0].starts_with("Run: " + std::string(texts::kCannotConvert) + ": "))
+        << h.dialogs.err[0];
+    EXPECT_EQ(test::ReadAll(PathFromUtf8("old🎬.exo")), "old bytes");
+    // The window stays usable: the next run converts.
+    h.Set(row.entry, row.entry == std::string("RPPPath") ? project.c_str() : "");
+    h.dialogs.calls.clear();
+    h.Click("Run");
+    EXPECT_EQ(h.dialogs.Boxes(), std::vector<std::string>{kDone});
+  }
+}
+
+TEST(Win32Window, RequiredFields) {
+  WorkingDirectory cwd;
+  Harness h;
+  h.Set("fps", "");
+  h.Click("Run");
+  EXPECT_EQ(h.dialogs.Boxes(), std::vector<std::string>{kMissingInput});
+  // The window was copied before the check stopped the run.
+  EXPECT_EQ(h.dict.fps, "");
+}
+
+TEST(Win32Window, DroppedProject) {
+  WorkingDirectory cwd;
+  Harness h;
+  const struct {
+    const char* name;
+    std::vector<std::string> files;
+    std::string project;  // the project entry afterwards
+  } rows[] = {
+      {"a project", {"Z:\\曲🎬한\\Song.RPP"}, "Z:\\曲🎬한\\Song.RPP"},
+      {"no project", {"Z:\\素材\\clip.mp4"}, "Z:\\曲🎬한\\Song.RPP"},
+      {"the first project among other files",
+       {"Z:\\素材\\clip.mp4", "Z:\\b\\first.rpp", "Z:\\c\\second.rpp"},
+       "Z:\\b\\first.rpp"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    PostMessageW(h.w->window, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(row.files)), 0);
+    Pump(*h.w);
+    EXPECT_EQ(h.Text("RPPPath"), row.project);
+  }
+  EXPECT_EQ(h.Text("SrcPath"), "");
+  EXPECT_NE(GetWindowLongPtrW(h.w->window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+}
+
+// Moved to a monitor of 144 DPI, the window takes the message font of that DPI and lays
+// itself out anew.
+TEST(Win32Window, DpiChange) {
+  WorkingDirectory cwd;
+  Harness h;
+  h.Add("座標");
+  const RECT before = h.Rect("RPPPath");
+  RECT window{};
+  GetWindowRect(h.w->window, &window);
+  RECT suggested{window.left, window.top, window.left + (window.right - window.left) * 3 / 2,
+                 window.top + (window.bottom - window.top) * 3 / 2};
+  SendMessageW(h.w->window, WM_DPICHANGED, MAKEWPARAM(144, 144),
+               reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(h.w->dpi, 144u);
+  const RECT after = h.Rect("RPPPath");
+  const int widthBefore = before.right - before.left;
+  const int widthAfter = after.right - after.left;
+  EXPECT_GT(widthAfter, widthBefore * 13 / 10);
+  EXPECT_LT(widthAfter, widthBefore * 17 / 10);
+  RECT client{};
+  GetClientRect(h.w->window, &client);
+  for (const char* name : {"Run", "ZCenter", "PlaceAsImage", "value2Setting"}) {
+    SCOPED_TRACE(name);
+    RECT r{};
+    GetWindowRect(h.Find(name), &r);
+    MapWindowPoints(nullptr, h.w->window, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_TRUE(r.right <= client.right && r.bottom <= client.bottom);
+  }
+}
+
+}  // namespace
+}  // namespace sequora
+
+int main(int argc, char** argv) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,421 @@
+#include "ui/qt/main_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTextDocument>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "conversion/console.h"
+
+namespace sequora {
+
+namespace {
+
+QString Q(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+Qt::Alignment QtAlign(Align align) {
+  switch (align) {
+    case Align::Fill:
+      return {};
+    case Align::FillWidth:
+      return Qt::AlignVCenter;
+    case Align::Left:
+      return Qt::AlignLeft | Qt::AlignVCenter;
+    case Align::Centre:
+      return Qt::AlignCenter;
+  }
+  return {};
+}
+
+// Width of an entry that shows `chars` digits, the unit in which entry widths are given.
+int EntryWidth(const QLineEdit* edit, int chars) {
+  const QFontMetrics metrics(edit->font());
+  QStyleOptionFrame option;
+  option.initFrom(edit);
+  option.lineWidth = edit->hasFrame()
+                         ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                         : 0;
+  option.midLineWidth = 0;
+  option.state |= QStyle::State_Sunken;
+  option.features = QStyleOptionFrame::None;
+  const QMargins margins = edit->textMargins();
+  // 2 pixels on either side are QLineEdit's own margin around the text.
+  const QSize contents(
+      metrics.horizontalAdvance(QLatin1Char('0')) * chars + 4 + margins.left() + margins.right(),
+      metrics.height());
+  return edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, edit).width();
+}
+
+QPlainTextEdit* ScriptBox(QWidget* parent, const ControlSpec& spec) {
+  auto* box = new QPlainTextEdit(parent);
+  box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  box->setTabChangesFocus(false);
+  // Digits wide and lines high, plus the document margin and the frame. The extra pixel keeps
+  // a full line from wrapping and the last line from counting as cut off.
+  const QFontMetrics metrics(box->font());
+  const int margin = static_cast<int>(box->document()->documentMargin());
+  const int frameWidth = box->frameWidth();
+  box->setFixedSize(metrics.horizontalAdvance(QString(spec.widthChars, QLatin1Char('0'))) +
+                        2 * margin + 2 * frameWidth + 1,
+                    metrics.lineSpacing() * spec.heightLines + 2 * margin + 2 * frameWidth + 1);
+  return box;
+}
+
+// The widget of one control; its value is shown afterwards by ShowState.
+QWidget* CreateControl(QWidget* parent, const ControlSpec& spec) {
+  QWidget* widget = nullptr;
+  switch (spec.kind) {
+    case ControlKind::Label:
+      widget = new QLabel(Q(spec.text), parent);
+      break;
+    case ControlKind::Entry: {
+      auto* edit = new QLineEdit(parent);
+      edit->setFixedWidth(EntryWidth(edit, spec.widthChars));
+      widget = edit;
+      break;
+    }
+    case ControlKind::CheckBox: {
+      auto* check = new QCheckBox(Q(spec.text), parent);
+      if (spec.padding > 0)
+        check->setStyleSheet(QStringLiteral("QCheckBox { padding: %1px; }").arg(spec.padding));
+      widget = check;
+      break;
+    }
+    case ControlKind::Button:
+      widget = new QPushButton(Q(spec.text), parent);
+      break;
+    case ControlKind::Chooser: {
+      auto* combo = new QComboBox(parent);
+      combo->setEditable(true);
+      // Typed names are checked by the handlers; they must not become list items.
+      combo->setInsertPolicy(QComboBox::NoInsert);
+      for (std::string_view item : ChoiceItems(spec.choices))
+        combo->addItem(Q(item));
+      combo->setCurrentText(Q(spec.text));
+      widget = combo;
+      break;
+    }
+    case ControlKind::TextBox:
+      widget = ScriptBox(parent, spec);
+      break;
+  }
+  if (!spec.objectName.empty())
+    widget->setObjectName(Q(spec.objectName));
+  return widget;
+}
+
+// A frame that keeps its natural size: the window's minimum size then shows every control.
+QFrame* Frame(QWidget* parent, std::string_view name) {
+  auto* frame = new QFrame(parent);
+  frame->setObjectName(Q(name));
+  frame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  return frame;
+}
+
+QGridLayout* Grid(QFrame* frame, const Margins& padding) {
+  auto* grid = new QGridLayout(frame);
+  grid->setContentsMargins(padding.left, padding.top, padding.right, padding.bottom);
+  grid->setSpacing(0);
+  return grid;
+}
+
+// The text a control holds, in the form the state keeps.
+std::optional<std::string> ControlText(const QWidget* widget) {
+  if (auto* edit = qobject_cast<const QLineEdit*>(widget))
+    return edit->text().toStdString();
+  if (auto* combo = qobject_cast<const QComboBox*>(widget))
+    return combo->currentText().toStdString();
+  if (auto* box = qobject_cast<const QPlainTextEdit*>(widget)) {
+    // The raw text keeps what was typed (a no-break space stays one); blocks and the line
+    // breaks of Shift+Enter become LF.
+    QString script = box->document()->toRawText();
+    script.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    script.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return script.toStdString();
+  }
+  return std::nullopt;
+}
+
+void SetControlText(QWidget* widget, const std::string& text) {
+  if (ControlText(widget) == text)
+    return;
+  if (auto* edit = qobject_cast<QLineEdit*>(widget))
+    edit->setText(Q(text));
+  else if (auto* combo = qobject_cast<QComboBox*>(widget))
+    combo->setCurrentText(Q(text));
+  else if (auto* box = qobject_cast<QPlainTextEdit*>(widget))
+    box->setPlainText(Q(text));
+}
+
+void ReadControl(WindowState& state, const ControlSpec& spec, const QWidget* widget) {
+  if (auto* check = qobject_cast<const QCheckBox*>(widget)) {
+    SetBoundCheck(state, spec, check->isChecked());
+  } else if (std::string* text = BoundText(state, spec)) {
+    if (auto value = ControlText(widget))
+      *text = std::move(*value);
+  }
+}
+
+void ShowControl(WindowState& state, const ControlSpec& spec, QWidget* widget) {
+  if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+    if (auto ticked = BoundCheck(state, spec); ticked && check->isChecked() != *ticked)
+      check->setChecked(*ticked);
+  } else if (const std::string* text = BoundText(state, spec)) {
+    SetControlText(widget, *text);
+  }
+}
+
+// The right column grows with its rows until it would leave the screen; then it scrolls.
+void FitRowsColumn(MainWindow& w) {
+  w.rowsGrid->invalidate();
+  const QSize content = w.rowsFrame->sizeHint();
+  std::optional<int> screenHeight;
+  if (const QScreen* screen = w.window->screen())
+    screenHeight = screen->availableGeometry().height();
+  const int bar = w.rowsScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                     w.rowsScroll->verticalScrollBar());
+  const ColumnFit fit = FitEffectColumn({content.width(), content.height()}, screenHeight, bar);
+  w.rowsScroll->setFixedSize(fit.size.width, fit.size.height);
+}
+
+// Controls with a marginX have that much room on either side: their column is at least that
+// much wider than the widest of them, and each sits centred in it.
+void PadRowColumns(MainWindow& w) {
+  std::array<int, 5> widths{};
+  for (const auto& group : w.rowGroups) {
+    for (std::size_t i = 0; i < group.specs.size(); ++i) {
+      const ControlSpec& spec = group.specs[i];
+      const QWidget* widget = group.widgets[i];
+      const auto column = static_cast<std::size_t>(spec.column);
+      if (spec.marginX == 0 || column >= widths.size())
+        continue;
+      const int natural =
+          std::clamp(widget->sizeHint().width(), widget->minimumWidth(), widget->maximumWidth());
+      widths[column] = std::max(widths[column], natural + 2 * spec.marginX);
+    }
+  }
+  for (std::size_t c = 0; c < widths.size(); ++c)
+    w.rowsGrid->setColumnMinimumWidth(static_cast<int>(c), widths[c]);
+}
+
+// Builds or removes row widgets until they match the state. Returns whether any changed.
+bool SyncEffectRows(MainWindow& w) {
+  const RowsUpdate update = UpdateShownRows(w.state, w.shownRows);
+  if (!update.removeAll && update.firstNew == update.end)
+    return false;
+  if (update.removeAll) {
+    for (auto& group : w.rowGroups)
+      for (QWidget* widget : group.widgets)
+        delete widget;
+    w.rowGroups.clear();
+  }
+  if (update.firstNew < update.end) {
+    std::vector<EffectGroupLayout> layout = LayOutEffectRows(w.state.dict);
+    for (std::size_t g = update.firstNew; g < update.end && g < layout.size(); ++g) {
+      MainWindow::RowGroup group;
+      group.specs = std::move(layout[g].controls);
+      for (const ControlSpec& spec : group.specs) {
+        QWidget* widget = CreateControl(w.rowsFrame, spec);
+        w.rowsGrid->addWidget(widget, spec.row, spec.column, QtAlign(spec.align));
+        widget->show();
+        group.widgets.push_back(widget);
+      }
+      w.rowGroups.push_back(std::move(group));
+    }
+  }
+  PadRowColumns(w);
+  FitRowsColumn(w);
+  return true;
+}
+
+// Copies the controls into the state, lets work change it, and shows it again.
+template <typename Work>
+void Handle(MainWindow& w, Work&& work) {
+  ReadControls(w);
+  std::forward<Work>(work)();
+  ShowState(w);
+}
+
+// Drops of a project file anywhere on the window fill the project entry, also over entries
+// that would otherwise take the dropped text.
+class ProjectDropFilter : public QObject {
+ public:
+  explicit ProjectDropFilter(MainWindow& w) : QObject(w.window.get()), w_(w) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const auto type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+      return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != w_.window.get())
+      return false;
+    auto* drop = static_cast<QDropEvent*>(event);
+    const std::vector<std::string> files = DroppedLocalFiles(drop->mimeData());
+    if (!DroppedProjectFile(files))
+      return false;
+    if (type == QEvent::Drop)
+      Handle(w_, [&] { DropFiles(w_.state, files); });
+    drop->acceptProposedAction();
+    return true;
+  }
+
+ private:
+  MainWindow& w_;
+};
+
+}  // namespace
+
+Dialogs NativeDialogs(QWidget* parent) {
+  Dialogs dialogs;
+  dialogs.showInfo = [parent](const std::string& title, const std::string& text) {
+    QMessageBox::information(parent, Q(title), Q(text));
+  };
+  dialogs.openFile = [parent](const std::string& title, const FileFilter& filter,
+                              const std::string& dir) {
+    return QFileDialog::getOpenFileName(parent, Q(title), Q(dir), Q(FilterText(filter)))
+        .toStdString();
+  };
+  dialogs.saveFile = [parent](const std::string& title, const FileFilter& filter,
+                              const std::string& dir) {
+    return QFileDialog::getSaveFileName(parent, Q(title), Q(dir), Q(FilterText(filter)))
+        .toStdString();
+  };
+  dialogs.out = [](const std::string& text) { WriteConsoleLine(stdout, text); };
+  dialogs.err = [](const std::string& text) { WriteConsoleLine(stderr, text); };
+  return dialogs;
+}
+
+std::unique_ptr<MainWindow> CreateMainWindow(MyDict& dict) {
+  auto w = std::make_unique<MainWindow>(dict);
+  w->window = std::make_unique<QWidget>();
+  QWidget* window = w->window.get();
+  window->setObjectName(Q(kWindowObjectName));
+  window->setWindowTitle(Q(kWindowTitle));
+  w->dialogs = NativeDialogs(window);
+
+  auto* grid = new QGridLayout(window);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(0);
+
+  QFrame* left = Frame(window, kLeftColumnName);
+  auto* leftRows = new QVBoxLayout(left);
+  leftRows->setContentsMargins(0, 0, 0, 0);
+  leftRows->setSpacing(0);
+  QFrame* centre = nullptr;
+
+  // Frame by frame, each followed by its controls, in the order of the tables: the focus
+  // chain, and so Tab, follows the order of creation.
+  const std::vector<ControlSpec>& specs = Controls();
+  w->controls.assign(specs.size(), nullptr);
+  const std::span<const FrameSpec> frames = Frames();
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    QFrame* frame = nullptr;
+    if (frames[f].column == Column::Left) {
+      frame = Frame(left, frames[f].objectName);
+      leftRows->addWidget(frame, 0, Qt::AlignHCenter);
+    } else {
+      frame = centre = Frame(window, frames[f].objectName);
+    }
+    QGridLayout* frameGrid = Grid(frame, frames[f].padding);
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+      if (specs[i].frame != static_cast<int>(f))
+        continue;
+      QWidget* widget = CreateControl(frame, specs[i]);
+      frameGrid->addWidget(widget, specs[i].row, specs[i].column, QtAlign(specs[i].align));
+      w->controls[i] = widget;
+      if (specs[i].handler != Handler::None) {
+        const Handler handler = specs[i].handler;
+        QObject::connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, window,
+                         [wp = w.get(), handler] { Press(*wp, handler); });
+      }
+    }
+  }
+
+  auto* scroll = new QScrollArea(window);
+  scroll->setObjectName(Q(kEffectColumn.scrollName));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidgetResizable(true);
+  w->rowsFrame = new QFrame;
+  w->rowsFrame->setObjectName(Q(kEffectColumn.frameName));
+  // A flat border that is not drawn, then the padding.
+  const int border = kEffectColumn.border;
+  w->rowsFrame->setContentsMargins(border, border, border, border);
+  w->rowsGrid = Grid(w->rowsFrame, kEffectColumn.padding);
+  scroll->setWidget(w->rowsFrame);
+  w->rowsScroll = scroll;
+
+  grid->addWidget(left, 0, 0, Qt::AlignVCenter);
+  grid->addWidget(centre, 0, 1, Qt::AlignCenter);
+  grid->addWidget(scroll, 0, 2, Qt::AlignVCenter);
+  // Extra width goes to the centre column, extra height below everything.
+  grid->setColumnStretch(1, 1);
+  grid->setRowStretch(1, 1);
+  ShowState(*w);
+  FitRowsColumn(*w);
+
+  window->setAcceptDrops(true);
+  qApp->installEventFilter(new ProjectDropFilter(*w));
+  return w;
+}
+
+void ReadControls(MainWindow& w) {
+  const std::vector<ControlSpec>& specs = Controls();
+  for (std::size_t i = 0; i < specs.size(); ++i)
+    ReadControl(w.state, specs[i], w.controls[i]);
+  for (const auto& group : w.rowGroups)
+    for (std::size_t i = 0; i < group.specs.size(); ++i)
+      ReadControl(w.state, group.specs[i], group.widgets[i]);
+}
+
+void ShowState(MainWindow& w) {
+  SyncEffectRows(w);
+  const std::vector<ControlSpec>& specs = Controls();
+  for (std::size_t i = 0; i < specs.size(); ++i)
+    ShowControl(w.state, specs[i], w.controls[i]);
+  for (const auto& group : w.rowGroups)
+    for (std::size_t i = 0; i < group.specs.size(); ++i)
+      ShowControl(w.state, group.specs[i], group.widgets[i]);
+}
+
+void Press(MainWindow& w, Handler handler) {
+  Handle(w, [&] { Press(handler, w.state, w.dialogs); });
+}
+
+std::vector<std::string> DroppedLocalFiles(const QMimeData* data) {
+  std::vector<std::string> files;
+  if (!data || !data->hasUrls())
+    return files;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile())
+      files.push_back(url.toLocalFile().toStdString());
+  return files;
+}
+
+}  // namespace sequora

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "conversion/settings.h"
+#include "ui/layout.h"
+#include "ui/window.h"
+
+class QFrame;
+class QGridLayout;
+class QMimeData;
+class QScrollArea;
+class QWidget;
+
+namespace sequora {
+
+// Modal QMessageBox and QFileDialog (native ones where the platform has them); console lines
+// on the process's standard streams.
+Dialogs NativeDialogs(QWidget* parent);
+
+// The Qt window: the controls of ui/layout.h on Qt layouts, showing a WindowState. It holds
+// no rules of its own: a button copies the controls into the state, runs its handler and
+// shows the state again.
+struct MainWindow {
+  explicit MainWindow(MyDict& settings) : state(settings) {}
+
+  WindowState state;
+  Dialogs dialogs;
+
+  std::unique_ptr<QWidget> window;
+  // One widget per Controls() entry.
+  std::vector<QWidget*> controls;
+
+  // The right column: the effect rows live on rowsGrid, scrolled when taller than the screen.
+  QScrollArea* rowsScroll = nullptr;
+  QFrame* rowsFrame = nullptr;
+  QGridLayout* rowsGrid = nullptr;
+
+  // The widgets of each effect's rows, beside the controls they render.
+  struct RowGroup {
+    std::vector<ControlSpec> specs;
+    std::vector<QWidget*> widgets;
+  };
+  std::vector<RowGroup> rowGroups;
+  ShownRows shownRows;
+};
+
+// Builds the window with its start texts and wires its buttons to the handlers. Dialogs are
+// native and console lines go to the standard streams until replaced.
+std::unique_ptr<MainWindow> CreateMainWindow(MyDict& dict);
+
+// Copies every control's value into the state; shows the state in the controls (only where it
+// differs, so a cursor stays put) and brings the effect rows up to date.
+void ReadControls(MainWindow& w);
+void ShowState(MainWindow& w);
+
+// What a button press does: ReadControls, the handler, ShowState.
+void Press(MainWindow& w, Handler handler);
+
+// The local files among dropped data, as UTF-8 paths.
+std::vector<std::string> DroppedLocalFiles(const QMimeData* data);
+
+}  // namespace sequora

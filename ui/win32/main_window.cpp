@@ -1,0 +1,916 @@
+#include "ui/win32/main_window.h"
+
+// windows.h first: the others need its types.
+#include <windows.h>
+//
+#include <commctrl.h>
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+#include "conversion/console.h"
+#include "conversion/messages.h"
+#include "ui/win32/native_dialogs.h"
+#include "ui/win32/text.h"
+
+namespace sequora::win32 {
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"SequoraMainWindow";
+constexpr wchar_t kScrollClass[] = L"SequoraEffectScroll";
+constexpr wchar_t kRowsClass[] = L"SequoraEffectRows";
+// Control IDs stay clear of IDOK and IDCANCEL, which Enter and Escape send.
+constexpr int kFirstControlId = 100;
+constexpr int kFirstRowControlId = 10000;
+// One line of the right column's scroll bar and of the mouse wheel, in pixels at 96 DPI.
+constexpr int kScrollLine = 20;
+// The chooser lists show this many items before they scroll, as Qt's do.
+constexpr int kVisibleChoices = 10;
+// Room between an entry's frame and its text, at 96 DPI.
+constexpr int kEntryMargin = 2;
+// The icon in the program's resources (app/windows/sequora.rc.in).
+constexpr int kIconResource = 1;
+
+// Why the last Windows call failed, in the system's words.
+std::string LastError() {
+  const DWORD code = GetLastError();
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring reason = length && text ? std::wstring(text, length) : std::wstring();
+  if (text)
+    LocalFree(text);
+  while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r'))
+    reason.pop_back();
+  return Narrow(reason) + " (" + std::to_string(code) + ")";
+}
+
+MainWindow* WindowOf(HWND hwnd) {
+  return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+int Scale(const MainWindow& w, int pixels) {
+  return MulDiv(pixels, static_cast<int>(w.dpi), USER_DEFAULT_SCREEN_DPI);
+}
+
+// Pixels at 96 DPI that cover the given device pixels.
+int Unscale(const MainWindow& w, int pixels) {
+  const int dpi = static_cast<int>(w.dpi);
+  return (pixels * USER_DEFAULT_SCREEN_DPI + dpi - 1) / dpi;
+}
+
+// A rectangle of the layout in device pixels; neighbours stay neighbours.
+RECT ToDevice(const MainWindow& w, const Rect& r) {
+  return {Scale(w, r.x), Scale(w, r.y), Scale(w, r.x + r.width), Scale(w, r.y + r.height)};
+}
+
+std::wstring WindowText(HWND control) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+  const int length = GetWindowTextW(control, text.data(), static_cast<int>(text.size()));
+  text.resize(static_cast<std::size_t>(std::max(length, 0)));
+  return text;
+}
+
+bool IsClass(HWND control, const wchar_t* name) {
+  wchar_t found[32] = {};
+  GetClassNameW(control, found, 32);
+  return lstrcmpiW(found, name) == 0;
+}
+
+bool IsMultiLineEdit(HWND control) {
+  return IsClass(control, WC_EDITW) && (GetWindowLongPtrW(control, GWL_STYLE) & ES_MULTILINE);
+}
+
+// The script box holds CR LF; the state, like the Qt box, LF. A lone CR pasted in is a line
+// break too.
+std::string FromBoxText(std::wstring_view text) {
+  std::wstring lines;
+  lines.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'\r') {
+      lines += L'\n';
+      if (i + 1 < text.size() && text[i + 1] == L'\n')
+        ++i;
+    } else {
+      lines += text[i];
+    }
+  }
+  return Narrow(lines);
+}
+
+std::wstring ToBoxText(std::string_view text) {
+  std::wstring lines;
+  for (wchar_t c : Widen(text)) {
+    if (c == L'\n')
+      lines += L'\r';
+    lines += c;
+  }
+  return lines;
+}
+
+// The script box: Tab types a tab, as in the Qt window; Shift+Tab and Ctrl+Tab leave the box.
+// Escape does nothing: a multi-line edit control would close the window.
+LRESULT CALLBACK ScriptBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                               DWORD_PTR) {
+  const bool modified = (GetKeyState(VK_SHIFT) & 0x8000) || (GetKeyState(VK_CONTROL) & 0x8000);
+  switch (message) {
+    case WM_GETDLGCODE: {
+      LRESULT code = DefSubclassProc(box, message, wParam, lParam);
+      const auto* key = reinterpret_cast<const MSG*>(lParam);
+      if (key && key->message == WM_KEYDOWN && key->wParam == VK_TAB) {
+        if (modified)
+          code &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+        else
+          code |= DLGC_WANTTAB;
+      }
+      return code;
+    }
+    case WM_KEYDOWN:
+      if (wParam == VK_TAB && !modified) {
+        SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"\t"));
+        return 0;
+      }
+      if (wParam == VK_ESCAPE)
+        return 0;
+      break;
+    case WM_CHAR:
+      // The tab was typed on WM_KEYDOWN.
+      if (wParam == L'\t' || wParam == VK_ESCAPE)
+        return 0;
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(box, ScriptBoxProc, id);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(box, message, wParam, lParam);
+}
+
+void SetEntryMargins(const MainWindow& w, HWND control) {
+  const int margin = Scale(w, kEntryMargin);
+  SendMessageW(control, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, margin));
+}
+
+// A font change makes edit controls take the font's own margins again.
+void ApplyFont(const MainWindow& w, HWND control, const ControlSpec& spec) {
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(w.font), TRUE);
+  if (spec.kind == ControlKind::Entry || spec.kind == ControlKind::TextBox)
+    SetEntryMargins(w, control);
+}
+
+HWND CreateControl(const MainWindow& w, HWND parent, const ControlSpec& spec, int id) {
+  // Every control a group of its own: the arrow keys do not wander from a box to a label.
+  DWORD style = WS_CHILD | WS_VISIBLE | WS_GROUP | (spec.tabStop ? WS_TABSTOP : 0);
+  DWORD exStyle = 0;
+  const wchar_t* className = WC_STATICW;
+  std::wstring caption;
+  switch (spec.kind) {
+    case ControlKind::Label:
+      // Never wrapped: the layout gives every label its whole text's width. A label as tall
+      // as its row shows its text in the middle, as Qt's do.
+      style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_CENTERIMAGE;
+      caption = Widen(spec.text);
+      break;
+    case ControlKind::Entry:
+      className = WC_EDITW;
+      style |= ES_AUTOHSCROLL;
+      exStyle = WS_EX_CLIENTEDGE;
+      break;
+    case ControlKind::CheckBox:
+      className = WC_BUTTONW;
+      // BS_NOTIFY: the right column scrolls to a box that gets the focus.
+      style |= BS_AUTOCHECKBOX | BS_NOTIFY;
+      caption = Widen(spec.text);
+      break;
+    case ControlKind::Button:
+      className = WC_BUTTONW;
+      style |= BS_PUSHBUTTON;
+      caption = Widen(spec.text);
+      break;
+    case ControlKind::Chooser:
+      className = WC_COMBOBOXW;
+      style |= CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL;
+      break;
+    case ControlKind::TextBox:
+      className = WC_EDITW;
+      // Without a horizontal scroll style the text wraps at the box's width.
+      style |= ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL;
+      exStyle = WS_EX_CLIENTEDGE;
+      break;
+  }
+  HWND control = CreateWindowExW(exStyle, className, caption.c_str(), style, 0, 0, 0, 0, parent,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                 GetModuleHandleW(nullptr), nullptr);
+  if (!control)
+    throw std::runtime_error("コントロールを作れませんでした: " + spec.objectName + ": " +
+                             LastError());
+  ApplyFont(w, control, spec);
+  if (spec.kind == ControlKind::Chooser) {
+    for (std::string_view item : ChoiceItems(spec.choices))
+      SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
+    SendMessageW(control, CB_SETMINVISIBLE, kVisibleChoices, 0);
+  }
+  if (spec.kind == ControlKind::TextBox)
+    SetWindowSubclass(control, ScriptBoxProc, 1, 0);
+  return control;
+}
+
+// What the natural sizes are measured with.
+struct Metrics {
+  HDC dc = nullptr;
+  TEXTMETRICW text{};
+  int digit = 0;
+  int edgeX = 0;
+  int edgeY = 0;
+  int checkBox = 0;
+  int scrollBar = 0;
+  int chooserHeight = 0;
+};
+
+int TextWidth(HDC dc, std::string_view text) {
+  const std::wstring wide = Widen(text);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+  return size.cx;
+}
+
+// A control's natural size in device pixels, in the manner of the Windows controls.
+Size NaturalSize(const MainWindow& w, const Metrics& m, const ControlSpec& spec) {
+  const int lineHeight = m.text.tmHeight;
+  switch (spec.kind) {
+    case ControlKind::Label:
+      // One pixel more: scaled layouts round, and a cut last pixel would clip a glyph.
+      return {TextWidth(m.dc, spec.text) + 1, lineHeight};
+    case ControlKind::Entry:
+      return {spec.widthChars * m.digit + 2 * Scale(w, kEntryMargin) + 2 * m.edgeX + 1,
+              lineHeight + 2 * m.edgeY + Scale(w, 4)};
+    case ControlKind::CheckBox: {
+      const int padding = 2 * Scale(w, spec.padding);
+      return {m.checkBox + Scale(w, 6) + TextWidth(m.dc, spec.text) + Scale(w, 2) + padding,
+              std::max(m.checkBox, lineHeight) + Scale(w, 2) + padding};
+    }
+    case ControlKind::Button:
+      return {std::max(Scale(w, 75), TextWidth(m.dc, spec.text) + Scale(w, 20)),
+              std::max(Scale(w, 23), lineHeight + Scale(w, 8))};
+    case ControlKind::Chooser: {
+      // Like Qt's, as wide as its longest item.
+      int widest = TextWidth(m.dc, spec.text);
+      for (std::string_view item : ChoiceItems(spec.choices))
+        widest = std::max(widest, TextWidth(m.dc, item));
+      return {widest + m.scrollBar + 2 * m.edgeX + Scale(w, 8), m.chooserHeight};
+    }
+    case ControlKind::TextBox:
+      // A multi-line edit keeps a pixel beside its margins and above its text; two are given
+      // at each side so that a line of widthChars digits never wraps.
+      return {spec.widthChars * m.digit + 2 * Scale(w, kEntryMargin + 2) + 2 * m.edgeX + 1,
+              spec.heightLines * lineHeight + 2 * m.edgeY + Scale(w, 2)};
+  }
+  return {};
+}
+
+int ControlIndex(std::string_view objectName) {
+  const auto& controls = Controls();
+  for (std::size_t i = 0; i < controls.size(); ++i)
+    if (controls[i].objectName == objectName)
+      return static_cast<int>(i);
+  return -1;
+}
+
+void UpdateScrollBar(MainWindow& w) {
+  RECT view{};
+  GetClientRect(w.rowsScroll, &view);
+  const RECT content =
+      ToDevice(w, {0, 0, w.geometry.effectContent.width, w.geometry.effectContent.height});
+  const int height = content.bottom;
+  const int page = view.bottom;
+  w.scrollPosition = std::clamp(w.scrollPosition, 0, std::max(height - page, 0));
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.nMin = 0;
+  info.nMax = height - 1;
+  info.nPage = static_cast<UINT>(std::max(page, 0));
+  info.nPos = w.scrollPosition;
+  SetScrollInfo(w.rowsScroll, SB_VERT, &info, TRUE);
+  SetWindowPos(w.rowsFrame, nullptr, 0, -w.scrollPosition, content.right, content.bottom,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ScrollRowsTo(MainWindow& w, int position) {
+  w.scrollPosition = position;
+  UpdateScrollBar(w);
+}
+
+// Keyboard focus on a row that is scrolled away brings it into view.
+void EnsureVisible(MainWindow& w, HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, w.rowsFrame, reinterpret_cast<POINT*>(&r), 2);
+  RECT view{};
+  GetClientRect(w.rowsScroll, &view);
+  if (r.top < w.scrollPosition)
+    ScrollRowsTo(w, r.top);
+  else if (r.bottom > w.scrollPosition + view.bottom)
+    ScrollRowsTo(w, r.bottom - view.bottom);
+}
+
+void ScrollByWheel(MainWindow& w, int delta) {
+  UINT lines = 3;
+  SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+  RECT view{};
+  GetClientRect(w.rowsScroll, &view);
+  const int perNotch = lines == WHEEL_PAGESCROLL
+                           ? std::max<int>(view.bottom, 1)
+                           : std::max(static_cast<int>(lines) * Scale(w, kScrollLine), 1);
+  // High-resolution wheels send parts of a notch; the rest is kept for the next message.
+  const long long total = static_cast<long long>(w.wheelRemainder) + delta;
+  const auto pixels = static_cast<int>(total * perNotch / WHEEL_DELTA);
+  w.wheelRemainder =
+      static_cast<int>(total - static_cast<long long>(pixels) * WHEEL_DELTA / perNotch);
+  if (pixels != 0)
+    ScrollRowsTo(w, w.scrollPosition - pixels);
+}
+
+void UpdateFont(MainWindow& w) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, w.dpi)) {
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(w.dpi),
+                                            static_cast<int>(GetDpiForSystem()));
+  }
+  HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+  if (!font)
+    return;
+  HFONT old = w.font;
+  w.font = font;
+  const auto& controls = Controls();
+  for (std::size_t i = 0; i < w.controls.size(); ++i)
+    ApplyFont(w, w.controls[i], controls[i]);
+  for (std::size_t g = 0; g < w.rowControls.size(); ++g)
+    for (std::size_t i = 0; i < w.rowControls[g].size(); ++i)
+      ApplyFont(w, w.rowControls[g][i], w.rowGroups[g].controls[i]);
+  if (old)
+    DeleteObject(old);
+}
+
+void Place(HDWP& batch, const MainWindow& w, HWND control, const ControlSpec& spec, RECT r) {
+  if (spec.padding > 0) {
+    // The padding belongs to the control's room; the native box is drawn inside it.
+    InflateRect(&r, -Scale(w, spec.padding), -Scale(w, spec.padding));
+  }
+  int height = r.bottom - r.top;
+  if (spec.kind == ControlKind::Chooser) {
+    // A drop-down's height includes its open list; the closed box keeps its own height.
+    const auto item = static_cast<int>(SendMessageW(control, CB_GETITEMHEIGHT, 0, 0));
+    height += kVisibleChoices * std::max(item, 1) + 2;
+  }
+  constexpr UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+  if (batch)
+    batch = DeferWindowPos(batch, control, nullptr, r.left, r.top, r.right - r.left, height, flags);
+  if (!batch)
+    SetWindowPos(control, nullptr, r.left, r.top, r.right - r.left, height, flags);
+}
+
+// The client size that the window needs, in device pixels.
+SIZE MinimumClient(const MainWindow& w) {
+  const RECT r = ToDevice(w, {0, 0, w.geometry.minimum.width, w.geometry.minimum.height});
+  return {r.right, r.bottom};
+}
+
+SIZE FrameFor(const MainWindow& w, SIZE client) {
+  RECT r{0, 0, client.cx, client.cy};
+  AdjustWindowRectExForDpi(&r, static_cast<DWORD>(GetWindowLongPtrW(w.window, GWL_STYLE)), FALSE,
+                           static_cast<DWORD>(GetWindowLongPtrW(w.window, GWL_EXSTYLE)), w.dpi);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+// Lays the controls out for the client area and grows the window when its contents need
+// more room, as a Qt window does when its layout's minimum grows.
+void LayOut(MainWindow& w) {
+  if (!w.window || w.controls.empty())
+    return;
+  Metrics m;
+  m.dc = GetDC(w.window);
+  const HGDIOBJ previous = SelectObject(m.dc, w.font);
+  GetTextMetricsW(m.dc, &m.text);
+  m.digit = TextWidth(m.dc, "0");
+  m.edgeX = GetSystemMetricsForDpi(SM_CXEDGE, w.dpi);
+  m.edgeY = GetSystemMetricsForDpi(SM_CYEDGE, w.dpi);
+  m.checkBox = GetSystemMetricsForDpi(SM_CXMENUCHECK, w.dpi);
+  m.scrollBar = GetSystemMetricsForDpi(SM_CXVSCROLL, w.dpi);
+  // A closed drop-down is as tall as the system makes it for the font; every one is the same.
+  m.chooserHeight = m.text.tmHeight + Scale(w, 8);
+  const auto& controls = Controls();
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i].kind == ControlKind::Chooser) {
+      RECT chooser{};
+      GetWindowRect(w.controls[i], &chooser);
+      m.chooserHeight = chooser.bottom - chooser.top;
+      break;
+    }
+  }
+
+  const MeasureControl measure = [&](const ControlSpec& spec) {
+    const Size natural = NaturalSize(w, m, spec);
+    return Size{Unscale(w, natural.width), Unscale(w, natural.height)};
+  };
+  std::optional<int> screenHeight;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoW(MonitorFromWindow(w.window, MONITOR_DEFAULTTONEAREST), &monitor))
+    screenHeight = Unscale(w, monitor.rcWork.bottom - monitor.rcWork.top);
+  RECT client{};
+  GetClientRect(w.window, &client);
+  w.geometry = LayOutWindow(w.rowGroups, measure, screenHeight, Unscale(w, m.scrollBar),
+                            {client.right * USER_DEFAULT_SCREEN_DPI / static_cast<int>(w.dpi),
+                             client.bottom * USER_DEFAULT_SCREEN_DPI / static_cast<int>(w.dpi)});
+  SelectObject(m.dc, previous);
+  ReleaseDC(w.window, m.dc);
+
+  HDWP batch = BeginDeferWindowPos(static_cast<int>(w.controls.size()) + 1);
+  for (std::size_t i = 0; i < w.controls.size(); ++i)
+    Place(batch, w, w.controls[i], controls[i], ToDevice(w, w.geometry.controls[i]));
+  const RECT column = ToDevice(w, w.geometry.effectColumn);
+  if (batch)
+    batch = DeferWindowPos(batch, w.rowsScroll, nullptr, column.left, column.top,
+                           column.right - column.left, column.bottom - column.top,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+  if (batch)
+    EndDeferWindowPos(batch);
+  else
+    SetWindowPos(w.rowsScroll, nullptr, column.left, column.top, column.right - column.left,
+                 column.bottom - column.top, SWP_NOZORDER | SWP_NOACTIVATE);
+
+  // A batch holds siblings only: the rows, children of their frame, have one of their own.
+  int rowCount = 0;
+  for (const auto& group : w.rowControls)
+    rowCount += static_cast<int>(group.size());
+  HDWP rows = rowCount > 0 ? BeginDeferWindowPos(rowCount) : nullptr;
+  for (std::size_t g = 0; g < w.rowControls.size(); ++g)
+    for (std::size_t i = 0; i < w.rowControls[g].size(); ++i)
+      Place(rows, w, w.rowControls[g][i], w.rowGroups[g].controls[i],
+            ToDevice(w, w.geometry.effectRows[g][i]));
+  if (rows)
+    EndDeferWindowPos(rows);
+  UpdateScrollBar(w);
+
+  const SIZE need = MinimumClient(w);
+  if (client.right < need.cx || client.bottom < need.cy) {
+    const SIZE frame =
+        FrameFor(w, {std::max(client.right, need.cx), std::max(client.bottom, need.cy)});
+    SetWindowPos(w.window, nullptr, 0, 0, frame.cx, frame.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+void ReadControl(WindowState& state, const ControlSpec& spec, HWND control) {
+  if (std::string* text = BoundText(state, spec))
+    *text = ControlText(control);
+  else if (spec.kind == ControlKind::CheckBox)
+    SetBoundCheck(state, spec, SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED);
+}
+
+void ShowControl(WindowState& state, const ControlSpec& spec, HWND control) {
+  if (std::string* text = BoundText(state, spec)) {
+    const std::wstring wanted = spec.kind == ControlKind::TextBox ? ToBoxText(*text) : Widen(*text);
+    if (WindowText(control) == wanted)
+      return;
+    if (spec.kind == ControlKind::Chooser) {
+      // A listed text also selects its item, as Qt's setCurrentText does.
+      const LRESULT item = SendMessageW(control, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                        reinterpret_cast<LPARAM>(wanted.c_str()));
+      SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+      if (item != CB_ERR)
+        return;
+    }
+    SetWindowTextW(control, wanted.c_str());
+  } else if (const std::optional<bool> ticked = BoundCheck(state, spec)) {
+    const WPARAM wanted = *ticked ? BST_CHECKED : BST_UNCHECKED;
+    if (static_cast<WPARAM>(SendMessageW(control, BM_GETCHECK, 0, 0)) != wanted)
+      SendMessageW(control, BM_SETCHECK, wanted, 0);
+  }
+}
+
+// Removes or creates effect rows to match the state; true when anything changed.
+bool UpdateRows(MainWindow& w) {
+  const RowsUpdate update = UpdateShownRows(w.state, w.shownRows);
+  if (update.removeAll) {
+    for (const auto& group : w.rowControls)
+      for (HWND control : group)
+        DestroyWindow(control);
+    w.rowControls.clear();
+    w.rowGroups.clear();
+  }
+  if (update.firstNew < update.end) {
+    std::vector<EffectGroupLayout> groups = LayOutEffectRows(w.state.dict);
+    int id = kFirstRowControlId;
+    for (const auto& group : w.rowControls)
+      id += static_cast<int>(group.size());
+    for (std::size_t g = update.firstNew; g < update.end && g < groups.size(); ++g) {
+      std::vector<HWND> created;
+      for (const ControlSpec& spec : groups[g].controls)
+        created.push_back(CreateControl(w, w.rowsFrame, spec, id++));
+      w.rowGroups.push_back(std::move(groups[g]));
+      w.rowControls.push_back(std::move(created));
+    }
+  }
+  return update.removeAll || update.firstNew < update.end;
+}
+
+// Runs a step of the window; a failure is reported like a failed handler's, so that the
+// window never seems to do nothing and no exception crosses the Windows API.
+template <typename Work>
+void Guarded(MainWindow& w, Work&& work) {
+  std::string reason;
+  try {
+    std::forward<Work>(work)();
+    return;
+  } catch (const std::exception& e) {
+    reason = e.what();
+  } catch (...) {
+    reason = std::string(texts::kUnknownFailure);
+  }
+  try {
+    w.dialogs.err(std::string(texts::kCannotUpdateWindow) + ": " + reason);
+    w.dialogs.showInfo(std::string(texts::kErrorTitle),
+                       texts::HandlerFailure(texts::kCannotUpdateWindow, reason));
+  } catch (...) {
+  }
+}
+
+std::vector<std::string> DroppedFiles(HDROP drop) {
+  std::vector<std::string> paths;
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+    const UINT length = DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size()));
+    path.resize(length);
+    paths.push_back(Narrow(path));
+  }
+  return paths;
+}
+
+HWND FirstTabStop(const MainWindow& w) {
+  const auto& controls = Controls();
+  for (std::size_t i = 0; i < controls.size(); ++i)
+    if (controls[i].tabStop)
+      return w.controls[i];
+  return nullptr;
+}
+
+LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  MainWindow* w = WindowOf(hwnd);
+  if (!w)
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  switch (message) {
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      const auto& controls = Controls();
+      if (HIWORD(wParam) == BN_CLICKED && id >= kFirstControlId &&
+          id < kFirstControlId + static_cast<int>(controls.size())) {
+        const Handler handler = controls[static_cast<std::size_t>(id - kFirstControlId)].handler;
+        if (handler != Handler::None)
+          Guarded(*w, [&] { Press(*w, handler); });
+      }
+      // Enter and Escape (IDOK, IDCANCEL) do nothing, as in the Qt window.
+      return 0;
+    }
+    case WM_DROPFILES: {
+      const auto drop = reinterpret_cast<HDROP>(wParam);
+      Guarded(*w, [&] { Drop(*w, DroppedFiles(drop)); });
+      DragFinish(drop);
+      return 0;
+    }
+    case WM_SIZE:
+      Guarded(*w, [&] { LayOut(*w); });
+      return 0;
+    case WM_GETMINMAXINFO: {
+      if (w->controls.empty())
+        break;
+      const SIZE frame = FrameFor(*w, MinimumClient(*w));
+      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+      info->ptMinTrackSize = {frame.cx, frame.cy};
+      return 0;
+    }
+    case WM_DPICHANGED: {
+      w->dpi = HIWORD(wParam);
+      UpdateFont(*w);
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      Guarded(*w, [&] { LayOut(*w); });
+      return 0;
+    }
+    case WM_SETTINGCHANGE:
+      if (wParam == SPI_SETNONCLIENTMETRICS) {
+        UpdateFont(*w);
+        Guarded(*w, [&] { LayOut(*w); });
+      }
+      break;
+    case WM_ACTIVATE:
+      // Like a dialog, the window gives the focus back to the control that had it.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(hwnd, focus))
+          w->lastFocus = focus;
+      } else if (!HIWORD(wParam)) {
+        SetFocus(w->lastFocus && IsWindow(w->lastFocus) ? w->lastFocus : FirstTabStop(*w));
+      }
+      return 0;
+    case WM_SETFOCUS:
+      SetFocus(w->lastFocus && IsWindow(w->lastFocus) ? w->lastFocus : FirstTabStop(*w));
+      return 0;
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      w->window = nullptr;
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// "effectScroll": the scroll bar and the wheel move "effectRows" inside it.
+LRESULT CALLBACK ScrollProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  MainWindow* w = WindowOf(hwnd);
+  if (w && message == WM_VSCROLL) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(hwnd, SB_VERT, &info);
+    const int line = Scale(*w, kScrollLine);
+    const int page = static_cast<int>(info.nPage);
+    int position = w->scrollPosition;
+    switch (LOWORD(wParam)) {
+      case SB_LINEUP:
+        position -= line;
+        break;
+      case SB_LINEDOWN:
+        position += line;
+        break;
+      case SB_PAGEUP:
+        position -= page;
+        break;
+      case SB_PAGEDOWN:
+        position += page;
+        break;
+      case SB_THUMBTRACK:
+      case SB_THUMBPOSITION:
+        position = info.nTrackPos;
+        break;
+      case SB_TOP:
+        position = 0;
+        break;
+      case SB_BOTTOM:
+        position = info.nMax;
+        break;
+      default:
+        break;
+    }
+    ScrollRowsTo(*w, position);
+    return 0;
+  }
+  if (w && message == WM_MOUSEWHEEL) {
+    ScrollByWheel(*w, GET_WHEEL_DELTA_WPARAM(wParam));
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// "effectRows": a control that gets the keyboard focus is scrolled into view.
+LRESULT CALLBACK RowsProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  MainWindow* w = WindowOf(hwnd);
+  if (w && message == WM_COMMAND) {
+    const UINT code = HIWORD(wParam);
+    if (code == EN_SETFOCUS || code == CBN_SETFOCUS || code == BN_SETFOCUS)
+      EnsureVisible(*w, reinterpret_cast<HWND>(lParam));
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void RegisterClasses() {
+  static const bool registered = [] {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW main{};
+    main.cbSize = sizeof main;
+    main.lpfnWndProc = MainWindowProc;
+    main.hInstance = instance;
+    main.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    main.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    main.lpszClassName = kWindowClass;
+    main.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource),
+                                               IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    main.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource),
+                                                 IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                 GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    WNDCLASSEXW scroll = main;
+    scroll.lpfnWndProc = ScrollProc;
+    scroll.lpszClassName = kScrollClass;
+    scroll.hIcon = nullptr;
+    scroll.hIconSm = nullptr;
+    WNDCLASSEXW rows = scroll;
+    rows.lpfnWndProc = RowsProc;
+    rows.lpszClassName = kRowsClass;
+    return RegisterClassExW(&main) && RegisterClassExW(&scroll) && RegisterClassExW(&rows);
+  }();
+  if (!registered)
+    throw std::runtime_error("ウィンドウクラスを登録できませんでした: " + LastError());
+}
+
+}  // namespace
+
+Dialogs NativeDialogs(const HWND* owner) {
+  Dialogs dialogs;
+  dialogs.showInfo = [owner](const std::string& title, const std::string& text) {
+    ShowMessageBox(*owner, title, text);
+  };
+  dialogs.openFile = [owner](const std::string& title, const FileFilter& filter,
+                             const std::string& dir) {
+    return OpenFileDialog(*owner, title, filter.name, filter.pattern, dir);
+  };
+  dialogs.saveFile = [owner](const std::string& title, const FileFilter& filter,
+                             const std::string& dir) {
+    return SaveFileDialog(*owner, title, filter.name, filter.pattern, dir);
+  };
+  dialogs.out = [](const std::string& text) { WriteConsoleLine(stdout, text); };
+  dialogs.err = [](const std::string& text) { WriteConsoleLine(stderr, text); };
+  return dialogs;
+}
+
+MainWindow::~MainWindow() {
+  if (window)
+    DestroyWindow(window);
+  if (font)
+    DeleteObject(font);
+}
+
+std::unique_ptr<MainWindow> CreateMainWindow(MyDict& dict) {
+  RegisterClasses();
+  auto w = std::make_unique<MainWindow>(dict);
+  w->dialogs = NativeDialogs(&w->window);
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  // WS_CLIPCHILDREN: resizing repaints the background around the controls, not over them.
+  w->window = CreateWindowExW(0, kWindowClass, Widen(kWindowTitle).c_str(),
+                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, w.get());
+  if (!w->window)
+    throw std::runtime_error("ウィンドウを作れませんでした: " + LastError());
+  w->dpi = GetDpiForWindow(w->window);
+  UpdateFont(*w);
+
+  const auto& controls = Controls();
+  for (std::size_t i = 0; i < controls.size(); ++i)
+    w->controls.push_back(
+        CreateControl(*w, w->window, controls[i], kFirstControlId + static_cast<int>(i)));
+  // After every other control, so that Tab reaches the effect rows last.
+  w->rowsScroll = CreateWindowExW(WS_EX_CONTROLPARENT, kScrollClass, L"",
+                                  WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_CLIPCHILDREN, 0, 0, 0, 0,
+                                  w->window, nullptr, instance, w.get());
+  w->rowsFrame =
+      CreateWindowExW(WS_EX_CONTROLPARENT, kRowsClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
+                      0, 0, 0, 0, w->rowsScroll, nullptr, instance, w.get());
+  if (!w->rowsScroll || !w->rowsFrame)
+    throw std::runtime_error("効果の列を作れませんでした: " + LastError());
+
+  ShowState(*w);
+  LayOut(*w);
+  // Opens at the size its contents need.
+  const SIZE frame = FrameFor(*w, MinimumClient(*w));
+  SetWindowPos(w->window, nullptr, 0, 0, frame.cx, frame.cy,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  DragAcceptFiles(w->window, TRUE);
+  w->lastFocus = FirstTabStop(*w);
+  return w;
+}
+
+bool PreTranslate(MainWindow& w, MSG& msg) {
+  if (!w.window)
+    return false;
+  if (msg.message == WM_MOUSEWHEEL) {
+    // The wheel scrolls the right column wherever the pointer is over it, as in Qt; only a
+    // chooser that has the focus keeps the wheel for its list, as everywhere in Windows.
+    const POINT at{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+    HWND under = WindowFromPoint(at);
+    if (under && (under == w.rowsScroll || IsChild(w.rowsScroll, under))) {
+      HWND focus = GetFocus();
+      HWND chooser = focus && IsClass(GetParent(focus), WC_COMBOBOXW) ? GetParent(focus) : focus;
+      const bool chooserKeepsWheel = chooser && IsClass(chooser, WC_COMBOBOXW) &&
+                                     (under == chooser || IsChild(chooser, under));
+      if (!chooserKeepsWheel) {
+        ScrollByWheel(w, GET_WHEEL_DELTA_WPARAM(msg.wParam));
+        return true;
+      }
+    }
+  }
+  return IsDialogMessageW(w.window, &msg) != FALSE;
+}
+
+int RunMessageLoop(MainWindow& w) {
+  MSG msg{};
+  while (w.window) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0)
+      return static_cast<int>(msg.wParam);
+    if (got == -1)
+      return 1;
+    if (!PreTranslate(w, msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  return 0;
+}
+
+void ReadControls(MainWindow& w) {
+  const auto& controls = Controls();
+  for (std::size_t i = 0; i < w.controls.size(); ++i)
+    ReadControl(w.state, controls[i], w.controls[i]);
+  for (std::size_t g = 0; g < w.rowControls.size(); ++g)
+    for (std::size_t i = 0; i < w.rowControls[g].size(); ++i)
+      ReadControl(w.state, w.rowGroups[g].controls[i], w.rowControls[g][i]);
+}
+
+void ShowState(MainWindow& w) {
+  const auto& controls = Controls();
+  for (std::size_t i = 0; i < w.controls.size(); ++i)
+    ShowControl(w.state, controls[i], w.controls[i]);
+  const bool rowsChanged = UpdateRows(w);
+  for (std::size_t g = 0; g < w.rowControls.size(); ++g)
+    for (std::size_t i = 0; i < w.rowControls[g].size(); ++i)
+      ShowControl(w.state, w.rowGroups[g].controls[i], w.rowControls[g][i]);
+  if (rowsChanged)
+    LayOut(w);
+}
+
+void Press(MainWindow& w, Handler handler) {
+  ReadControls(w);
+  sequora::Press(handler, w.state, w.dialogs);
+  ShowState(w);
+}
+
+void Drop(MainWindow& w, const std::vector<std::string>& paths) {
+  ReadControls(w);
+  if (DropFiles(w.state, paths))
+    ShowState(w);
+}
+
+HWND ControlByName(const MainWindow& w, std::string_view objectName) {
+  const int index = ControlIndex(objectName);
+  if (index >= 0 && static_cast<std::size_t>(index) < w.controls.size())
+    return w.controls[static_cast<std::size_t>(index)];
+  if (objectName == kEffectColumn.scrollName)
+    return w.rowsScroll;
+  if (objectName == kEffectColumn.frameName)
+    return w.rowsFrame;
+  for (std::size_t g = 0; g < w.rowGroups.size(); ++g)
+    for (std::size_t i = 0; i < w.rowGroups[g].controls.size(); ++i)
+      if (w.rowGroups[g].controls[i].objectName == objectName)
+        return w.rowControls[g][i];
+  return nullptr;
+}
+
+std::string ObjectNameOf(const MainWindow& w, HWND control) {
+  const auto& controls = Controls();
+  for (std::size_t i = 0; i < w.controls.size(); ++i)
+    if (w.controls[i] == control)
+      return controls[i].objectName;
+  for (std::size_t g = 0; g < w.rowControls.size(); ++g)
+    for (std::size_t i = 0; i < w.rowControls[g].size(); ++i)
+      if (w.rowControls[g][i] == control)
+        return w.rowGroups[g].controls[i].objectName;
+  return {};
+}
+
+std::string ControlText(HWND control) {
+  const std::wstring text = WindowText(control);
+  return IsMultiLineEdit(control) ? FromBoxText(text) : Narrow(text);
+}
+
+}  // namespace sequora::win32

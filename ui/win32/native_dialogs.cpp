@@ -1,0 +1,127 @@
+#include "ui/win32/native_dialogs.h"
+
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+#include "ui/win32/text.h"
+
+namespace sequora::win32 {
+
+namespace {
+
+// Releases a COM interface when it goes out of scope.
+template <typename Interface>
+struct ComRef {
+  Interface* p = nullptr;
+  ComRef() = default;
+  ComRef(const ComRef&) = delete;
+  ComRef& operator=(const ComRef&) = delete;
+  ~ComRef() {
+    if (p)
+      p->Release();
+  }
+  Interface** Out() { return &p; }
+  Interface* operator->() const { return p; }
+};
+
+void Check(HRESULT result, const char* step) {
+  if (FAILED(result)) {
+    char code[16];
+    std::snprintf(code, sizeof code, "%08lX", static_cast<unsigned long>(result));
+    throw std::runtime_error(std::string("ファイルを選ぶ画面を開けませんでした (") + step + ": 0x" +
+                             code + ")");
+  }
+}
+
+// IFileOpenDialog and IFileSaveDialog open exactly in the folder given; the older
+// GetOpenFileNameW may open in the folder last used instead, and changes the working
+// directory, where config.ini is looked for.
+std::string RunFileDialog(REFCLSID kind, HWND owner, std::string_view title,
+                          std::string_view typeName, std::string_view pattern,
+                          std::string_view dir) {
+  ComRef<IFileDialog> dialog;
+  Check(CoCreateInstance(kind, nullptr, CLSCTX_INPROC_SERVER, IID_IFileDialog,
+                         reinterpret_cast<void**>(dialog.Out())),
+        "CoCreateInstance");
+  FILEOPENDIALOGOPTIONS options = 0;
+  Check(dialog->GetOptions(&options), "GetOptions");
+  Check(dialog->SetOptions(options | FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR), "SetOptions");
+  if (!title.empty())
+    Check(dialog->SetTitle(Widen(title).c_str()), "SetTitle");
+  const std::wstring name = Widen(typeName);
+  const std::wstring patterns = DialogPattern(pattern);
+  const COMDLG_FILTERSPEC spec{name.c_str(), patterns.c_str()};
+  Check(dialog->SetFileTypes(1, &spec), "SetFileTypes");
+
+  // A remembered folder that is gone leaves the choice to Windows.
+  ComRef<IShellItem> folder;
+  if (SUCCEEDED(SHCreateItemFromParsingName(DialogFolder(dir).c_str(), nullptr, IID_IShellItem,
+                                            reinterpret_cast<void**>(folder.Out()))))
+    Check(dialog->SetFolder(folder.p), "SetFolder");
+
+  const HRESULT shown = dialog->Show(owner);
+  if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED))
+    return {};
+  Check(shown, "Show");
+  ComRef<IShellItem> result;
+  Check(dialog->GetResult(result.Out()), "GetResult");
+  PWSTR path = nullptr;
+  Check(result->GetDisplayName(SIGDN_FILESYSPATH, &path), "GetDisplayName");
+  std::string chosen = Narrow(path);
+  CoTaskMemFree(path);
+  return chosen;
+}
+
+}  // namespace
+
+std::wstring DialogPattern(std::string_view pattern) {
+  std::wstring patterns;
+  while (!pattern.empty()) {
+    const std::size_t blank = pattern.find(' ');
+    const std::string_view one = pattern.substr(0, blank);
+    pattern = blank == std::string_view::npos ? std::string_view{} : pattern.substr(blank + 1);
+    if (one.empty())
+      continue;
+    if (!patterns.empty())
+      patterns += L';';
+    patterns += one == "*" ? L"*.*" : Widen(one);
+  }
+  return patterns.empty() ? L"*.*" : patterns;
+}
+
+std::wstring DialogFolder(std::string_view dir) {
+  std::wstring folder = Widen(dir);
+  for (wchar_t& c : folder)
+    if (c == L'/')
+      c = L'\\';
+  if (folder.empty())
+    folder = L".";
+  const DWORD size = GetFullPathNameW(folder.c_str(), 0, nullptr, nullptr);
+  if (size == 0)
+    return folder;
+  std::vector<wchar_t> full(size);
+  const DWORD written = GetFullPathNameW(folder.c_str(), size, full.data(), nullptr);
+  if (written == 0 || written >= size)
+    return folder;
+  return std::wstring(full.data(), written);
+}
+
+std::string OpenFileDialog(HWND owner, std::string_view title, std::string_view typeName,
+                           std::string_view pattern, std::string_view dir) {
+  return RunFileDialog(CLSID_FileOpenDialog, owner, title, typeName, pattern, dir);
+}
+
+std::string SaveFileDialog(HWND owner, std::string_view title, std::string_view typeName,
+                           std::string_view pattern, std::string_view dir) {
+  return RunFileDialog(CLSID_FileSaveDialog, owner, title, typeName, pattern, dir);
+}
+
+void ShowMessageBox(HWND owner, std::string_view title, std::string_view text) {
+  MessageBoxW(owner, Widen(text).c_str(), Widen(title).c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+}  // namespace sequora::win32

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+// The platform's own file dialogs and message box, spoken to in UTF-8. Each is modal to owner.
+namespace sequora::win32 {
+
+// A file type's patterns as Windows' dialogs take them: blanks between patterns become ";",
+// and "*" becomes "*.*", Windows' word for every file.
+std::wstring DialogPattern(std::string_view pattern);
+
+// The folder a dialog opens in: separators made Windows', a relative folder taken from the
+// working directory, and the working directory itself for an empty one.
+std::wstring DialogFolder(std::string_view dir);
+
+// The chosen file's full path, or an empty text when the user cancelled. An empty title
+// leaves the platform's own. No extension is added to a typed name. Throws
+// std::runtime_error when the dialog cannot be shown.
+// The dialog offers the one file type typeName for pattern.
+std::string OpenFileDialog(HWND owner, std::string_view title, std::string_view typeName,
+                           std::string_view pattern, std::string_view dir);
+std::string SaveFileDialog(HWND owner, std::string_view title, std::string_view typeName,
+                           std::string_view pattern, std::string_view dir);
+
+void ShowMessageBox(HWND owner, std::string_view title, std::string_view text);
+
+}  // namespace sequora::win32
