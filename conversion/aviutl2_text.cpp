@@ -7,6 +7,7 @@
 
 #include "conversion/exo_text.h"
 #include "conversion/number.h"
+#include "conversion/paths.h"
 #include "conversion/text_codec.h"
 
 namespace sequora {
@@ -176,6 +177,13 @@ std::optional<std::string> Aviutl2Refusal(const MyDict& dict) {
   return std::nullopt;
 }
 
+void CheckAviutl2Writable(const MyDict& dict) {
+  if (std::optional<std::string> refusal = Aviutl2Refusal(dict))
+    throw std::runtime_error(*refusal);
+  if (std::optional<std::string> broken = Aviutl2BrokenValue(dict, dict.Effect))
+    throw std::runtime_error(*broken);
+}
+
 std::vector<std::string> Aviutl2LeftOutSettings(const MyDict& dict, const WindowInputs& inputs) {
   std::vector<std::string> leftOut;
   if (dict.IsAddFilterAsMediaObj == "1")
@@ -318,6 +326,10 @@ ObjectTemplate AssembleAviutl2Object(const Aviutl2Shape& shape, bool flip) {
   AppendAviutl2Drawing(text, dict, image);
   object.Text(text);
   return object;
+}
+
+EffectFile ReadAviutl2EffectFile(const std::string& path) {
+  return ParseAviutl2EffectFile(ReadFileBytes(PathFromUtf8(path), "効果ファイル"), path);
 }
 
 void AppendCrLf(std::string& out, std::string_view text) {

@@ -70,6 +70,10 @@ void AppendAviutl2Script(std::string& text, std::string_view escaped);
 // object is not known from any file it saved, so filter-only mode is refused.
 std::optional<std::string> Aviutl2Refusal(const MyDict& dict);
 
+// Throws std::runtime_error with the refusal or the value broken by a line break, if any
+// (Aviutl2Refusal, Aviutl2BrokenValue); dict.Effect holds the sections as written.
+void CheckAviutl2Writable(const MyDict& dict);
+
 // The window's settings that an .object cannot carry although they would change the
 // result, each described for the user: AviUtl2 then uses its default.
 std::vector<std::string> Aviutl2LeftOutSettings(const MyDict& dict, const WindowInputs& inputs);
@@ -88,6 +92,8 @@ std::string LeftOutNotice(const std::vector<std::string>& leftOut);
 // mark at the start is skipped. Throws std::runtime_error, naming label, for a file in the
 // .exo's words ("_name=") or bytes that are not UTF-8, which would be written as U+FFFD.
 EffectFile ParseAviutl2EffectFile(std::string_view bytes, std::string_view label);
+// The same for the file at path; throws std::runtime_error too when it cannot be read.
+EffectFile ReadAviutl2EffectFile(const std::string& path);
 
 // What every object of one .object conversion shares; only flip differs between even and odd
 // objects. dict.Effect holds the effect sections in AviUtl2's words (ComposeAviutl2Effects).
