@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "conversion/aviutl2_text.h"
 #include "conversion/failure.h"
 #include "conversion/messages.h"
 #include "ui/config_ini.h"
@@ -14,16 +15,24 @@ namespace sequora {
 namespace {
 
 // clang-format off
+constexpr FileFilter kProjectTypes[] = {{"REAPERプロジェクトファイル", "*.rpp"}};
+// The format follows the name: AviUtl takes an .exo, AviUtl2 an .object.
+constexpr FileFilter kObjectTypes[] = {{"AviUtl オブジェクト", "*.exo"},
+                                       {"AviUtl2 オブジェクト", "*.object"}};
+constexpr std::string_view kObjectSuffixes[] = {".exo", ".object"};
+constexpr FileFilter kSourceTypes[] = {{"動画ファイル", "*"}};
+constexpr FileFilter kAnyTypes[] = {{"ファイル", "*"}};
+
 constexpr std::array<BrowseSpec, 4> kBrowseButtons{{
-    {Handler::RPPSelelctBtn, false, "", {"REAPERプロジェクトファイル", "*.rpp"},
-     &MyDict::RPPLastDir, Field::RPPPath, "RPPDir", ""},
-    {Handler::EXOSaveBtn, true, "EXOファイル保存場所の選択", {"Aviutlオブジェクトファイル", "*.exo"},
-     &MyDict::EXOLastDir, Field::EXOPath, "EXODir", ".exo"},
-    {Handler::SelectSrc, false, "", {"動画ファイル", "*"}, &MyDict::SrcLastDir, Field::SrcPath,
-     "SrcDir", ""},
+    {Handler::RPPSelelctBtn, false, "", kProjectTypes, &MyDict::RPPLastDir, Field::RPPPath,
+     "RPPDir", {}},
+    {Handler::EXOSaveBtn, true, "EXOファイル保存場所の選択", kObjectTypes, &MyDict::EXOLastDir,
+     Field::EXOPath, "EXODir", kObjectSuffixes},
+    {Handler::SelectSrc, false, "", kSourceTypes, &MyDict::SrcLastDir, Field::SrcPath, "SrcDir",
+     {}},
     // The effect file is looked for next to the object files.
-    {Handler::SelectEffConf, false, "", {"ファイル", "*"}, &MyDict::EXOLastDir, Field::EffectFile,
-     "", ""},
+    {Handler::SelectEffConf, false, "", kAnyTypes, &MyDict::EXOLastDir, Field::EffectFile, "",
+     {}},
 }};
 // clang-format on
 
@@ -88,12 +97,21 @@ void Browse(Handler handler, WindowState& state, const Dialogs& dialogs) {
   const BrowseSpec& spec = BrowseOf(handler);
   const std::string title(spec.title);
   const std::string& dir = state.dict.*spec.startDir;
-  std::string path = spec.save ? dialogs.saveFile(title, spec.filter, dir)
-                               : dialogs.openFile(title, spec.filter, dir);
-  if (path.empty())
-    return;
-  if (!spec.suffix.empty() && !path.ends_with(spec.suffix))
-    path += spec.suffix;
+  std::string path;
+  if (spec.save) {
+    SaveChoice choice = dialogs.saveFile(title, spec.types, dir);
+    path = std::move(choice.path);
+    if (path.empty())
+      return;
+    const std::string_view suffix =
+        choice.type < spec.suffixes.size() ? spec.suffixes[choice.type] : spec.suffixes.front();
+    if (!path.ends_with(suffix) && !IsAviutl2ObjectPath(path))
+      path += suffix;
+  } else {
+    path = dialogs.openFile(title, spec.types.front(), dir);
+    if (path.empty())
+      return;
+  }
   ValueOf(state, spec.entry).text = path;
   if (spec.configKey.empty())
     return;

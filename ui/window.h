@@ -37,6 +37,13 @@ struct FileFilter {
 // The filter as one text, "name (pattern)", the form Qt's dialogs take.
 std::string FilterText(const FileFilter& filter);
 
+// What a save dialog answers: the chosen path (empty when the user cancelled) and which of
+// the offered file types was selected when they confirmed it, counted from 0.
+struct SaveChoice {
+  std::string path;
+  std::size_t type = 0;
+};
+
 // How the handlers reach the user. Every text is UTF-8. The program binds the boxes and
 // dialogs to the platform's modal ones and the lines to the console; tests answer dialogs
 // from a queue and record everything.
@@ -47,8 +54,8 @@ struct Dialogs {
   std::function<std::string(const std::string& title, const FileFilter& filter,
                             const std::string& dir)>
       openFile;
-  std::function<std::string(const std::string& title, const FileFilter& filter,
-                            const std::string& dir)>
+  std::function<SaveChoice(const std::string& title, std::span<const FileFilter> types,
+                           const std::string& dir)>
       saveFile;
   // Console lines (diagnostics, and the reports of failed handlers).
   std::function<void(const std::string& text)> out;
@@ -90,17 +97,20 @@ std::optional<bool> BoundCheck(const WindowState& state, const ControlSpec& cont
 // Sets it; does nothing for other controls.
 void SetBoundCheck(WindowState& state, const ControlSpec& control, bool ticked);
 
-// The browse buttons' rules: dialog, title, file type, start folder, the entry filled, the
-// key under which config.ini remembers the folder, and a suffix the path must end with.
+// The browse buttons' rules: dialog, title, file types, start folder, the entry filled, the
+// key under which config.ini remembers the folder, and the suffixes a saved path must end with.
 struct BrowseSpec {
   Handler handler;
   bool save;               // a save dialog, else an open dialog
   std::string_view title;  // empty: the platform's own
-  FileFilter filter;
+  // The file types offered; an open dialog offers the first. A save dialog's chosen path gets
+  // the suffix of the type selected when it does not end with it (case counts), unless it
+  // names an AviUtl2 .object, whose name alone says what it holds.
+  std::span<const FileFilter> types;
   std::string MyDict::*startDir;
   Field entry;
-  std::string_view configKey;  // empty: nothing remembered
-  std::string_view suffix;     // appended when the path does not end with it (case counts)
+  std::string_view configKey;                  // empty: nothing remembered
+  std::span<const std::string_view> suffixes;  // one per type; none for an open dialog
 };
 std::span<const BrowseSpec> BrowseButtons();
 

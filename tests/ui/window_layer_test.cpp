@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Answers the dialogs from a queue and records every box and dialog in order, as
-// "box|title|text", "open|title|filter|dir" and "save|title|filter|dir".
+// "box|title|text", "open|title|filter|dir" and "save|title|filter;;filter|dir".
 struct FakeDialogs {
   std::deque<std::string> answers;
   std::vector<std::string> calls;
@@ -40,10 +40,19 @@ struct FakeDialogs {
       calls.push_back("open|" + title + "|" + FilterText(filter) + "|" + dir);
       return Next();
     };
-    d.saveFile = [this](const std::string& title, const FileFilter& filter,
+    d.saveFile = [this](const std::string& title, std::span<const FileFilter> types,
                         const std::string& dir) {
-      calls.push_back("save|" + title + "|" + FilterText(filter) + "|" + dir);
-      return Next();
+      std::string offered;
+      for (const FileFilter& type : types)
+        offered += (offered.empty() ? "" : ";;") + FilterText(type);
+      calls.push_back("save|" + title + "|" + offered + "|" + dir);
+      // "path" chooses the first file type, "path\tN" the Nth from 0.
+      const std::string answer = Next();
+      const std::size_t tab = answer.find('\t');
+      SaveChoice choice{answer.substr(0, tab), 0};
+      if (tab != std::string::npos)
+        choice.type = std::stoul(answer.substr(tab + 1));
+      return choice;
     };
     d.out = [this](const std::string& line) { out.push_back(line); };
     d.err = [this](const std::string& line) { err.push_back(line); };
@@ -165,7 +174,8 @@ TEST(BrowseButtons, FillTheirEntryAndRememberTheFolder) {
 
   const std::string openRpp = "open||REAPERプロジェクトファイル (*.rpp)|C:/start/rpp";
   const std::string saveExo =
-      "save|EXOファイル保存場所の選択|Aviutlオブジェクトファイル (*.exo)|C:/start/exo";
+      "save|EXOファイル保存場所の選択|AviUtl オブジェクト (*.exo);;AviUtl2 オブジェクト "
+      "(*.object)|C:/start/exo";
   const std::string openSrc = "open||動画ファイル (*)|C:/start/src";
   const std::string openEff = "open||ファイル (*)|C:/start/exo";
   struct Row {
@@ -185,6 +195,14 @@ TEST(BrowseButtons, FillTheirEntryAndRememberTheFolder) {
        "D:/song.rpp", &rppDir, "D:/"},
       {"output gets .exo", Handler::EXOSaveBtn, "E:/out/movie.EXO", saveExo, Field::EXOPath,
        "E:/out/movie.EXO.exo", &exoDir, "E:/out"},
+      {"output for AviUtl2 gets .object", Handler::EXOSaveBtn, "E:/o/movie\t1", saveExo,
+       Field::EXOPath, "E:/o/movie.object", &exoDir, "E:/o"},
+      {"an .object in any case is kept", Handler::EXOSaveBtn, "E:/o/movie.OBJECT\t1", saveExo,
+       Field::EXOPath, "E:/o/movie.OBJECT", &exoDir, "E:/o"},
+      {"the name decides over the type", Handler::EXOSaveBtn, "E:/o/movie.Object", saveExo,
+       Field::EXOPath, "E:/o/movie.Object", &exoDir, "E:/o"},
+      {"an .exo chosen as AviUtl2's", Handler::EXOSaveBtn, "E:/o/movie.exo\t1", saveExo,
+       Field::EXOPath, "E:/o/movie.exo.object", &exoDir, "E:/o"},
       {"output keeps .exo", Handler::EXOSaveBtn, "E:/out2/movie.exo", saveExo, Field::EXOPath,
        "E:/out2/movie.exo", &exoDir, "E:/out2"},
       {"source", Handler::SelectSrc, "F:/素材/clip.mp4", openSrc, Field::SrcPath,

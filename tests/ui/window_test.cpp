@@ -40,7 +40,7 @@ using namespace sequora;
 namespace {
 
 // Answers the dialogs from a queue and records every box and dialog in order, as
-// "box|title|text", "open|title|filter|dir" and "save|title|filter|dir".
+// "box|title|text", "open|title|filter|dir" and "save|title|filter;;filter|dir".
 struct FakeDialogs {
   QStringList answers;
   QStringList calls;
@@ -57,11 +57,17 @@ struct FakeDialogs {
                    QLatin1Char('|') + q(dir);
       return Next().toStdString();
     };
-    d.saveFile = [this, q](const std::string& title, const FileFilter& filter,
+    d.saveFile = [this, q](const std::string& title, std::span<const FileFilter> types,
                            const std::string& dir) {
-      calls << QStringLiteral("save|") + q(title) + QLatin1Char('|') + q(FilterText(filter)) +
-                   QLatin1Char('|') + q(dir);
-      return Next().toStdString();
+      QStringList offered;
+      for (const FileFilter& type : types)
+        offered << q(FilterText(type));
+      calls << QStringLiteral("save|") + q(title) + QLatin1Char('|') +
+                   offered.join(QStringLiteral(";;")) + QLatin1Char('|') + q(dir);
+      // "path" chooses the first file type, "path\tN" the Nth from 0.
+      const QStringList answer = Next().split(QLatin1Char('\t'));
+      return SaveChoice{answer.value(0).toStdString(),
+                        static_cast<std::size_t>(answer.value(1).toUInt())};
     };
     return d;
   }

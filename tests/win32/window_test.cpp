@@ -47,7 +47,8 @@ void Pump(win32::MainWindow& w) {
 }
 
 // Answers the dialogs from a queue and records every box and dialog in order, as
-// "box|title|text", "open|title|name (pattern)|dir" and "save|title|name (pattern)|dir".
+// "box|title|text", "open|title|name (pattern)|dir" and
+// "save|title|name (pattern);;name (pattern)|dir".
 struct FakeDialogs {
   std::deque<std::string> answers;
   std::vector<std::string> calls;
@@ -64,10 +65,19 @@ struct FakeDialogs {
       calls.push_back("open|" + title + "|" + FilterText(filter) + "|" + dir);
       return Next();
     };
-    d.saveFile = [this](const std::string& title, const FileFilter& filter,
+    d.saveFile = [this](const std::string& title, std::span<const FileFilter> types,
                         const std::string& dir) {
-      calls.push_back("save|" + title + "|" + FilterText(filter) + "|" + dir);
-      return Next();
+      std::string offered;
+      for (const FileFilter& type : types)
+        offered += (offered.empty() ? "" : ";;") + FilterText(type);
+      calls.push_back("save|" + title + "|" + offered + "|" + dir);
+      // "path" chooses the first file type, "path\tN" the Nth from 0.
+      const std::string answer = Next();
+      const std::size_t tab = answer.find('\t');
+      SaveChoice choice{answer.substr(0, tab), 0};
+      if (tab != std::string::npos)
+        choice.type = std::stoul(answer.substr(tab + 1));
+      return choice;
     };
     d.out = [this](const std::string& line) { out.push_back(line); };
     d.err = [this](const std::string& line) { err.push_back(line); };
@@ -506,14 +516,19 @@ TEST(Win32Window, BrowseButtons) {
        "open||REAPERプロジェクトファイル (*.rpp)|C:/start/rpp", "RPPPath", "D:\\曲🎬한\\song.rpp",
        "D:\\曲🎬한|C:/old|C:/old"},
       {"EXOSaveBtn", "E:\\出力\\movie.EXO",
-       "save|EXOファイル保存場所の選択|Aviutlオブジェクトファイル (*.exo)|C:/start/exo", "EXOPath",
-       "E:\\出力\\movie.EXO.exo", "D:\\曲🎬한|E:\\出力|C:/old"},
+       "save|EXOファイル保存場所の選択|AviUtl オブジェクト (*.exo);;AviUtl2 オブジェクト "
+       "(*.object)|C:/start/exo",
+       "EXOPath", "E:\\出力\\movie.EXO.exo", "D:\\曲🎬한|E:\\出力|C:/old"},
+      {"EXOSaveBtn", "E:\\出力🎬\\movie\t1",
+       "save|EXOファイル保存場所の選択|AviUtl オブジェクト (*.exo);;AviUtl2 オブジェクト "
+       "(*.object)|C:/start/exo",
+       "EXOPath", "E:\\出力🎬\\movie.object", "D:\\曲🎬한|E:\\出力🎬|C:/old"},
       {"SelectSrc", "F:\\素材\\clip.mp4", "open||動画ファイル (*)|C:/start/src", "SrcPath",
-       "F:\\素材\\clip.mp4", "D:\\曲🎬한|E:\\出力|F:\\素材"},
+       "F:\\素材\\clip.mp4", "D:\\曲🎬한|E:\\出力🎬|F:\\素材"},
       {"SelectEffConf", "G:\\fx\\effects.txt", "open||ファイル (*)|C:/start/exo", "EffectFilePath",
-       "G:\\fx\\effects.txt", "D:\\曲🎬한|E:\\出力|F:\\素材"},
+       "G:\\fx\\effects.txt", "D:\\曲🎬한|E:\\出力🎬|F:\\素材"},
       {"RPPSelelctBtn", "", "open||REAPERプロジェクトファイル (*.rpp)|C:/start/rpp", "RPPPath",
-       "D:\\曲🎬한\\song.rpp", "D:\\曲🎬한|E:\\出力|F:\\素材"},
+       "D:\\曲🎬한\\song.rpp", "D:\\曲🎬한|E:\\出力🎬|F:\\素材"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.button) + " " + row.answer);

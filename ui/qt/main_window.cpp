@@ -300,10 +300,18 @@ Dialogs NativeDialogs(QWidget* parent) {
     return QFileDialog::getOpenFileName(parent, Q(title), Q(dir), Q(FilterText(filter)))
         .toStdString();
   };
-  dialogs.saveFile = [parent](const std::string& title, const FileFilter& filter,
+  dialogs.saveFile = [parent](const std::string& title, std::span<const FileFilter> types,
                               const std::string& dir) {
-    return QFileDialog::getSaveFileName(parent, Q(title), Q(dir), Q(FilterText(filter)))
-        .toStdString();
+    QStringList filters;
+    for (const FileFilter& type : types)
+      filters << Q(FilterText(type));
+    QString selected = filters.value(0);
+    SaveChoice choice;
+    choice.path = QFileDialog::getSaveFileName(parent, Q(title), Q(dir),
+                                               filters.join(QStringLiteral(";;")), &selected)
+                      .toStdString();
+    choice.type = static_cast<std::size_t>(std::max<qsizetype>(filters.indexOf(selected), 0));
+    return choice;
   };
   dialogs.out = [](const std::string& text) { WriteConsoleLine(stdout, text); };
   dialogs.err = [](const std::string& text) { WriteConsoleLine(stderr, text); };

@@ -12,6 +12,7 @@
 #include <exception>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "conversion/console.h"
 #include "conversion/messages.h"
@@ -755,9 +756,14 @@ Dialogs NativeDialogs(const HWND* owner) {
                              const std::string& dir) {
     return OpenFileDialog(*owner, title, filter.name, filter.pattern, dir);
   };
-  dialogs.saveFile = [owner](const std::string& title, const FileFilter& filter,
+  dialogs.saveFile = [owner](const std::string& title, std::span<const FileFilter> types,
                              const std::string& dir) {
-    return SaveFileDialog(*owner, title, filter.name, filter.pattern, dir);
+    std::vector<DialogType> offered;
+    for (const FileFilter& type : types)
+      offered.push_back({type.name, type.pattern});
+    SaveChoice choice;
+    choice.path = SaveFileDialog(*owner, title, offered, dir, choice.type);
+    return choice;
   };
   dialogs.out = [](const std::string& text) { WriteConsoleLine(stdout, text); };
   dialogs.err = [](const std::string& text) { WriteConsoleLine(stderr, text); };

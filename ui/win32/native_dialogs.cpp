@@ -41,8 +41,8 @@ void Check(HRESULT result, const char* step) {
 // GetOpenFileNameW may open in the folder last used instead, and changes the working
 // directory, where config.ini is looked for.
 std::string RunFileDialog(REFCLSID kind, HWND owner, std::string_view title,
-                          std::string_view typeName, std::string_view pattern,
-                          std::string_view dir) {
+                          std::span<const DialogType> types, std::string_view dir,
+                          std::size_t* chosenType) {
   ComRef<IFileDialog> dialog;
   Check(CoCreateInstance(kind, nullptr, CLSCTX_INPROC_SERVER, IID_IFileDialog,
                          reinterpret_cast<void**>(dialog.Out())),
@@ -52,10 +52,15 @@ std::string RunFileDialog(REFCLSID kind, HWND owner, std::string_view title,
   Check(dialog->SetOptions(options | FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR), "SetOptions");
   if (!title.empty())
     Check(dialog->SetTitle(Widen(title).c_str()), "SetTitle");
-  const std::wstring name = Widen(typeName);
-  const std::wstring patterns = DialogPattern(pattern);
-  const COMDLG_FILTERSPEC spec{name.c_str(), patterns.c_str()};
-  Check(dialog->SetFileTypes(1, &spec), "SetFileTypes");
+  std::vector<std::wstring> texts;
+  for (const DialogType& type : types) {
+    texts.push_back(Widen(type.name));
+    texts.push_back(DialogPattern(type.pattern));
+  }
+  std::vector<COMDLG_FILTERSPEC> specs;
+  for (std::size_t i = 0; i < types.size(); ++i)
+    specs.push_back({texts[2 * i].c_str(), texts[2 * i + 1].c_str()});
+  Check(dialog->SetFileTypes(static_cast<UINT>(specs.size()), specs.data()), "SetFileTypes");
 
   // A remembered folder that is gone leaves the choice to Windows.
   ComRef<IShellItem> folder;
@@ -67,6 +72,11 @@ std::string RunFileDialog(REFCLSID kind, HWND owner, std::string_view title,
   if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED))
     return {};
   Check(shown, "Show");
+  if (chosenType != nullptr) {
+    UINT index = 1;
+    Check(dialog->GetFileTypeIndex(&index), "GetFileTypeIndex");
+    *chosenType = index >= 1 && index <= types.size() ? index - 1 : 0;
+  }
   ComRef<IShellItem> result;
   Check(dialog->GetResult(result.Out()), "GetResult");
   PWSTR path = nullptr;
@@ -112,12 +122,13 @@ std::wstring DialogFolder(std::string_view dir) {
 
 std::string OpenFileDialog(HWND owner, std::string_view title, std::string_view typeName,
                            std::string_view pattern, std::string_view dir) {
-  return RunFileDialog(CLSID_FileOpenDialog, owner, title, typeName, pattern, dir);
+  const DialogType type{typeName, pattern};
+  return RunFileDialog(CLSID_FileOpenDialog, owner, title, {&type, 1}, dir, nullptr);
 }
 
-std::string SaveFileDialog(HWND owner, std::string_view title, std::string_view typeName,
-                           std::string_view pattern, std::string_view dir) {
-  return RunFileDialog(CLSID_FileSaveDialog, owner, title, typeName, pattern, dir);
+std::string SaveFileDialog(HWND owner, std::string_view title, std::span<const DialogType> types,
+                           std::string_view dir, std::size_t& chosenType) {
+  return RunFileDialog(CLSID_FileSaveDialog, owner, title, types, dir, &chosenType);
 }
 
 void ShowMessageBox(HWND owner, std::string_view title, std::string_view text) {

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,14 +18,21 @@ std::wstring DialogPattern(std::string_view pattern);
 // working directory, and the working directory itself for an empty one.
 std::wstring DialogFolder(std::string_view dir);
 
+// A file type that a dialog offers: its name and its patterns.
+struct DialogType {
+  std::string_view name;
+  std::string_view pattern;
+};
+
 // The chosen file's full path, or an empty text when the user cancelled. An empty title
 // leaves the platform's own. No extension is added to a typed name. Throws
 // std::runtime_error when the dialog cannot be shown.
-// The dialog offers the one file type typeName for pattern.
+// The open dialog offers the one file type typeName for pattern.
 std::string OpenFileDialog(HWND owner, std::string_view title, std::string_view typeName,
                            std::string_view pattern, std::string_view dir);
-std::string SaveFileDialog(HWND owner, std::string_view title, std::string_view typeName,
-                           std::string_view pattern, std::string_view dir);
+// The save dialog offers types and also tells which of them (from 0) was selected.
+std::string SaveFileDialog(HWND owner, std::string_view title, std::span<const DialogType> types,
+                           std::string_view dir, std::size_t& chosenType);
 
 void ShowMessageBox(HWND owner, std::string_view title, std::string_view text);
 
