@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "conversion/exo_text.h"
+#include "conversion/messages.h"
 #include "conversion/number.h"
 #include "conversion/paths.h"
 #include "conversion/text_codec.h"
@@ -169,11 +170,8 @@ void AppendAviutl2Script(std::string& text, std::string_view escaped) {
 }
 
 std::optional<std::string> Aviutl2Refusal(const MyDict& dict) {
-  if (dict.IsAddFilterAsMediaObj == "1") {
-    return "「フィルタのみを追加する」は AviUtl2 の .object には書き出せません（AviUtl2 の"
-           "フィルタオブジェクトの書き方を確かめられるファイルがないため）。チェックを外すか、"
-           "出力を .exo にしてください";
-  }
+  if (dict.IsAddFilterAsMediaObj == "1")
+    return std::string(texts::kAviutl2NoFilterObject);
   return std::nullopt;
 }
 
@@ -252,9 +250,7 @@ std::string LeftOutNotice(const std::vector<std::string>& leftOut) {
   if (named.empty())
     return {};
   // One line, so that the headless converter reports it on one line of standard error.
-  std::string text =
-      "AviUtl2 での書き方を確かめられない次の設定は .object に書いていません"
-      "（AviUtl2 の初期値になります。必要なら AviUtl2 で設定してください）: ";
+  std::string text(texts::kAviutl2LeftOut);
   for (std::size_t i = 0; i < named.size(); ++i) {
     if (i > 0)
       text += "、";
