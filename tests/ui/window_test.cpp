@@ -242,6 +242,7 @@ class WindowTest : public QObject {
   void effectColumnScrolls();
   void controlsReachTheHandlers();
   void fullRun();
+  void fullRunForAviutl2();
   void geometryOfTheLayer();
 
  private:
@@ -498,6 +499,12 @@ void WindowTest::browseShowsThePath() {
   QCOMPARE(h.Find<QLineEdit>("EXOPath")->text(), QStringLiteral("E:/out/movie.EXO.exo"));
   h.Click("EXOSaveBtn");
   QCOMPARE(h.Find<QLineEdit>("EXOPath")->text(), QStringLiteral("E:/out/movie.EXO.exo"));
+  // The second file type is AviUtl2's.
+  h.dialogs.answers = {"E:/out/movie\t1"};
+  h.Click("EXOSaveBtn");
+  QCOMPARE(h.Find<QLineEdit>("EXOPath")->text(), QStringLiteral("E:/out/movie.object"));
+  QVERIFY(h.dialogs.calls.last().contains(
+      QStringLiteral("|AviUtl オブジェクト (*.exo);;AviUtl2 オブジェクト (*.object)|")));
   h.dialogs.answers = {"F:/素材/clip.mp4", "G:/fx/effects.txt"};
   h.Click("SelectSrc");
   h.Click("SelectEffConf");
@@ -732,6 +739,58 @@ void WindowTest::fullRun() {
 // The geometry the layer computes for renderers without layouts, fed with Qt's natural sizes,
 // puts every frame and control where Qt's layouts put them: a second renderer that follows
 // it draws the same window.
+// The same window writes AviUtl2's .object when the output's name ends so: UTF-8, frames and
+// layers from 0, seconds, one "注意" for what it cannot hold.
+void WindowTest::fullRunForAviutl2() {
+  WriteFile("song.rpp", kProject);
+  Harness h;
+  h.Set("RPPPath", "song.rpp");
+  h.Set("EXOPath", "出力🎬.object");
+  h.Set("SrcPath", "C:\\clips\\clip 🎬.mp4");
+  h.Set("Track", "1");
+  h.Tick("IsFlipHEvenObj");
+  h.Tick("AlternateLayers");
+  h.Tick("clipping");
+  h.Add("座標");
+  h.Value<QComboBox>(0, "Movement")->setCurrentText("直線移動");
+  h.Value<QLineEdit>(0, "End")->setText("100");
+  h.Find<QPlainTextEdit>("ScriptText")->setPlainText("a\nb");
+  h.Click("Run");
+
+  QCOMPARE(h.Boxes(),
+           (QStringList{Box(texts::kNoticeTitle, std::string(texts::kAviutl2LeftOut) +
+                                                     "「上のオブジェクトでクリッピング」"),
+                        kDone}));
+  QVERIFY(h.err.empty());
+  const auto object = [](const std::string& head, const std::string& range, bool flip, int n) {
+    const std::string k = std::to_string(n);
+    std::string text = head + "[" + k + ".0]\neffect.name=動画ファイル\n再生位置=" + range +
+                       "\n再生速度=100.00\nファイル=C:\\clips\\clip 🎬.mp4\nループ再生=0\n"
+                       "音声付き=0\n[" +
+                       k + ".1]\neffect.name=座標\nX=0.0,100,直線移動,0\nY=0.0\nZ=0.0\n";
+    int next = 2;
+    if (flip)
+      text += "[" + k + "." + std::to_string(next++) +
+              "]\neffect.name=反転\n上下反転=0\n左右反転=1\n輝度反転=0\n色相反転=0\n透明度反転=0\n";
+    text += "[" + k + "." + std::to_string(next++) +
+            "]\neffect.name=スクリプト制御\nスクリプト=a\\nb\n";
+    text += "[" + k + "." + std::to_string(next) +
+            "]\neffect.name=映像再生\nX=0.0\nY=0.0\nZ=0.0\nZ軸回転=0.00\n拡大率=100.0\n透明度=0.0\n"
+            "合成モード=通常\n";
+    return text;
+  };
+  std::string expected =
+      object("[0]\nlayer=0\nframe=90,119\ngroup=1\n", "0.000,0.500,再生範囲,0", true, 0) +
+      object("[1]\nlayer=1\nframe=180,239\ngroup=1\n", "0.000,1.000,再生範囲,0", false, 1);
+  QByteArray crlf;
+  for (char c : expected) {
+    if (c == '\n')
+      crlf += '\r';
+    crlf += c;
+  }
+  QCOMPARE(ReadFile(QStringLiteral("出力🎬.object")), crlf);
+}
+
 void WindowTest::geometryOfTheLayer() {
   Harness h;
   h.Add("座標");

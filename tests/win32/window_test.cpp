@@ -715,11 +715,15 @@ TEST(Win32Window, RightColumnScrolls) {
 TEST(Win32Window, FullRunsEqualTheLinuxBuild) {
   WorkingDirectory cwd;
   const std::string goldenDir = PathText(test::DataPath("golden"));
+  const auto aviutl2Notice = [](const std::string& leftOut) {
+    return std::string(texts::kNoticeTitle) + "|" + std::string(texts::kAviutl2LeftOut) + leftOut;
+  };
   const struct {
     const char* name;
     const char* project;
     std::function<void(Harness&)> fill;
     std::vector<std::string> boxes;
+    const char* output = "out.exo";  // the name also chooses the format
   } rows[] = {
       {"example",
        "../../../examples/example.rpp",
@@ -766,11 +770,73 @@ TEST(Win32Window, FullRunsEqualTheLinuxBuild) {
          h.Set(row + "Setting", "2");
        },
        {kNotice, kDone}},
+      {"aviutl2-video-30fps",
+       "../../../examples/example.rpp",
+       [](Harness& h) {
+         h.Set("fps", "30");
+         h.Set("SrcPath", "C:\\素材\\clip 🎬.mp4");
+         h.Set("SrcPosition", "31");
+         for (const char* box : {"IsFlipHEvenObj", "IsLoop", "clipping"})
+           h.Tick(box);
+         h.Add("座標");
+         h.Set("value0Start", "0");
+         h.Choose("value0Movement", "直線移動");
+         h.Set("value0End", "100");
+         h.Set("value1Start", "-50");
+         h.Choose("value1Movement", "反復移動");
+         h.Set("value1End", "50");
+         h.Set("value1Setting", "5");
+         h.Set("value2Start", "1");
+         h.Choose("value2Movement", "加減速移動");
+         h.Set("value2End", "2");
+         h.Add("反転");
+         h.Tick("check0");
+         h.Add("色調補正");
+         h.Set(h.ValueRow("ｺﾝﾄﾗｽﾄ", 3) + "Start", "120");
+         h.Add("縁取り");
+         h.Set(h.ValueRow("color", 3) + "Start", "FF8000");
+         h.Add("アニメーション効果");
+         h.Set("ScriptText", "obj.alpha = 0.5\r\n-- \\ 🎬");
+       },
+       {aviutl2Notice(
+            "「上のオブジェクトでクリッピング」、効果「座標」の「Z」の移動方法「加減速移動」、"
+            "効果「アニメーション効果」"),
+        kDone},
+       "出力🎬.object"},
+      {"aviutl2-video-29.97fps",
+       "two-tracks.rpp",
+       [](Harness& h) {
+         h.Set("fps", "29.97");
+         h.Set("SrcPosition", "31");
+         h.Set("Track", "1");
+         h.Tick("NoGap");
+         h.Tick("AlternateLayers");
+       },
+       {kDone},
+       "out.object"},
+      {"aviutl2-image-effect-file",
+       "two-tracks.rpp",
+       [&](Harness& h) {
+         h.Set("fps", "10");
+         for (const char* box : {"PlaceAsImage", "IsExSet", "IsFlipHEvenObj"})
+           h.Tick(box);
+         h.Set("XRotation", "45.5");
+         h.Set("ZCenter", "-3");
+         h.Set("Size", "80");
+         h.Set("EffectFilePath", goldenDir + "\\effects-aviutl2.txt");
+         h.Add("マスク");
+         const std::string row = h.ValueRow("サイズ");
+         h.Set(row + "Start", "50");
+         h.Choose(row + "Movement", "ランダム");
+         h.Set(row + "End", "150");
+       },
+       {aviutl2Notice("効果「マスク」の「type」、効果「マスク」の「mode」"), kDone},
+       "OUT.Object"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     Harness h;
-    const std::filesystem::path out = PathFromUtf8("出力🎬한") / "out.exo";
+    const std::filesystem::path out = PathFromUtf8("出力🎬한") / PathFromUtf8(row.output);
     std::filesystem::create_directories(out.parent_path());
     h.Set("RPPPath", goldenDir + "\\" + row.project);
     h.Set("EXOPath", PathText(std::filesystem::current_path() / out));
@@ -778,8 +844,9 @@ TEST(Win32Window, FullRunsEqualTheLinuxBuild) {
     h.Click("Run");
     EXPECT_EQ(h.dialogs.Boxes(), row.boxes);
     EXPECT_TRUE(h.dialogs.err.empty()) << Join(h.dialogs.err);
-    const std::string expected =
-        test::ReadAll(test::DataPath(std::string("golden/") + row.name + ".exo"));
+    const bool aviutl2 = std::string_view(row.output).ends_with("bject");
+    const std::string expected = test::ReadAll(
+        test::DataPath(std::string("golden/") + row.name + (aviutl2 ? ".object" : ".exo")));
     ASSERT_FALSE(expected.empty());
     EXPECT_TRUE(test::ReadAll(out) == expected) << "the object file differs from the golden file";
     std::filesystem::remove(out);
