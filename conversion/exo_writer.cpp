@@ -289,6 +289,7 @@ void WriteObjectFile(const MyDict& dict, const WindowInputs& inputs,
   double fps = 0;
   double startSeconds = 0;
   std::string range;
+  double rangeSpan = 0;
   std::optional<EffectFile> effectFile;
   std::string script;  // as the file holds it: hexadecimal in an .exo, escaped in an .object
   // Index 0 for objects with the flip section, 1 for those without.
@@ -312,7 +313,14 @@ void WriteObjectFile(const MyDict& dict, const WindowInputs& inputs,
       if (playbackRange) {
         if (i == 0)
           startSeconds = PlaybackStartSeconds(dict.SrcPosition, fps);
-        range = PlaybackRange(startSeconds, placement, fps, dict.SrcRate);
+        // The range depends on the object's length alone, which most objects share with the
+        // one before.
+        const double span =
+            static_cast<double>(placement.end) - static_cast<double>(placement.start);
+        if (i == 0 || span != rangeSpan) {
+          range = PlaybackRange(startSeconds, placement, fps, dict.SrcRate);
+          rangeSpan = span;
+        }
       }
     }
     if (!inputs.EffectFilePath.empty()) {
