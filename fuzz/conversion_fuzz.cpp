@@ -81,6 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fs::path effects = dir / "effects.txt";
   const bool aviutl2 = sequora::IsAviutl2ObjectPath(job.dict.EXOPath);
   const fs::path output = dir / (aviutl2 ? "out.object" : "out.exo");
+  // The output of an earlier input under the other name would look like a stray file.
+  for (const char* name : {"out.exo", "out.object"})
+    fs::remove(dir / name);
   Write(project, parts[1]);
   Write(effects, parts[2]);
   Write(output, kOldFile);
