@@ -191,12 +191,15 @@ Console Quiet() {
                  [](const std::string&) {}};
 }
 
-Scenario MakeScenario(std::size_t items, bool rich) {
+// plain: a video and its drawing; rich: three effects, a script, an effect file and flip.
+// aviutl2 writes the same as an .object, its effects and effect file in AviUtl2's words.
+Scenario MakeScenario(std::size_t items, bool rich, bool aviutl2 = false) {
   Scenario s;
   s.items = items;
   s.dict.RPPPath = sequora::PathToUtf8(Project(items));
   s.dict.EXOPath = sequora::PathToUtf8(
-      WorkDir() / (std::string(rich ? "rich-" : "plain-") + std::to_string(items) + ".exo"));
+      WorkDir() / (std::string(aviutl2 ? "aviutl2-" : "") + (rich ? "rich-" : "plain-") +
+                   std::to_string(items) + (aviutl2 ? ".object" : ".exo")));
   s.dict.SrcPath = "C:\\素材\\clip.mp4";
   if (!rich)
     return s;
@@ -210,10 +213,16 @@ Scenario MakeScenario(std::size_t items, bool rich) {
     rows.values[0].movement = "直線移動";
     rows.values[0].end = "100";
   }
-  sequora::ComposeEffects(s.dict, rows, Quiet());
+  const std::string_view name = aviutl2 ? "effect.name=" : "_name=";
+  if (aviutl2) {
+    s.dict.Effect = sequora::ComposeAviutl2Effects(s.dict, rows, Quiet())->sections;
+  } else {
+    sequora::ComposeEffects(s.dict, rows, Quiet());
+  }
   const fs::path effectFile = WorkDir() / "effects.txt";
-  sequora::ReplaceFileAtomically(effectFile,
-                                 "[0.1]\n_name=ぼかし\n範囲=5\n[0.2]\n_name=縁取り\nサイズ=3\n");
+  sequora::ReplaceFileAtomically(effectFile, "[0.1]\n" + std::string(name) +
+                                                 "ぼかし\n範囲=5\n[0.2]\n" + std::string(name) +
+                                                 "縁取り\nサイズ=3\n");
   s.inputs.EffectFilePath = sequora::PathToUtf8(effectFile);
   s.inputs.ScriptText = "obj.alpha = 0.5\nobj.zoom = 1.2";
   return s;
@@ -533,6 +542,11 @@ bool Summary() {
   if (Wanted("rich")) {
     MeasurePair(verdict, "rich", 1.5, {"100k", "1M"},
                 [](int which) { return MakeScenario(which == 0 ? 100000 : 1000000, true); },
+                {3, 2});
+  }
+  if (Wanted("aviutl2")) {
+    MeasurePair(verdict, "aviutl2", 1.5, {"100k", "1M"},
+                [](int which) { return MakeScenario(which == 0 ? 100000 : 1000000, true, true); },
                 {3, 2});
   }
   if (Wanted("state")) {

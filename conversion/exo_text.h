@@ -34,15 +34,19 @@ inline void AppendLine(std::string& text, std::string_view key, std::string_view
   text += value;
 }
 
-// The numbers that differ from one object to the next.
-enum class Slot { Index, Start, End, Layer };
+// What differs from one object to the next: its numbers as the .exo counts them (frames and
+// layers from 1), the same from 0 as AviUtl2 counts them, and an .object video's playback range.
+enum class Slot { Index, Start, End, Layer, StartFrom0, EndFrom0, LayerFrom0, PlaybackRange };
 
 struct SlotValues {
   std::int64_t index;
   std::int64_t start = 0;
   std::int64_t end = 0;
   std::int64_t layer = 0;
+  std::string_view playbackRange = {};
 
+  // The number of a slot; the caller keeps the frames and the layer above INT64_MIN when a
+  // template counts them from 0.
   std::int64_t operator[](Slot slot) const {
     switch (slot) {
       case Slot::Index:
@@ -53,6 +57,14 @@ struct SlotValues {
         return end;
       case Slot::Layer:
         return layer;
+      case Slot::StartFrom0:
+        return start - 1;
+      case Slot::EndFrom0:
+        return end - 1;
+      case Slot::LayerFrom0:
+        return layer - 1;
+      case Slot::PlaybackRange:
+        break;
     }
     return 0;
   }
@@ -84,7 +96,10 @@ inline void AppendFilled(std::string& text, const std::vector<std::string>& lite
                          const std::vector<Slot>& slots, const SlotValues& values) {
   text += literals.front();
   for (std::size_t i = 0; i < slots.size(); ++i) {
-    AppendNumber(text, values[slots[i]]);
+    if (slots[i] == Slot::PlaybackRange)
+      text += values.playbackRange;
+    else
+      AppendNumber(text, values[slots[i]]);
     text += literals[i + 1];
   }
 }

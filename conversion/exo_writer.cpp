@@ -4,10 +4,12 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 
+#include "conversion/aviutl2_text.h"
 #include "conversion/effect_import.h"
 #include "conversion/exo_text.h"
 #include "conversion/messages.h"
@@ -216,20 +218,24 @@ struct EncodedObject {
   std::vector<std::size_t> sizes;
   std::uint64_t lineBreaks = 0;
 
-  void Put(ObjectFileOutput& out, std::size_t i) const {
+  // Literal i from its byte skip on.
+  void Put(ObjectFileOutput& out, std::size_t i, std::size_t skip = 0) const {
     const std::string& literal = (*literals)[i];
     if (sizes[i] <= ObjectFileOutput::kShort)
-      out.PutShort(literal.data(), sizes[i]);
+      out.PutShort(literal.data() + skip, sizes[i] - skip);
     else
-      out.Put(std::string_view(literal.data(), sizes[i]));
+      out.Put(std::string_view(literal.data() + skip, sizes[i] - skip));
   }
 };
 
-EncodedObject EncodeObject(ObjectTemplate object) {
+// An .exo's literals become Shift_JIS; an .object's stay UTF-8, which holds every character.
+EncodedObject EncodeObject(ObjectTemplate object, bool utf8) {
   EncodedObject encoded{std::move(object), std::vector<std::string>(), {}};
   for (const std::string& literal : encoded.text.literals) {
     std::string bytes;
-    if (AppendShiftJis(bytes, literal)) {
+    if (utf8) {
+      AppendCrLf(bytes, literal);
+    } else if (AppendShiftJis(bytes, literal)) {
       encoded.literals.reset();
       break;
     }
@@ -252,9 +258,15 @@ std::string EXOAddEff(const MyDict& dict, std::int64_t n) {
 void WriteObjectFile(const MyDict& dict, const WindowInputs& inputs,
                      const std::vector<MediaItem>& items, const Console& console,
                      const std::function<bool(std::string_view)>& write) {
+  // The output's name says which program the file is for: AviUtl2 takes an .object.
+  const bool aviutl2 = IsAviutl2ObjectPath(dict.EXOPath);
   const bool flipEven = dict.IsFlipHEvenObj == "1";
   const bool hasScript = !inputs.ScriptText.empty();
   const PlacementOptions options{inputs.AlternateLayers, inputs.NoGap};
+  if (aviutl2)
+    CheckAviutl2Writable(dict);
+  // An .object's video gives its playback range in seconds.
+  const bool playbackRange = aviutl2 && !inputs.PlaceAsImage;
 
   ObjectFileOutput out{write};
   // The first character that cannot be encoded; the loop still runs every object for its
@@ -262,7 +274,7 @@ void WriteObjectFile(const MyDict& dict, const WindowInputs& inputs,
   std::optional<std::string> unencodable;
   // Line breaks written so far, to name the line of a character that cannot be encoded.
   std::uint64_t lineBreaks = 0;
-  {
+  if (!aviutl2) {
     const std::string header = ExoHeader();
     std::string bytes;
     if (const std::optional<Unencodable> bad = AppendShiftJis(bytes, header)) {
@@ -275,8 +287,11 @@ void WriteObjectFile(const MyDict& dict, const WindowInputs& inputs,
 
   // Read when the first item is placed, so that a project without items never needs them.
   double fps = 0;
+  double startSeconds = 0;
+  std::string range;
+  double rangeSpan = 0;
   std::optional<EffectFile> effectFile;
-  std::string scriptHex;
+  std::string script;  // as the file holds it: hexadecimal in an .exo, escaped in an .object
   // Index 0 for objects with the flip section, 1 for those without.
   std::optional<EncodedObject> shapes[2];
   PlacementState state;
@@ -289,26 +304,49 @@ void WriteObjectFile(const MyDict& dict, const WindowInputs& inputs,
       fps = *rate;
     }
     const Placement placement = PlaceItem(state, items, i, fps, options);
+    if (aviutl2) {
+      constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
+      if (placement.start == kLowest || placement.end == kLowest || placement.layer == kLowest)
+        throw std::runtime_error(std::to_string(i + 1) +
+                                 "番目のアイテムのフレームかレイヤーが .object に書ける範囲を"
+                                 "超えています");
+      if (playbackRange) {
+        if (i == 0)
+          startSeconds = PlaybackStartSeconds(dict.SrcPosition, fps);
+        // The range depends on the object's length alone, which most objects share with the
+        // one before.
+        const double span =
+            static_cast<double>(placement.end) - static_cast<double>(placement.start);
+        if (i == 0 || span != rangeSpan) {
+          range = PlaybackRange(startSeconds, placement, fps, dict.SrcRate);
+          rangeSpan = span;
+        }
+      }
+    }
     if (!inputs.EffectFilePath.empty()) {
-      if (!effectFile)
-        effectFile = ReadEffectFile(inputs.EffectFilePath);
+      if (!effectFile) {
+        effectFile = aviutl2 ? ReadAviutl2EffectFile(inputs.EffectFilePath)
+                             : ReadEffectFile(inputs.EffectFilePath);
+      }
       WarnAboutEffectFile(*effectFile, console);
     }
     if (hasScript) {
       console.out(inputs.ScriptText);
-      if (scriptHex.empty())
-        scriptHex = ScriptHex(inputs.ScriptText);
+      if (script.empty())
+        script = aviutl2 ? Aviutl2ScriptText(inputs.ScriptText) : ScriptHex(inputs.ScriptText);
     }
 
     const bool flip = flipEven && n % 2 == 0;
     std::optional<EncodedObject>& shape = shapes[flip ? 0 : 1];
     if (!shape) {
-      const ObjectShape common{dict, inputs, effectFile ? &*effectFile : nullptr, scriptHex};
-      shape = EncodeObject(AssembleObject(common, flip));
+      const EffectFile* file = effectFile ? &*effectFile : nullptr;
+      shape = EncodeObject(aviutl2 ? AssembleAviutl2Object({dict, inputs, file, script}, flip)
+                                   : AssembleObject({dict, inputs, file, script}, flip),
+                           aviutl2);
     }
     if (unencodable)
       continue;
-    const SlotValues values{n, placement.start, placement.end, placement.layer};
+    const SlotValues values{n, placement.start, placement.end, placement.layer, range};
     if (!shape->literals) {
       // Filled in to name the line and the character.
       const std::string text = Filled(shape->text, values);
@@ -326,10 +364,14 @@ void WriteObjectFile(const MyDict& dict, const WindowInputs& inputs,
     char index[24 + ObjectFileOutput::kBlock];
     const auto indexSize =
         static_cast<std::size_t>(std::to_chars(index, index + 24, n).ptr - index);
-    shape->Put(out, 0);
+    // An .object has no header: its first line is the first object's, without the line
+    // break (CR LF) that comes before it.
+    shape->Put(out, 0, aviutl2 && i == 0 ? 2 : 0);
     for (std::size_t s = 0; s < slots.size(); ++s) {
       if (slots[s] == Slot::Index)
         out.PutShort(index, indexSize);
+      else if (slots[s] == Slot::PlaybackRange)
+        out.Put(range);
       else
         out.PutNumber(values[slots[s]]);
       shape->Put(out, s + 1);
@@ -337,6 +379,9 @@ void WriteObjectFile(const MyDict& dict, const WindowInputs& inputs,
   }
   if (unencodable)
     throw std::runtime_error(*unencodable);
+  // AviUtl2 ends its last line too.
+  if (aviutl2 && !items.empty())
+    out.Put("\r\n");
   out.Flush();
 }
 
@@ -370,11 +415,14 @@ std::optional<std::string> OutputClash(const MyDict& dict, const WindowInputs& i
 }  // namespace
 
 bool main(const MyDict& dict, const WindowInputs& inputs, const Console& console,
-          std::span<const KeptFile> alsoKept) {
+          std::span<const KeptFile> alsoKept, const std::vector<std::string>& leftOut) {
   if (const std::optional<std::string> clash = OutputClash(dict, inputs, alsoKept)) {
     console.showInfo(std::string(texts::kErrorTitle), *clash);
     return false;
   }
+  // What cannot be written at all is refused before the project is read.
+  if (IsAviutl2ObjectPath(dict.EXOPath))
+    CheckAviutl2Writable(dict);
   const std::vector<MediaItem> items = ReadMediaItems(dict.RPPPath, dict.Track, console);
   // Opened before the objects are written and filled as they are; a failure to write is
   // reported only after the objects' own failures, which are found as they are written.
@@ -382,6 +430,13 @@ bool main(const MyDict& dict, const WindowInputs& inputs, const Console& console
   WriteObjectFile(dict, inputs, items, console,
                   [&](std::string_view piece) { return output.Write(piece); });
   output.Commit();
+  if (IsAviutl2ObjectPath(dict.EXOPath)) {
+    std::vector<std::string> all = Aviutl2LeftOutSettings(dict, inputs);
+    all.insert(all.end(), leftOut.begin(), leftOut.end());
+    const std::string notice = LeftOutNotice(all);
+    if (!notice.empty())
+      console.showInfo(std::string(texts::kNoticeTitle), notice);
+  }
   console.showInfo(std::string(texts::kDoneTitle), std::string(texts::kDone));
   return true;
 }

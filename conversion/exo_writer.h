@@ -19,7 +19,9 @@ std::string ExoHeader();
 // The effect-list sections of object n, each beginning with a line break.
 std::string EXOAddEff(const MyDict& dict, std::int64_t n);
 
-// The object file's bytes (Shift_JIS, CR LF) for these items, handed to write in pieces of
+// The object file's bytes for these items: an .exo (Shift_JIS, CR LF), or an AviUtl2 .object
+// (UTF-8, CR LF) when EXOPath says so, whose dict.Effect then holds the effect sections in
+// AviUtl2's words (ComposeAviutl2Effects). Handed to write in pieces of
 // 256 KiB as they are made. Runs placement, the effect file import and the script control
 // per object with their console output and boxes. Throws std::runtime_error on any failure,
 // after the whole loop when a character cannot be encoded; the pieces handed on before are
@@ -40,12 +42,13 @@ struct KeptFile {
 };
 
 // The conversion: reads the project, writes the object file into a temporary file beside
-// EXOPath, which then replaces it, and shows the completion message. Returns true then. Returns
-// false after an "エラー" box, with nothing read or written, when EXOPath is the same file as the
-// project, the effect file or one of alsoKept, however spelt. Throws std::runtime_error with a
-// message in Japanese that names what failed; then EXOPath is as it was and no temporary file is
-// left.
+// EXOPath, which then replaces it, and shows the completion message. Returns true then. For an
+// .object it first names, in one "注意" box, what could not be written: the settings without an
+// AviUtl2 form and leftOut, what the composition of the effects left out. Returns false after
+// an "エラー" box, with nothing read or written, when EXOPath is the same file as the project,
+// the effect file or one of alsoKept, however spelt. Throws std::runtime_error with a message
+// in Japanese that names what failed; then EXOPath is as it was and no temporary file is left.
 bool main(const MyDict& dict, const WindowInputs& inputs, const Console& console,
-          std::span<const KeptFile> alsoKept = {});
+          std::span<const KeptFile> alsoKept = {}, const std::vector<std::string>& leftOut = {});
 
 }  // namespace sequora

@@ -12,11 +12,169 @@ namespace sequora {
 namespace {
 
 constexpr const char* kNoMovement = "移動なし";
+
 void ShowError(const Console& console, const std::string& text) {
   console.showInfo(std::string(texts::kErrorTitle), text);
 }
 
 using texts::Quoted;
+
+// Walks the first effects of the list and their rows together, in the order the rows were
+// created, and stops with an "エラー" box at the first thing that cannot be composed.
+// The visitor sees Effect(i, entry) before each effect's parameters, then Check(param, ticked)
+// or Value(param, row, movement) for each, movement being null for "移動なし".
+template <typename Visitor>
+bool WalkRows(const MyDict& dict, const EffectRows& rows, const Console& console,
+              Visitor& visitor) {
+  // The window keeps EffCount equal to the length of the list; a record filled by other
+  // means may leave it at 0 or overshoot, and then the list itself is the measure.
+  std::size_t count = dict.Effect.size();
+  if (dict.EffCount > 0 && static_cast<std::size_t>(dict.EffCount) < count)
+    count = static_cast<std::size_t>(dict.EffCount);
+
+  std::size_t valueRow = 0;
+  std::size_t checkRow = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string& effectName = dict.Effect[i].name;
+    const EffectEntry* effect = FindEffect(effectName);
+    visitor.Effect(i, effect);
+    if (effect == nullptr) {
+      ShowError(console, "効果" + Quoted(effectName) + "は一覧にありません");
+      return false;
+    }
+    for (const EffectParam& param : effect->params) {
+      if (param.isCheck) {
+        if (checkRow >= rows.checks.size()) {
+          ShowError(console, "効果" + Quoted(effectName) + "の" + Quoted(param.name) +
+                                 "にあたるチェックボックスがありません");
+          return false;
+        }
+        visitor.Check(param, rows.checks[checkRow]);
+        ++checkRow;
+        continue;
+      }
+      if (valueRow >= rows.values.size()) {
+        ShowError(console, "効果" + Quoted(effectName) + "の" + Quoted(param.name) +
+                               "にあたる入力欄がありません");
+        return false;
+      }
+      const ValueRow& row = rows.values[valueRow];
+      ++valueRow;
+      if (row.movement == kNoMovement) {
+        visitor.Value(param, row, nullptr);
+        continue;
+      }
+      if (row.end.empty()) {
+        ShowError(console, std::string(texts::kFillIn));
+        return false;
+      }
+      const Movement* movement = FindMovement(row.movement);
+      if (movement == nullptr) {
+        ShowError(console, "移動方法" + Quoted(row.movement) + "は一覧にありません");
+        return false;
+      }
+      visitor.Value(param, row, movement);
+    }
+  }
+  return true;
+}
+
+// The .exo's values: texts as typed, a movement by its code.
+struct ExoVisitor {
+  MyDict& dict;
+  const Console& console;
+  EffectChoice* choice = nullptr;
+
+  void Effect(std::size_t i, const EffectEntry*) {
+    choice = &dict.Effect[i];
+    choice->pairs.clear();
+  }
+  void Check(const EffectParam& param, bool ticked) {
+    choice->pairs.emplace_back(std::string(param.name), FlagText(ticked));
+  }
+  void Value(const EffectParam& param, const ValueRow& row, const Movement* movement) {
+    if (movement == nullptr) {
+      choice->pairs.emplace_back(std::string(param.name), row.start);
+      return;
+    }
+    std::string value = row.start + "," + row.end + "," + std::string(movement->code);
+    // Without a code (the script movement) the value ends after the end text's comma.
+    if (!movement->code.empty()) {
+      console.showInfo(std::string(texts::kNoticeTitle), std::string(texts::kSettingNotice));
+      if (!row.setting.empty())
+        value += "," + row.setting;
+    }
+    choice->pairs.emplace_back(std::string(param.name), std::move(value));
+  }
+};
+
+// AviUtl2's sections: its names, and only what has a known form there.
+struct Aviutl2Visitor {
+  Aviutl2Effects result;
+  const EffectEntry* effect = nullptr;
+  EffectChoice* section = nullptr;  // null while walking an effect that AviUtl2 lacks
+
+  void Effect(std::size_t, const EffectEntry* entry) {
+    effect = entry;
+    section = nullptr;
+    if (entry == nullptr)
+      return;
+    if (entry->aviutl2Name.empty()) {
+      result.leftOut.push_back("効果" + Quoted(entry->name));
+      return;
+    }
+    result.sections.push_back(EffectChoice{std::string(entry->aviutl2Name), {}});
+    section = &result.sections.back();
+  }
+  void Check(const EffectParam& param, bool ticked) {
+    if (section == nullptr)
+      return;
+    if (param.aviutl2.kind == Aviutl2Kind::Check) {
+      section->pairs.emplace_back(std::string(param.aviutl2.name), FlagText(ticked));
+    } else if (ticked) {
+      result.leftOut.push_back("効果" + Quoted(effect->name) + "の" + Quoted(param.name));
+    }
+  }
+  void Value(const EffectParam& param, const ValueRow& row, const Movement* movement) {
+    if (section == nullptr)
+      return;
+    if (auto value = Aviutl2Value(*effect, param, row, movement, result.leftOut))
+      section->pairs.emplace_back(std::string(param.aviutl2.name), std::move(*value));
+  }
+};
+
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// "0" or "FF8000" as AviUtl2 writes a colour: six lower-case digits. Nothing for a text that
+// is not one to six hexadecimal digits.
+std::optional<std::string> Aviutl2Colour(std::string_view text) {
+  if (text.empty() || text.size() > 6)
+    return std::nullopt;
+  std::string colour(6 - text.size(), '0');
+  for (char c : text) {
+    if (!IsHexDigit(c))
+      return std::nullopt;
+    colour += c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return colour;
+}
+
+// The label of a select code typed as a plain decimal index.
+std::optional<std::string> Aviutl2Label(const Aviutl2Item& item, std::string_view code) {
+  std::size_t index = 0;
+  if (code.empty() || code.size() > 4)
+    return std::nullopt;
+  for (char c : code) {
+    if (c < '0' || c > '9')
+      return std::nullopt;
+    index = index * 10 + static_cast<std::size_t>(c - '0');
+  }
+  if (index >= item.labels.size())
+    return std::nullopt;
+  return std::string(item.labels[index]);
+}
 
 }  // namespace
 
@@ -93,65 +251,71 @@ bool EraseEffect(MyDict& dict, EffectRows& rows, std::size_t index) {
 }
 
 bool ComposeEffects(MyDict& dict, const EffectRows& rows, const Console& console) {
-  // The window keeps EffCount equal to the length of the list; a record filled by other
-  // means may leave it at 0 or overshoot, and then the list itself is the measure.
-  std::size_t count = dict.Effect.size();
-  if (dict.EffCount > 0 && static_cast<std::size_t>(dict.EffCount) < count)
-    count = static_cast<std::size_t>(dict.EffCount);
+  ExoVisitor visitor{dict, console};
+  return WalkRows(dict, rows, console, visitor);
+}
 
-  std::size_t valueRow = 0;
-  std::size_t checkRow = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    EffectChoice& choice = dict.Effect[i];
-    choice.pairs.clear();
-    const EffectEntry* effect = FindEffect(choice.name);
-    if (effect == nullptr) {
-      ShowError(console, "効果" + Quoted(choice.name) + "は一覧にありません");
-      return false;
-    }
-    for (const EffectParam& param : effect->params) {
-      const std::string name(param.name);
-      if (param.isCheck) {
-        if (checkRow >= rows.checks.size()) {
-          ShowError(console, "効果" + Quoted(choice.name) + "の" + Quoted(name) +
-                                 "にあたるチェックボックスがありません");
-          return false;
-        }
-        choice.pairs.emplace_back(name, FlagText(rows.checks[checkRow]));
-        ++checkRow;
-        continue;
+std::optional<std::string> Aviutl2Value(const EffectEntry& effect, const EffectParam& param,
+                                        const ValueRow& row, const Movement* movement,
+                                        std::vector<std::string>& leftOut) {
+  const std::string where = "効果" + Quoted(effect.name) + "の" + Quoted(param.name);
+  const Aviutl2Item& item = param.aviutl2;
+  if (item.kind == Aviutl2Kind::None) {
+    if (!row.start.empty() || movement != nullptr)
+      leftOut.push_back(where);
+    return std::nullopt;
+  }
+  if (movement != nullptr && item.kind != Aviutl2Kind::Number) {
+    // Only numbers move in AviUtl2; the start value still says what the user meant.
+    leftOut.push_back(where + "の移動方法" + Quoted(movement->name));
+  }
+
+  switch (item.kind) {
+    case Aviutl2Kind::None:
+      break;
+    case Aviutl2Kind::Check:
+    case Aviutl2Kind::Text:
+      return row.start;
+    case Aviutl2Kind::Colour:
+      if (auto colour = Aviutl2Colour(row.start))
+        return colour;
+      if (!row.start.empty())
+        leftOut.push_back(where + "の値" + Quoted(row.start));
+      return std::nullopt;
+    case Aviutl2Kind::Select:
+      if (auto label = Aviutl2Label(item, row.start))
+        return label;
+      if (!row.start.empty())
+        leftOut.push_back(item.labels.empty() ? where : where + "の値" + Quoted(row.start));
+      return std::nullopt;
+    case Aviutl2Kind::Number: {
+      if (movement == nullptr)
+        return row.start;
+      const Aviutl2Movement& form = movement->aviutl2;
+      if (form.name.empty()) {
+        leftOut.push_back(where + "の移動方法" + Quoted(movement->name));
+        return row.start;
       }
-      if (valueRow >= rows.values.size()) {
-        ShowError(console, "効果" + Quoted(choice.name) + "の" + Quoted(name) +
-                               "にあたる入力欄がありません");
-        return false;
+      std::string value =
+          row.start + "," + row.end + "," + std::string(form.name) + "," + std::string(form.flags);
+      if (form.takesSetting) {
+        value += "|";
+        value += row.setting.empty() ? form.defaultSetting : row.setting;
+      } else if (!row.setting.empty()) {
+        leftOut.push_back(where + "の" + Quoted(movement->name) + "の設定" + Quoted(row.setting));
       }
-      const ValueRow& row = rows.values[valueRow];
-      ++valueRow;
-      if (row.movement == kNoMovement) {
-        choice.pairs.emplace_back(name, row.start);
-        continue;
-      }
-      if (row.end.empty()) {
-        ShowError(console, std::string(texts::kFillIn));
-        return false;
-      }
-      const Movement* movement = FindMovement(row.movement);
-      if (movement == nullptr) {
-        ShowError(console, "移動方法" + Quoted(row.movement) + "は一覧にありません");
-        return false;
-      }
-      std::string value = row.start + "," + row.end + "," + std::string(movement->code);
-      // Without a code (the script movement) the value ends after the end text's comma.
-      if (!movement->code.empty()) {
-        console.showInfo(std::string(texts::kNoticeTitle), std::string(texts::kSettingNotice));
-        if (!row.setting.empty())
-          value += "," + row.setting;
-      }
-      choice.pairs.emplace_back(name, std::move(value));
+      return value;
     }
   }
-  return true;
+  return std::nullopt;
+}
+
+std::optional<Aviutl2Effects> ComposeAviutl2Effects(const MyDict& dict, const EffectRows& rows,
+                                                    const Console& console) {
+  Aviutl2Visitor visitor;
+  if (!WalkRows(dict, rows, console, visitor))
+    return std::nullopt;
+  return std::move(visitor.result);
 }
 
 }  // namespace sequora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,5 +47,31 @@ bool EraseEffect(MyDict& dict, EffectRows& rows, std::size_t index);
 // after an "エラー" box when a moving parameter has no end text or a movement name is not
 // in the table; the effects composed before it keep their new pairs.
 bool ComposeEffects(MyDict& dict, const EffectRows& rows, const Console& console);
+
+struct EffectEntry;
+struct EffectParam;
+struct Movement;
+
+// The chosen effects as an AviUtl2 .object file holds them: AviUtl2's effect and item names,
+// in its order, movements in its form. Whatever has no form known from files that AviUtl2
+// saved is not written (AviUtl2 then uses its default) and is described in leftOut instead.
+struct Aviutl2Effects {
+  std::vector<EffectChoice> sections;  // in list order; effects that AviUtl2 lacks are absent
+  std::vector<std::string> leftOut;    // e.g. 効果「マスク」の「type」
+};
+
+// Composes the rows for an .object file with the checks and "エラー" boxes of ComposeEffects,
+// but without its "注意" about AviUtl's lost settings: AviUtl2 keeps them. Nothing when a
+// check stopped it. dict is left as it is.
+std::optional<Aviutl2Effects> ComposeAviutl2Effects(const MyDict& dict, const EffectRows& rows,
+                                                    const Console& console);
+
+// One value row of effect's param as AviUtl2's item value; movement is null for "移動なし".
+// Nothing when the item is left out. Every part left out is described in leftOut: the item,
+// a movement AviUtl2 has no form for (the start value is then written alone), a setting the
+// movement takes none of, a colour or select value that cannot be written.
+std::optional<std::string> Aviutl2Value(const EffectEntry& effect, const EffectParam& param,
+                                        const ValueRow& row, const Movement* movement,
+                                        std::vector<std::string>& leftOut);
 
 }  // namespace sequora

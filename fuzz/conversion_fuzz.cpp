@@ -1,7 +1,8 @@
 // A whole conversion from a job, a project and an effect file (the input holds the three,
 // separated by lines "#####"). Whatever they hold, the run either writes an object file
-// that starts with the header, or leaves the old file byte for byte as it was; either way no
-// temporary file stays behind, and everything said is well-formed UTF-8.
+// that starts with the header (an AviUtl2 .object, when the job's output is named so: UTF-8
+// that starts with its first object), or leaves the old file byte for byte as it was; either
+// way no temporary file stays behind, and everything said is well-formed UTF-8.
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "cli/job.h"
+#include "conversion/aviutl2_text.h"
 #include "conversion/messages.h"
 #include "conversion/paths.h"
 #include "fuzz_support.h"
@@ -77,7 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const fs::path project = dir / "project.rpp";
   const fs::path effects = dir / "effects.txt";
-  const fs::path output = dir / "out.exo";
+  const bool aviutl2 = sequora::IsAviutl2ObjectPath(job.dict.EXOPath);
+  const fs::path output = dir / (aviutl2 ? "out.object" : "out.exo");
+  // The output of an earlier input under the other name would look like a stray file.
+  for (const char* name : {"out.exo", "out.object"})
+    fs::remove(dir / name);
   Write(project, parts[1]);
   Write(effects, parts[2]);
   Write(output, kOldFile);
@@ -105,7 +111,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       transcript.events.back() == "box:" + std::string(sequora::texts::kDoneTitle) + ":" +
                                       std::string(sequora::texts::kDone);
   SEQUORA_FUZZ_CHECK(written == completed);
-  if (written) {
+  if (written && aviutl2) {
+    SEQUORA_FUZZ_CHECK(after.empty() || after.starts_with("[0]\r\nlayer="));
+    SEQUORA_FUZZ_CHECK(sequora::fuzz::StrictUtf8(after));
+    SEQUORA_FUZZ_CHECK(Count(after, "\n") == Count(after, "\r\n"));
+  } else if (written) {
     SEQUORA_FUZZ_CHECK(after.starts_with("[exedit]\r\nwidth=1280\r\n"));
     // Every line break is CR LF: Shift_JIS never uses 0x0A as the second byte.
     SEQUORA_FUZZ_CHECK(Count(after, "\n") == Count(after, "\r\n"));
@@ -118,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::set<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir))
     names.insert(entry.path().filename().string());
-  SEQUORA_FUZZ_CHECK(names == (std::set<std::string>{"effects.txt", "out.exo", "project.rpp"}));
+  SEQUORA_FUZZ_CHECK(
+      names == (std::set<std::string>{"effects.txt", output.filename().string(), "project.rpp"}));
   return 0;
 }

@@ -137,7 +137,7 @@ JSON_TOKENS = [b"true", b"false", b"null", b"{", b"}", b"[", b"]", b":", b",", b
 PROJECT_TOKENS = [b"<TRACK", b"<ITEM", b"POSITION ", b"LENGTH ", b"POSITION", b"LENGTH", b"\r\n",
                   b"\r", b"inf", b"infinity", b"nan", b"e-", b"E+", b"_", b".", b"-", sjis("\uff10"),
                   sjis("\uff19"), sjis("\u3000"), b"\xa0", b"\x81", b"\xfc"]
-EFFECT_TOKENS = [b"[0.1]\n", b"[", b"\xef\xbb\xbf"]
+EFFECT_TOKENS = [b"[0.1]\n", b"[", b"\xef\xbb\xbf", b"effect.name=", b"_name=", b".object\""]
 
 
 def dict_entry(token):
@@ -222,6 +222,13 @@ def main():
         "unencodable": b'{"RPPPath": "a", "EXOPath": "b", "SrcPath": "\xe2\x91\xa0"}' + SEP
         + HAND_PROJECTS["crlf"],
         "ends-in-item": JOBS["minimal"] + SEP + HAND_PROJECTS["ends-in-item"],
+        # AviUtl2's .object, with an effect file in its words and one in the .exo's.
+        "aviutl2": JOBS["everything"].replace(b'"o.exo"', b'"o.Object"')
+        .replace(b'"PlaceAsImage": true', b'"PlaceAsImage": false')
+        + SEP + corpus("rpp", SMALL_PROJECTS[1]) + SEP
+        + "[0.1]\r\neffect.name=ぼかし\r\n範囲=5\r\n".encode(),
+        "aviutl2-exo-effect-file": JOBS["everything"].replace(b'"o.exo"', b'"o.object"')
+        + SEP + corpus("rpp", SMALL_PROJECTS[1]) + SEP + EFFECTS["plain"],
     }
     for name, data in conversions.items():
         write("conversion", name, data)

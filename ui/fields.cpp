@@ -36,7 +36,7 @@ constexpr std::array<SettingField, kFieldCount> kFields{{
     Text(F::RPPPath, "RPPPath", ".RPP : ", &MyDict::RPPPath,
          "文字列  REAPER プロジェクトファイル (必須)", true),
     Text(F::EXOPath, "EXOPath", ".EXO : ", &MyDict::EXOPath,
-         "文字列  書き出すオブジェクトファイル (必須)", true),
+         "文字列  書き出すオブジェクトファイル (必須)。.object で終われば AviUtl2 用", true),
     Text(F::fps, "fps", "FPS : ", &MyDict::fps,
          "文字列  AviUtl プロジェクトのフレームレート (既定 \"60\", 必須)"),
     // The source is written into the object file as typed, for AviUtl to find.

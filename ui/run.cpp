@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "conversion/aviutl2_text.h"
 #include "conversion/exo_writer.h"
 #include "conversion/messages.h"
 #include "conversion/text_codec.h"
@@ -55,6 +56,15 @@ bool RunConversion(MyDict& dict, std::string_view trackText, const EffectRows& r
   if (dict.RPPPath.empty() || dict.EXOPath.empty() || dict.fps.empty()) {
     console.showInfo(std::string(texts::kErrorTitle), std::string(texts::kFillIn));
     return false;
+  }
+  if (IsAviutl2ObjectPath(dict.EXOPath)) {
+    std::optional<Aviutl2Effects> composed = ComposeAviutl2Effects(dict, rows, console);
+    if (!composed)
+      return false;
+    // The writer takes the effects as they are written; the window's own list stays.
+    MyDict written = dict;
+    written.Effect = std::move(composed->sections);
+    return main(written, inputs, console, alsoKept, composed->leftOut);
   }
   if (!ComposeEffects(dict, rows, console))
     return false;

@@ -16,8 +16,9 @@ namespace sequora {
 TrackFilter ParseTrackList(std::string_view text);
 
 // The run button's work once the window (or a job file) has been copied into dict: the track
-// list, the check of the required fields, the composition of the effect rows and the
-// conversion. The window's Run handler and the headless converter both end here.
+// list, the check of the required fields, the composition of the effect rows (in AviUtl2's
+// words when EXOPath names an .object) and the conversion. The window's Run handler and the
+// headless converter both end here.
 // Returns true when the object file was written; false when a check stopped the run after
 // telling the user. Throws std::runtime_error when the conversion fails. alsoKept: files
 // besides the project and the effect file that the output must not replace.

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "conversion/aviutl2_text.h"
 #include "conversion/failure.h"
 #include "conversion/messages.h"
 #include "effects/catalogue.h"
@@ -17,16 +18,21 @@ namespace sequora {
 namespace {
 
 // clang-format off
+constexpr FileFilter kProjectTypes[] = {{"REAPERプロジェクトファイル", "*.rpp"}};
+// The format follows the name: AviUtl takes an .exo, AviUtl2 an .object.
+constexpr FileFilter kObjectTypes[] = {{"AviUtl オブジェクト", "*.exo"},
+                                       {"AviUtl2 オブジェクト", "*.object"}};
+constexpr FileFilter kSourceTypes[] = {{"動画ファイル", "*"}};
+constexpr FileFilter kAnyTypes[] = {{"ファイル", "*"}};
+
 constexpr std::array<BrowseSpec, 4> kBrowseButtons{{
-    {Handler::RPPSelelctBtn, false, "", {"REAPERプロジェクトファイル", "*.rpp"},
-     &MyDict::RPPLastDir, Field::RPPPath, "RPPDir", ""},
-    {Handler::EXOSaveBtn, true, "EXOファイル保存場所の選択", {"Aviutlオブジェクトファイル", "*.exo"},
-     &MyDict::EXOLastDir, Field::EXOPath, "EXODir", ".exo"},
-    {Handler::SelectSrc, false, "", {"動画ファイル", "*"}, &MyDict::SrcLastDir, Field::SrcPath,
-     "SrcDir", ""},
+    {Handler::RPPSelelctBtn, false, "", kProjectTypes, &MyDict::RPPLastDir, Field::RPPPath,
+     "RPPDir"},
+    {Handler::EXOSaveBtn, true, "EXOファイル保存場所の選択", kObjectTypes, &MyDict::EXOLastDir,
+     Field::EXOPath, "EXODir"},
+    {Handler::SelectSrc, false, "", kSourceTypes, &MyDict::SrcLastDir, Field::SrcPath, "SrcDir"},
     // The effect file is looked for next to the object files.
-    {Handler::SelectEffConf, false, "", {"ファイル", "*"}, &MyDict::EXOLastDir, Field::EffectFile,
-     "", ""},
+    {Handler::SelectEffConf, false, "", kAnyTypes, &MyDict::EXOLastDir, Field::EffectFile, ""},
 }};
 // clang-format on
 
@@ -106,18 +112,19 @@ bool EndsWithIgnoringAsciiCase(std::string_view text, std::string_view suffix) {
 
 // Whether a file type of a dialog admits the path: "*" every path, "*.ext" a name ending so in
 // any letter case.
-bool Admits(const FileFilter& filter, std::string_view path) {
-  if (filter.pattern == "*")
-    return true;
-  return filter.pattern.starts_with("*.") &&
-         EndsWithIgnoringAsciiCase(path, filter.pattern.substr(1));
+bool Admits(const FileFilter& type, std::string_view path) {
+  const std::string_view extension = ExtensionOf(type);
+  return type.pattern == "*" || (!extension.empty() && EndsWithIgnoringAsciiCase(path, extension));
+}
+
+bool AdmitsAny(std::span<const FileFilter> types, std::string_view path) {
+  return std::ranges::any_of(types, [path](const FileFilter& type) { return Admits(type, path); });
 }
 
 // A path as chosen in the dialog of spec: it fills the entry, and where the folder is
 // remembered, the dialog opens there from now on and config.ini keeps it. A failure to
 // store is reported and changes nothing else.
 void Choose(const BrowseSpec& spec, std::string path, WindowState& state, const Dialogs& dialogs) {
-  path = WithSuffix(std::move(path), spec.suffix);
   ValueOf(state, spec.entry).text = path;
   if (spec.configKey.empty())
     return;
@@ -131,8 +138,14 @@ void Browse(Handler handler, WindowState& state, const Dialogs& dialogs) {
   const BrowseSpec& spec = BrowseOf(handler);
   const std::string title(spec.title);
   const std::string& dir = state.dict.*spec.startDir;
-  std::string path = spec.save ? dialogs.saveFile(title, spec.filter, dir, std::string(spec.suffix))
-                               : dialogs.openFile(title, spec.filter, dir);
+  std::string path;
+  if (spec.save) {
+    SaveChoice choice = dialogs.saveFile(title, spec.types, dir);
+    if (!choice.path.empty())
+      path = SavedPath(std::move(choice.path), spec.types, choice.type);
+  } else {
+    path = dialogs.openFile(title, spec.types.front(), dir);
+  }
   if (!path.empty())
     Choose(spec, std::move(path), state, dialogs);
 }
@@ -271,9 +284,14 @@ std::span<const BrowseSpec> BrowseButtons() {
   return kBrowseButtons;
 }
 
-std::string WithSuffix(std::string path, std::string_view suffix) {
-  if (!EndsWithIgnoringAsciiCase(path, suffix))
-    path += suffix;
+std::string_view ExtensionOf(const FileFilter& type) {
+  return type.pattern.starts_with("*.") ? type.pattern.substr(1) : std::string_view{};
+}
+
+std::string SavedPath(std::string path, std::span<const FileFilter> types, std::size_t type) {
+  if (types.empty() || AdmitsAny(types, path) || IsAviutl2ObjectPath(path))
+    return path;
+  path += ExtensionOf(types[type < types.size() ? type : 0]);
   return path;
 }
 
@@ -386,11 +404,11 @@ void Press(Handler handler, WindowState& state, const Dialogs& dialogs) {
 
 std::optional<DropTarget> DropTargetOf(std::span<const std::string> paths,
                                        std::optional<Field> over) {
-  const FileFilter& project = BrowseOf(Handler::RPPSelelctBtn).filter;
+  const FileFilter& project = BrowseOf(Handler::RPPSelelctBtn).types.front();
   for (const BrowseSpec& spec : kBrowseButtons)
     if (over == spec.entry)
       for (const std::string& path : paths)
-        if (!Admits(project, path) && Admits(spec.filter, path))
+        if (!Admits(project, path) && AdmitsAny(spec.types, path))
           return DropTarget{spec.entry, path};
   for (const std::string& path : paths)
     if (Admits(project, path))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -40,6 +41,15 @@ struct FileFilter {
 
 // The filter as one text, "name (pattern)", the form Qt's dialogs take.
 std::string FilterText(const FileFilter& filter);
+// The extension of a file type's files: ".exo" for "*.exo"; none for "*".
+std::string_view ExtensionOf(const FileFilter& type);
+
+// What a save dialog answers: the chosen path (empty when the user cancelled) and which of
+// the offered file types was selected when they confirmed it, counted from 0.
+struct SaveChoice {
+  std::string path;
+  std::size_t type = 0;
+};
 
 // How the handlers reach the user. Every text is UTF-8. The program binds the boxes and
 // dialogs to the platform's modal ones and the lines to the console; tests answer dialogs
@@ -51,11 +61,11 @@ struct Dialogs {
   std::function<std::string(const std::string& title, const FileFilter& filter,
                             const std::string& dir)>
       openFile;
-  // The path ends with suffix in any letter case: the dialog adds it to a name without it
-  // before it asks whether to replace an existing file, so that it asks about the file that
-  // will be written.
-  std::function<std::string(const std::string& title, const FileFilter& filter,
-                            const std::string& dir, const std::string& suffix)>
+  // The save dialog offers types, the first selected at the start, and answers with the path
+  // SavedPath makes of the name chosen: it completes the name so before it asks whether to
+  // replace an existing file, so that it asks about the file that will be written.
+  std::function<SaveChoice(const std::string& title, std::span<const FileFilter> types,
+                           const std::string& dir)>
       saveFile;
   // Console lines (diagnostics, and the reports of failed handlers).
   std::function<void(const std::string& text)> out;
@@ -102,23 +112,26 @@ std::optional<bool> BoundCheck(const WindowState& state, const ControlSpec& cont
 // Sets it; does nothing for other controls.
 void SetBoundCheck(WindowState& state, const ControlSpec& control, bool ticked);
 
-// The browse buttons' rules: dialog, title, file type, start folder, the entry filled, the
-// key under which config.ini remembers the folder, and a suffix the path must end with.
+// The browse buttons' rules: dialog, title, file types, start folder, the entry filled, and
+// the key under which config.ini remembers the folder.
 struct BrowseSpec {
   Handler handler;
-  bool save;               // a save dialog, else an open dialog
+  bool save;               // a save dialog, whose path SavedPath completes; else an open dialog
   std::string_view title;  // empty: the platform's own
-  FileFilter filter;
+  std::span<const FileFilter> types;  // an open dialog offers the first
   std::string MyDict::*startDir;
   Field entry;
   std::string_view configKey;  // empty: nothing remembered
-  std::string_view suffix;     // the path ends with it in any letter case, else it is added
 };
 std::span<const BrowseSpec> BrowseButtons();
 
-// The path a save dialog's answer stands for: suffix added unless the path ends with it in
-// any letter case, so that out.EXO stays out.EXO.
-std::string WithSuffix(std::string path, std::string_view suffix);
+// The path a save dialog's answer stands for, type being the one selected (from 0) among the
+// types offered. A name that ends with the extension of one of them in any letter case, or
+// that names an AviUtl2 .object (IsAviutl2ObjectPath), is kept whatever the type: out.EXO
+// stays out.EXO. Any other name gets the extension of the type selected: movie becomes
+// movie.object when the second of "*.exo" and "*.object" was selected, my.take my.take.exo
+// when the first was.
+std::string SavedPath(std::string path, std::span<const FileFilter> types, std::size_t type);
 
 // The handlers. A failure outside the user's reach ends one with the report on err and, for
 // the last four, an error box (texts::HandlerFailure). A browse handler puts the chosen path
@@ -149,9 +162,9 @@ void Press(const ControlSpec& button, WindowState& state, const Dialogs& dialogs
 void Press(Handler handler, WindowState& state, const Dialogs& dialogs);
 
 // Where dropped local files go. The entry under the pointer (over: its field), when it takes
-// paths, gets the first file other than a project that its dialog's file type admits;
-// otherwise the project entry gets the first project (".rpp" in any letter case), wherever it
-// was dropped. Nothing: the drop is refused.
+// paths, gets the first file other than a project that one of its dialog's file types admits
+// (the output entry an .exo or an .object); otherwise the project entry gets the first project
+// (".rpp" in any letter case), wherever it was dropped. Nothing: the drop is refused.
 struct DropTarget {
   Field entry;
   std::string path;

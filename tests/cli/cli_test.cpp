@@ -150,5 +150,29 @@ TEST(SequoraCli, ConvertsAJobNextToItsProject) {
   EXPECT_NE(exo.find("\r\nX=0,100,1\r\n"), std::string::npos) << exo;
 }
 
+// An output named .object is AviUtl2's: UTF-8, so a name beyond Shift_JIS is fine, and what
+// cannot be written is named on one line of standard error.
+TEST(SequoraCli, ObjectOutputForAviutl2) {
+  test::TempDir dir;
+  dir.Write(
+      "曲.rpp",
+      "<REAPER_PROJECT\n  <TRACK\n    <ITEM\n      POSITION 1\n      SNAPOFFS 0\n      LENGTH 2\n"
+      "    >\n  >\n>\n");
+  const std::string job = PathToUtf8(
+      dir.Write("job.json", R"({"RPPPath": "曲.rpp", "EXOPath": "出力🎬.object", "fps": "30",
+                      "SrcPath": "素材🎬.mp4", "IsAlpha": true,
+                      "Effect": [{"name": "アニメーション効果"}]})"));
+  const Outcome outcome = RunCli(dir, {job});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err,
+            std::string(texts::kNoticeTitle) + ": " + std::string(texts::kAviutl2LeftOut) +
+                "「アルファチャンネルを読み込む」、効果「アニメーション効果」\n" +
+                std::string(texts::kDoneTitle) + ": " + std::string(texts::kDone) + "\n");
+  const std::string bytes = test::ReadAll(dir.path / PathFromUtf8("出力🎬.object"));
+  EXPECT_TRUE(bytes.starts_with("[0]\r\nlayer=0\r\nframe=30,89\r\ngroup=1\r\n")) << bytes;
+  EXPECT_NE(bytes.find("\r\nファイル=素材🎬.mp4\r\n"), std::string::npos);
+  EXPECT_NE(bytes.find("\r\n再生位置=0.000,2.000,再生範囲,0\r\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace sequora

@@ -16,6 +16,7 @@ struct GoldenCase {
   std::string name;
   std::string job;  // JSON members besides RPPPath and EXOPath
   std::string project;
+  std::string output = "out.exo";  // its name also chooses the format; .object for AviUtl2
 };
 
 // A path as the text of a JSON string: Windows paths hold backslashes.
@@ -48,23 +49,53 @@ TEST(Golden, Conversions) {
          "Effect": [{"name": "色ずれ", "params": {"ずれ幅": {"start": "5", "movement": "反復移動",
                      "end": "10", "setting": "2"}}}])",
        "two-tracks.rpp"},
+      // AviUtl2: a video at 30 fps whose playback starts one second in, effects static and
+      // moving, some left out, flip and script; a name beyond Shift_JIS.
+      {"aviutl2-video-30fps",
+       R"("fps": "30", "SrcPath": "C:\\素材\\clip 🎬.mp4", "SrcPosition": "31",
+         "IsFlipHEvenObj": true, "IsLoop": true, "clipping": true,
+         "Effect": [{"name": "座標", "params": {"X": {"start": "0", "movement": "直線移動",
+                     "end": "100"}, "Y": {"start": "-50", "movement": "反復移動", "end": "50",
+                     "setting": "5"}, "Z": {"start": "1", "movement": "加減速移動",
+                     "end": "2"}}},
+                    {"name": "反転", "params": {"上下反転": true}},
+                    {"name": "色調補正", "params": {"ｺﾝﾄﾗｽﾄ": {"start": "120"}}},
+                    {"name": "縁取り", "params": {"color": {"start": "FF8000"}}},
+                    {"name": "アニメーション効果"}],
+         "Script": "obj.alpha = 0.5\n-- \\ 🎬")",
+       "../../../examples/example.rpp", "出力🎬.object"},
+      // The seconds at 29.97 fps, objects on alternate layers.
+      {"aviutl2-video-29.97fps",
+       R"("fps": "29.97", "SrcPosition": "31", "NoGap": true, "AlternateLayers": true,
+         "Track": "1")",
+       "two-tracks.rpp", "out.object"},
+      // An image with the extended drawing and imported AviUtl2 sections.
+      {"aviutl2-image-effect-file",
+       R"("fps": "10", "PlaceAsImage": true, "IsExSet": true, "XRotation": "45.5",
+         "ZCenter": "-3", "Size": "80", "IsFlipHEvenObj": true, "EffectFile": "EFFECTS2",
+         "Effect": [{"name": "マスク", "params": {"サイズ": {"start": "50", "movement": "ランダム",
+                     "end": "150"}}}])",
+       "two-tracks.rpp", "OUT.Object"},
   };
   const bool regenerate = std::getenv("SEQUORA_REGENERATE_GOLDEN") != nullptr;
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     test::TempDir dir;
     std::string job = row.job;
-    const std::string effects = JsonText(test::DataPath("golden/effects.txt"));
+    if (auto at = job.find("EFFECTS2"); at != std::string::npos)
+      job.replace(at, 8, JsonText(test::DataPath("golden/effects-aviutl2.txt")));
     if (auto at = job.find("EFFECTS"); at != std::string::npos)
-      job.replace(at, 7, effects);
+      job.replace(at, 7, JsonText(test::DataPath("golden/effects.txt")));
     const std::string project = JsonText(test::DataPath("golden/" + row.project));
-    const auto jobPath = dir.Write(
-        "job.json", "{\"RPPPath\": \"" + project + "\", \"EXOPath\": \"out.exo\", " + job + "}");
+    const auto jobPath =
+        dir.Write("job.json", "{\"RPPPath\": \"" + project + "\", \"EXOPath\": \"" + row.output +
+                                  "\", " + job + "}");
     test::Recorder recorder;
     ASSERT_EQ(RunJobFile(jobPath, recorder.console()), 0)
         << ::testing::PrintToString(recorder.events);
-    const std::string bytes = test::ReadAll(dir.path / "out.exo");
-    const auto expectedPath = test::DataPath("golden/" + row.name + ".exo");
+    const std::string bytes = test::ReadAll(dir.path / PathFromUtf8(row.output));
+    const bool aviutl2 = row.output.ends_with("bject");
+    const auto expectedPath = test::DataPath("golden/" + row.name + (aviutl2 ? ".object" : ".exo"));
     if (regenerate) {
       ReplaceFileAtomically(expectedPath, bytes);
       continue;

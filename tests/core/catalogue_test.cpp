@@ -173,5 +173,111 @@ TEST(Catalogue, LookupIsByExactName) {
   EXPECT_EQ(FindEffect("回転")->params.size(), 3u);
 }
 
+// AviUtl2's words for each parameter: "param>item" (kinds: # number, ? check, c colour,
+// t text, s select without labels), "param>-" when left out; the effect's AviUtl2 name first.
+std::string DescribeAviutl2(const EffectEntry& effect) {
+  std::string text = std::string(effect.aviutl2Name.empty() ? "-" : effect.aviutl2Name) + ":";
+  for (const EffectParam& param : effect.params) {
+    text += std::string(param.name) + ">";
+    const Aviutl2Item& item = param.aviutl2;
+    switch (item.kind) {
+      case Aviutl2Kind::None:
+        text += "-";
+        break;
+      case Aviutl2Kind::Number:
+        text += "#";
+        break;
+      case Aviutl2Kind::Check:
+        text += "?";
+        break;
+      case Aviutl2Kind::Colour:
+        text += "c";
+        break;
+      case Aviutl2Kind::Text:
+        text += "t";
+        break;
+      case Aviutl2Kind::Select:
+        text += item.labels.empty() ? "s" : "S";
+        break;
+    }
+    if (item.name != param.name && item.kind != Aviutl2Kind::None)
+      text += std::string(item.name);
+    text += ";";
+  }
+  return text;
+}
+
+// The mapping decisions of docs/aviutl2.md, pinned: what is renamed, what is left out.
+TEST(EffDict, Aviutl2ItemOfEveryParameter) {
+  const char* rows[] = {
+      "座標:X>#;Y>#;Z>#;",
+      "拡大率:拡大率>#;X>#;Y>#;",
+      "透明度:透明度>#;",
+      "回転:X>#;Y>#;Z>#;",
+      "リサイズ:拡大率>#;X>#;Y>#;補間なし>?;ドット数でサイズ指定>?ピクセル数でサイズ指定;",
+      "反転:上下反転>?;左右反転>?;輝度反転>?;色相反転>?;透明度反転>?;",
+      // ｺﾝﾄﾗｽﾄ spelled out again.
+      "色調補正:明るさ>#;\xEF\xBD\xBA\xEF\xBE\x9D\xEF\xBE\x84\xEF\xBE\x97\xEF\xBD\xBD\xEF\xBE\x84"
+      ">#コントラスト;色相>#;輝度>#;彩度>#;飽和する>?;",
+      "クリッピング:上>#;下>#;左>#;右>#;中心の位置を変更>?;",
+      "クロマキー:色相範囲>#;彩度範囲>#;境界補正>#;色彩補正>?;透過補正>?;color_yc>-;status>-;",
+      "縁取り:サイズ>#;ぼかし>#;color>c縁色;file>tパターン画像;",
+      "マスク:X>#;Y>#;回転>#;サイズ>#;縦横比>#;ぼかし>#;マスクの反転>?;元のサイズに合わせる>?;"
+      "type>sマスクの種類;name>-;mode>-;",
+      "放射ブラー:範囲>#;X>#;Y>#;サイズ固定>?;",
+      "方向ブラー:範囲>#;角度>#;サイズ固定>?;",
+      "振動:X>#;Y>#;Z>#;周期>#;ランダムに強さを変える>?;複雑に振動>?;",
+      "ミラー:透明度>#;減衰>#;境目調整>#;中心の位置を変更>?;type>sミラーの方向;",
+      "ラスター:横幅>#;高さ>#;周期>#;縦ラスター>?;ランダム振幅>?;",
+      "波紋:中心X>#;中心Y>#;幅>#;高さ>#;速度>#;num>#波紋数;interval>#波紋間隔;add>#増幅減衰回数;",
+      "ディスプレイスメントマップ:param0>-;param1>-;X>#;Y>#;回転>#;サイズ>#;縦横比>#;ぼかし>#;"
+      "元のサイズに合わせる>?;type>sマップの種類;name>-;mode>-;calc>s変形方法;",
+      "色ずれ:ずれ幅>#;角度>#;強さ>#;type>s色ずれの種類;",
+      "-:track0>-;track1>-;track2>-;track3>-;check0>-;type>-;filter>-;name>-;param>-;",
+  };
+  auto dict = EffDict();
+  ASSERT_EQ(dict.size(), std::size(rows));
+  for (std::size_t i = 0; i < dict.size(); ++i) {
+    SCOPED_TRACE(dict[i].name);
+    EXPECT_EQ(DescribeAviutl2(dict[i]), rows[i]);
+  }
+}
+
+TEST(XDict, Aviutl2FormOfEveryMovement) {
+  const struct {
+    const char* name;
+    const char* form;  // "<name>,<flags>" and "|<fresh setting>", or "" when unknown
+  } rows[] = {
+      {"移動なし", ""},
+      {"直線移動", "直線移動,0"},
+      {"加減速移動", ""},
+      {"曲線移動", ""},
+      {"瞬間移動", "瞬間移動,0"},
+      {"中間点無視", "直線移動,0"},
+      {"移動量指定", "移動量指定,4"},
+      {"ランダム", "ランダム移動,4|15"},
+      {"反復移動", "反復移動,4|15"},
+      {"補完移動", "補間移動,3"},
+      {"回転", ""},
+      {"スクリプト(終了値,15@スクリプト名,)", ""},
+      {"イージング（通常）", ""},
+      {"加速@加減速TRA", ""},
+      {"減速@加減速TRA", ""},
+  };
+  auto movements = XDict();
+  ASSERT_EQ(movements.size(), std::size(rows));
+  for (std::size_t i = 0; i < movements.size(); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    const Aviutl2Movement& form = movements[i].aviutl2;
+    std::string text;
+    if (!form.name.empty()) {
+      text = std::string(form.name) + "," + std::string(form.flags);
+      if (form.takesSetting)
+        text += "|" + std::string(form.defaultSetting);
+    }
+    EXPECT_EQ(text, rows[i].form);
+  }
+}
+
 }  // namespace
 }  // namespace sequora

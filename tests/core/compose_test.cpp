@@ -25,6 +25,27 @@ void Add(MyDict& dict, EffectRows& rows, const std::string& name) {
   AppendDefaultRows(rows, name);
 }
 
+// A value row to change from its default, by its number across all effects.
+struct Edit {
+  std::size_t row;
+  ValueRow value;
+};
+
+// Adds the effects, then changes the given value rows and ticks the given check rows.
+void Fill(MyDict& dict, EffectRows& rows, const std::vector<std::string>& effects,
+          const std::vector<Edit>& edits, const std::vector<std::size_t>& ticked) {
+  for (const std::string& name : effects)
+    Add(dict, rows, name);
+  for (const Edit& edit : edits) {
+    ASSERT_LT(edit.row, rows.values.size());
+    rows.values[edit.row] = edit.value;
+  }
+  for (std::size_t check : ticked) {
+    ASSERT_LT(check, rows.checks.size());
+    rows.checks[check] = true;
+  }
+}
+
 // "name{param=value;...}" for every element of the list, in order.
 std::string Describe(const MyDict& dict) {
   std::string text;
@@ -187,10 +208,6 @@ TEST(EraseEffect, TakesOutOneEffectAndItsRows) {
 }
 
 TEST(ComposeEffects, ComposesEveryParameterFromItsRow) {
-  struct Edit {
-    std::size_t row;
-    ValueRow value;
-  };
   struct Case {
     const char* name;
     std::vector<std::string> effects;
@@ -314,16 +331,7 @@ TEST(ComposeEffects, ComposesEveryParameterFromItsRow) {
     SCOPED_TRACE(c.name);
     MyDict dict;
     EffectRows rows;
-    for (const std::string& name : c.effects)
-      Add(dict, rows, name);
-    for (const Edit& edit : c.edits) {
-      ASSERT_LT(edit.row, rows.values.size());
-      rows.values[edit.row] = edit.value;
-    }
-    for (std::size_t check : c.ticked) {
-      ASSERT_LT(check, rows.checks.size());
-      rows.checks[check] = true;
-    }
+    ASSERT_NO_FATAL_FAILURE(Fill(dict, rows, c.effects, c.edits, c.ticked));
     test::Recorder recorder;
     EXPECT_EQ(ComposeEffects(dict, rows, recorder.console()), c.ok);
     EXPECT_EQ(Describe(dict), c.pairs);
@@ -399,6 +407,173 @@ TEST(ComposeEffects, TooFewRowsStopWithAMessage) {
     rows.checks.resize(c.checks);
     test::Recorder recorder;
     EXPECT_FALSE(ComposeEffects(dict, rows, recorder.console()));
+    EXPECT_EQ(recorder.Boxes(), std::vector<std::string>{c.box});
+  }
+}
+
+// "name{item=value;...}" for every section, in order.
+std::string Describe(const std::vector<EffectChoice>& sections) {
+  MyDict dict;
+  dict.Effect = sections;
+  return Describe(dict);
+}
+
+TEST(ComposeAviutl2Effects, WritesAviutl2NamesAndLeavesOutWhatHasNoForm) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> effects;
+    std::vector<Edit> edits;
+    std::vector<std::size_t> ticked;
+    std::string sections;
+    std::vector<std::string> leftOut;
+  };
+  const Case cases[] = {
+      {"untouched rows give the defaults", {"座標"}, {}, {}, "座標{X=0.0;Y=0.0;Z=0.0}", {}},
+      {"linear movement as AviUtl2 writes it",
+       {"座標"},
+       {{0, {"-100", "直線移動", "100", ""}}},
+       {},
+       "座標{X=-100,100,直線移動,0;Y=0.0;Z=0.0}",
+       {}},
+      {"movements with a setting take the typed one or AviUtl2's fresh one",
+       {"座標"},
+       {{0, {"0", "反復移動", "100", "5"}},
+        {1, {"0", "反復移動", "100", ""}},
+        {2, {"0", "ランダム", "10", ""}}},
+       {},
+       "座標{X=0,100,反復移動,4|5;Y=0,100,反復移動,4|15;Z=0,10,ランダム移動,4|15}",
+       {}},
+      {"jump, amount per frame, midpoints ignored, interpolation",
+       {"座標", "透明度"},
+       {{0, {"1", "瞬間移動", "2", ""}},
+        {1, {"3", "移動量指定", "4", ""}},
+        {2, {"5", "中間点無視", "6", ""}},
+        {3, {"0", "補完移動", "100", ""}}},
+       {},
+       "座標{X=1,2,瞬間移動,0;Y=3,4,移動量指定,4;Z=5,6,直線移動,0}"
+       "透明度{透明度=0,100,補間移動,3}",
+       {}},
+      {"a setting that the movement does not take is left out",
+       {"座標"},
+       {{0, {"0", "直線移動", "100", "3"}}, {1, {"0", "補完移動", "100", "2"}}},
+       {},
+       "座標{X=0,100,直線移動,0;Y=0,100,補間移動,3;Z=0.0}",
+       {"効果「座標」の「X」の「直線移動」の設定「3」",
+        "効果「座標」の「Y」の「補完移動」の設定「2」"}},
+      {"movements without a known form leave the start value",
+       {"座標"},
+       {{0, {"0", "加減速移動", "100", ""}},
+        {1, {"1", "回転", "2", "3"}},
+        {2, {"7", "スクリプト(終了値,15@スクリプト名,)", "100,15@name", ""}}},
+       {},
+       "座標{X=0;Y=1;Z=7}",
+       {"効果「座標」の「X」の移動方法「加減速移動」", "効果「座標」の「Y」の移動方法「回転」",
+        "効果「座標」の「Z」の移動方法「スクリプト(終了値,15@スクリプト名,)」"}},
+      {"renamed items",
+       {"色調補正", "リサイズ"},
+       {},
+       {0, 2},
+       "色調補正{明るさ=100.0;コントラスト=100.0;色相=0.0;輝度=100.0;彩度=100.0;飽和する=1}"
+       "リサイズ{拡大率=100.0;X=100.0;Y=100.0;補間なし=0;ピクセル数でサイズ指定=1}",
+       {}},
+      {"the key colour of the chroma key has no known form",
+       {"クロマキー"},
+       {},
+       {1},
+       "クロマキー{色相範囲=24;彩度範囲=96;境界補正=1;色彩補正=0;透過補正=1}",
+       {"効果「クロマキー」の「color_yc」", "効果「クロマキー」の「status」"}},
+      {"colours in six lower-case digits, the pattern file as typed",
+       {"縁取り", "縁取り", "縁取り"},
+       {{6, {"FF8000", "移動なし", "", ""}},
+        {7, {"C:\\模様.png", "移動なし", "", ""}},
+        {10, {"red", "移動なし", "", ""}}},
+       {},
+       "縁取り{サイズ=3;ぼかし=10;縁色=000000;パターン画像=}"
+       "縁取り{サイズ=3;ぼかし=10;縁色=ff8000;パターン画像=C:\\模様.png}"
+       "縁取り{サイズ=3;ぼかし=10;パターン画像=}",
+       {"効果「縁取り」の「color」の値「red」"}},
+      {"only numbers move",
+       {"縁取り"},
+       {{2, {"0", "直線移動", "ffffff", ""}}},
+       {},
+       "縁取り{サイズ=3;ぼかし=10;縁色=000000;パターン画像=}",
+       {"効果「縁取り」の「color」の移動方法「直線移動」"}},
+      {"select items without labels are left out, empty texts silently",
+       {"マスク", "色ずれ", "縁取り"},
+       {{12, {"", "移動なし", "", ""}}, {15, {"", "移動なし", "", ""}}},
+       {},
+       "マスク{X=0.0;Y=0.0;回転=0.0;サイズ=100;縦横比=0.0;ぼかし=0;マスクの反転=0;"
+       "元のサイズに合わせる=0}色ずれ{ずれ幅=5;角度=0.0;強さ=100}"
+       "縁取り{サイズ=3;ぼかし=10;パターン画像=}",
+       {"効果「マスク」の「type」", "効果「マスク」の「mode」"}},
+      {"ripple's hidden numbers have names of their own",
+       {"波紋", "ミラー", "色ずれ"},
+       {},
+       {},
+       "波紋{中心X=0;中心Y=0;幅=30.0;高さ=15.0;速度=150;波紋数=0;波紋間隔=0;増幅減衰回数=0}"
+       "ミラー{透明度=0.0;減衰=0.0;境目調整=0;中心の位置を変更=0}"
+       "色ずれ{ずれ幅=5;角度=0.0;強さ=100}",
+       {"効果「ミラー」の「type」", "効果「色ずれ」の「type」"}},
+      {"displacement map keeps what does not hang on its mode",
+       {"ディスプレイスメントマップ"},
+       {},
+       {},
+       "ディスプレイスメントマップ{X=0.0;Y=0.0;回転=0.0;サイズ=200;縦横比=0.0;ぼかし=5;"
+       "元のサイズに合わせる=0}",
+       {"効果「ディスプレイスメントマップ」の「param0」",
+        "効果「ディスプレイスメントマップ」の「param1」",
+        "効果「ディスプレイスメントマップ」の「type」",
+        "効果「ディスプレイスメントマップ」の「mode」",
+        "効果「ディスプレイスメントマップ」の「calc」"}},
+      {"an effect that AviUtl2 lacks is left out and its rows passed over",
+       {"アニメーション効果", "座標"},
+       {{9, {"0", "直線移動", "5", ""}}},
+       {},
+       "座標{X=0,5,直線移動,0;Y=0.0;Z=0.0}",
+       {"効果「アニメーション効果」"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MyDict dict;
+    EffectRows rows;
+    ASSERT_NO_FATAL_FAILURE(Fill(dict, rows, c.effects, c.edits, c.ticked));
+    const MyDict before = dict;
+    test::Recorder recorder;
+    const auto composed = ComposeAviutl2Effects(dict, rows, recorder.console());
+    ASSERT_TRUE(composed.has_value());
+    EXPECT_EQ(Describe(composed->sections), c.sections);
+    EXPECT_EQ(composed->leftOut, c.leftOut);
+    // No "注意" about AviUtl's lost settings: AviUtl2 keeps them.
+    EXPECT_TRUE(recorder.Boxes().empty());
+    EXPECT_EQ(Describe(dict), Describe(before));
+  }
+}
+
+TEST(ComposeAviutl2Effects, StopsWhereComposeEffectsStops) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> effects;
+    ValueRow first;
+    std::string box;
+  };
+  const Case cases[] = {
+      {"empty end", {"座標"}, {"0", "直線移動", "", ""}, kMissingEnd},
+      {"movement outside the table",
+       {"座標"},
+       {"0", "ワープ", "1", ""},
+       "エラー:移動方法「ワープ」は一覧にありません"},
+      {"effect outside the catalogue", {"ぼかし"}, {}, "エラー:効果「ぼかし」は一覧にありません"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MyDict dict;
+    EffectRows rows;
+    for (const std::string& name : c.effects)
+      Add(dict, rows, name);
+    if (!rows.values.empty())
+      rows.values[0] = c.first;
+    test::Recorder recorder;
+    EXPECT_EQ(ComposeAviutl2Effects(dict, rows, recorder.console()), std::nullopt);
     EXPECT_EQ(recorder.Boxes(), std::vector<std::string>{c.box});
   }
 }

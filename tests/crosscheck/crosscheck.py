@@ -5,10 +5,10 @@
                   [--shrink N] [--stats] [--strict-stdout] [--quiet]
 
 Every case gets its own folder with a project, a job, maybe an effect file, and an old
-object file "out.exo". The folder is copied twice; sequora-cli converts one copy (run from
+object file "out.exo" (and "out.object" for AviUtl2). The folder is copied twice; sequora-cli converts one copy (run from
 another working directory, so relative paths must resolve against the job's folder) and
 reference.py the other. Then the exit statuses, every file left in the two folders (byte
-for byte; a failed job must leave "out.exo" as it was and no stray files), the message-box
+for byte; a failed job must leave the old files as they were and no stray files), the message-box
 lines on standard error and the number of "異常:RPPが変" lines must agree.
 
 The first --shrink mismatches are shrunk to a small reproducer (job, project lines, effect
@@ -36,6 +36,7 @@ import reference  # noqa: E402
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 OLD_EXO = b"[exedit]\r\nold=1\r\n"
+OLD_OBJECT = b"[0]\r\nold=1\r\n"
 BOX_PREFIXES = tuple(t + ": " for t in (reference.BOX_ERROR, reference.BOX_NOTICE,
                                          reference.BOX_DONE))
 
@@ -464,8 +465,9 @@ def join_lines(rng, lines):
 # Effect files
 
 
-def gen_effect_file(rng, chaos):
-    """Byte lines of an effect file, or None for a missing one."""
+def gen_effect_file(rng, chaos, aviutl2=False):
+    """Byte lines of an effect file, or None for a missing one; for an .object mostly in
+    AviUtl2's words (effect.name=), now and then in the .exo's, which must be refused."""
     r = rng.random()
     if r < 0.04:
         return None
@@ -480,8 +482,10 @@ def gen_effect_file(rng, chaos):
                         "[0.1]\t"])
     lines.append(first)
     for _ in range(rng.randint(0, 3)):
-        lines.append(rng.choice(["_name=ぼかし", "_name=縁取り", "範囲=5", "サイズ=3",
-                                 "color=ffffff", "x[1]=2", ""]))
+        names = ["_name=ぼかし", "_name=縁取り"]
+        if aviutl2 and rng.random() < 0.85:
+            names = ["effect.name=ぼかし", "effect.name=縁取り"]
+        lines.append(rng.choice(names + ["範囲=5", "サイズ=3", "color=ffffff", "x[1]=2", ""]))
         if rng.random() < 0.3:
             lines.append(rng.choice(["[0.2]", "[1.5]", "[", "[abc", "[0.3]"]))
     enc = "utf-8"
@@ -573,6 +577,10 @@ def gen_job(rng, chaos):
                                      "sub/./deep.exo", "出力.exo"])
     elif r < 0.17:
         job["RPPPath"] = rng.choice(["adir", "out.exo", "sub", " project.rpp", "PROJECT.RPP"])
+    if rng.random() < 0.3 and job["EXOPath"].endswith(".exo"):
+        # The same conversion for AviUtl2, the name's letters in any case.
+        job["EXOPath"] = job["EXOPath"][:-4] + rng.choice(
+            [".object", ".object", ".OBJECT", ".Object", "🎬.object", ".object."])
     if rng.random() < 0.6:
         job["Track"] = rng.choice(TRACK_TEXTS)
         if rng.random() < 0.15:
@@ -705,7 +713,7 @@ def gen_case(rng, corpus):
         else:
             case["project"] = join_lines(rng, gen_project(rng, chaos, fps))
     if rng.random() < 0.3:
-        case["effect"] = gen_effect_file(rng, chaos)
+        case["effect"] = gen_effect_file(rng, chaos, reference.is_object_path(job["EXOPath"]))
         job["EffectFile"] = rng.choice(["effects.txt", "effects.txt", "./effects.txt"])
         if rng.random() < 0.05:
             job["EffectFile"] = rng.choice(["adir", "out.exo", "project.rpp", "missing.txt",
@@ -762,6 +770,8 @@ def materialise(case, folder):
             f.write(b"".join(case["effect"]))
     with open(os.path.join(folder, "out.exo"), "wb") as f:
         f.write(OLD_EXO)
+    with open(os.path.join(folder, "out.object"), "wb") as f:
+        f.write(OLD_OBJECT)
     if case.get("link"):
         with open(os.path.join(folder, "sub", "target.exo"), "wb") as f:
             f.write(OLD_EXO)
@@ -837,6 +847,8 @@ def compare(case, work, cli, strict_stdout=False):
                     problems.append(first_difference(snap_a[k], snap_b[k]))
     if status_a != 0 and case.get("job2") is None and snap_a.get("out.exo") != OLD_EXO:
         problems.append("the old out.exo was changed by a failed job")
+    if status_a != 0 and case.get("job2") is None and snap_a.get("out.object") != OLD_OBJECT:
+        problems.append("the old out.object was changed by a failed job")
     # Boxes that name files name them under each side's own folder.
     boxes_a = [l.replace("「" + a + os.sep, "「{dir}/").replace("「cli" + os.sep, "「{dir}/")
                for l in box_lines(err_a_text)]
@@ -857,6 +869,9 @@ def compare(case, work, cli, strict_stdout=False):
         features.add("stop: " + failure)
     if status_b == 0:
         features.add("written")
+        job = case["job"] if isinstance(case["job"], dict) else {}
+        if case["job_raw"] is None and reference.is_object_path(job.get("EXOPath", "")):
+            features.add("written .object")
     if strict_stdout and out_a_text.split("\n") != "\n".join(con.out + [""]).split("\n"):
         problems.append(f"standard output: cli {out_a_text[:200]!r}, "
                         f"reference {chr(10).join(con.out)[:200]!r}")

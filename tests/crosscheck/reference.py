@@ -488,6 +488,280 @@ def compose(effects, con):
 
 
 # --------------------------------------------------------------------------
+# AviUtl2 object files (.object)
+
+
+def is_object_path(path):
+    """An output name ending in ".object", ASCII letters in any case, maybe followed by the
+    dots and spaces that Windows drops."""
+    tail = path.rstrip(". ")[-7:]
+    return len(tail) == 7 and all(c == w or (c.isascii() and c.lower() == w)
+                                  for c, w in zip(tail, ".object"))
+
+
+# AviUtl2's item for a parameter where it is not the parameter's own name and kind
+# (a value parameter is a number, a check parameter a check); None: left out.
+OBJECT_ITEMS = {
+    ("リサイズ", "ドット数でサイズ指定"): ("ピクセル数でサイズ指定", "check"),
+    ("色調補正", "ｺﾝﾄﾗｽﾄ"): ("コントラスト", "number"),
+    ("クロマキー", "color_yc"): None,
+    ("クロマキー", "status"): None,
+    ("縁取り", "color"): ("縁色", "colour"),
+    ("縁取り", "file"): ("パターン画像", "text"),
+    ("マスク", "type"): ("マスクの種類", "select"),
+    ("マスク", "name"): None,
+    ("マスク", "mode"): None,
+    ("ミラー", "type"): ("ミラーの方向", "select"),
+    ("ラスター", "縦ラスター"): ("縦ラスター", "check"),
+    ("ラスター", "ランダム振幅"): ("ランダム振幅", "check"),
+    ("波紋", "num"): ("波紋数", "number"),
+    ("波紋", "interval"): ("波紋間隔", "number"),
+    ("波紋", "add"): ("増幅減衰回数", "number"),
+    ("ディスプレイスメントマップ", "param0"): None,
+    ("ディスプレイスメントマップ", "param1"): None,
+    ("ディスプレイスメントマップ", "元のサイズに合わせる"): ("元のサイズに合わせる", "check"),
+    ("ディスプレイスメントマップ", "type"): ("マップの種類", "select"),
+    ("ディスプレイスメントマップ", "name"): None,
+    ("ディスプレイスメントマップ", "mode"): None,
+    ("ディスプレイスメントマップ", "calc"): ("変形方法", "select"),
+    ("色ずれ", "type"): ("色ずれの種類", "select"),
+}
+OBJECT_MISSING_EFFECTS = {"アニメーション効果"}
+# movement -> (AviUtl2 name, flags, fresh setting or None when it takes none)
+OBJECT_MOVEMENTS = {
+    "直線移動": ("直線移動", "0", None),
+    "瞬間移動": ("瞬間移動", "0", None),
+    "中間点無視": ("直線移動", "0", None),
+    "移動量指定": ("移動量指定", "4", None),
+    "ランダム": ("ランダム移動", "4", "15"),
+    "反復移動": ("反復移動", "4", "15"),
+    "補完移動": ("補間移動", "3", None),
+}
+BLEND_LABELS = ["通常", "加算", "減算", "乗算", "スクリーン", "オーバーレイ", "比較(明)", "比較(暗)"]
+OBJECT_REFUSAL = ("「フィルタのみを追加する」は AviUtl2 の .object には書き出せません（AviUtl2 の"
+                  "フィルタオブジェクトの書き方を確かめられるファイルがないため）。チェックを外すか、"
+                  "出力を .exo にしてください")
+OBJECT_NOTICE = ("AviUtl2 での書き方を確かめられない次の設定は .object に書いていません"
+                 "（AviUtl2 の初期値になります。必要なら AviUtl2 で設定してください）: ")
+
+
+def _q(text):
+    return "「" + text + "」"
+
+
+def compose_object(effects, con):
+    """(sections, left out) in AviUtl2's words, or None when the run has to stop."""
+    sections = []
+    left = []
+    for name, rows in effects:
+        missing = name in OBJECT_MISSING_EFFECTS
+        if missing:
+            left.append("効果" + _q(name))
+        pairs = []
+        for pname, default in EFFECT_PARAMS[name]:
+            where = "効果" + _q(name) + "の" + _q(pname)
+            if default is None:
+                ticked = rows.get(pname, False)
+                item = OBJECT_ITEMS.get((name, pname), (pname, "check"))
+                pairs.append((item[0], "1" if ticked else "0"))
+                continue
+            row = rows.get(pname, {"start": default, "movement": NO_MOVEMENT, "end": "",
+                                   "setting": ""})
+            moving = row["movement"] != NO_MOVEMENT
+            if moving and row["end"] == "":
+                con.box(BOX_ERROR, TEXT_FILL_IN)
+                return None
+            if missing:
+                continue
+            item = OBJECT_ITEMS.get((name, pname), (pname, "number"))
+            start = row["start"]
+            if item is None:
+                if start != "" or moving:
+                    left.append(where)
+                continue
+            item_name, kind = item
+            if moving and kind != "number":
+                left.append(where + "の移動方法" + _q(row["movement"]))
+            if kind in ("check", "text"):
+                pairs.append((item_name, start))
+            elif kind == "colour":
+                if 1 <= len(start) <= 6 and all(c in "0123456789abcdefABCDEF" for c in start):
+                    pairs.append((item_name, start.lower().rjust(6, "0")))
+                elif start != "":
+                    left.append(where + "の値" + _q(start))
+            elif kind == "select":
+                if start != "":
+                    left.append(where)
+            elif not moving:
+                pairs.append((item_name, start))
+            elif row["movement"] not in OBJECT_MOVEMENTS:
+                left.append(where + "の移動方法" + _q(row["movement"]))
+                pairs.append((item_name, start))
+            else:
+                mname, flags, fresh = OBJECT_MOVEMENTS[row["movement"]]
+                value = f"{start},{row['end']},{mname},{flags}"
+                if fresh is not None:
+                    value += "|" + (row["setting"] or fresh)
+                elif row["setting"] != "":
+                    left.append(where + "の" + _q(row["movement"]) + "の設定" + _q(row["setting"]))
+                pairs.append((item_name, value))
+        if not missing:
+            sections.append((name, pairs))
+    return sections, left
+
+
+def object_left_settings(job):
+    if job["IsAddFilterAsMediaObj"]:
+        return []
+    left = []
+    if job["clipping"]:
+        left.append("「上のオブジェクトでクリッピング」")
+    if job["IsAlpha"] and not job["PlaceAsImage"]:
+        left.append("「アルファチャンネルを読み込む」")
+    return left
+
+
+def object_notice(left):
+    named = []
+    for item in left:
+        if item not in named:
+            named.append(item)
+    return OBJECT_NOTICE + "、".join(named) if named else ""
+
+
+def _check_object_values(job, sections):
+    def broken(v):
+        return "\r" in v or "\n" in v
+    if not job["IsAddFilterAsMediaObj"]:
+        keys = ["SrcPath", "X", "Y", "Z", "Size", "Alpha"]
+        keys += (["XRotation", "YRotation", "ZRotation", "XCenter", "YCenter", "ZCenter"]
+                 if job["IsExSet"] else ["Rotation"])
+        for key in keys:
+            if broken(job[key]):
+                raise Failure(f"{key} に改行があります", "line break in a value")
+    for _, pairs in sections:
+        for _, v in pairs:
+            if broken(v):
+                raise Failure("効果の値に改行があります", "line break in a value")
+
+
+def load_object_effect_file(path):
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError as e:
+        raise Failure(f"効果ファイルを開けません: {path}: {e}", "effect file unreadable")
+    if data.startswith(b"\xef\xbb\xbf"):
+        data = data[3:]
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError:
+        raise Failure(f"効果ファイルが UTF-8 ではありません: {path}", "effect file not UTF-8")
+    lines = split_lines(text)
+    for line in lines:
+        if line.startswith("_name="):
+            raise Failure(f"効果ファイルが .exo の書き方です: {path}", "effect file in .exo words")
+    return lines
+
+
+def script_text(script):
+    out = []
+    i = 0
+    while i < len(script):
+        c = script[i]
+        if c == "\\":
+            out.append("\\\\")
+        elif c == "\n":
+            out.append("\\n")
+        elif c == "\r":
+            out.append("\\n")
+            if script[i + 1:i + 2] == "\n":
+                i += 1
+        else:
+            out.append(c)
+        i += 1
+    return "".join(out)
+
+
+def _seconds(x):
+    if x != x or x in (float("inf"), float("-inf")):
+        raise Failure("再生位置が大きすぎます", "seconds beyond a double")
+    return "%.3f" % x
+
+
+def build_object_text(job, base, sections, con):
+    if job["IsAddFilterAsMediaObj"]:
+        raise Failure(OBJECT_REFUSAL, "filter-only for AviUtl2")
+    _check_object_values(job, sections)
+    tracks = parse_track_list(job["Track"])
+    items = read_items(_resolve(base, job["RPPPath"]), tracks, con)
+    image = job["PlaceAsImage"]
+    placement = Placement(items, job["fps"], job["NoGap"], job["AlternateLayers"])
+    flag = lambda b: "1" if b else "0"  # noqa: E731
+    objects = []
+    effect_lines = None
+    start_seconds = None
+    e = len(sections)
+    for n in range(len(items)):
+        start, end, layer = placement.place(n)
+        if not image and start_seconds is None:
+            fps = placement.fps
+            if fps != fps or fps <= 0 or fps == float("inf"):
+                raise Failure("FPS が正の数ではありません", "fps not positive")
+            p = read_number(job["SrcPosition"], "再生位置") if _readable(job["SrcPosition"]) else None
+            if p is None or p != p or p == float("inf") or p < 1:
+                raise Failure("再生位置が 1 以上の数ではありません", "playback position")
+            start_seconds = (p - 1) / fps
+        for v in (start - 1, end - 1, layer - 1):
+            _frame(v)
+        text = f"[{n}]\nlayer={layer - 1}\nframe={start - 1},{end - 1}\ngroup=1\n[{n}.0]"
+        if image:
+            text += f"\neffect.name=画像ファイル\nファイル={job['SrcPath']}"
+        else:
+            frames = float(end) - float(start) + 1.0
+            stop = start_seconds + frames / placement.fps * (100 / 100.0)
+            text += (f"\neffect.name=動画ファイル\n再生位置={_seconds(start_seconds)},"
+                     f"{_seconds(stop)},再生範囲,0\n再生速度=100.00\nファイル={job['SrcPath']}"
+                     f"\nループ再生={flag(job['IsLoop'])}\n音声付き=0")
+        for k, (name, pairs) in enumerate(sections, start=1):
+            text += f"\n[{n}.{k}]\neffect.name={name}" + "".join(f"\n{p}={v}" for p, v in pairs)
+        count = 0
+        if job["EffectFile"] != "":
+            if effect_lines is None:
+                effect_lines = load_object_effect_file(_resolve(base, job["EffectFile"]))
+            imported, count = import_effects(effect_lines, n, e, con)
+            text += imported[:-1] if imported.endswith("\n") else imported
+        k = e + count + 1
+        if job["IsFlipHEvenObj"] and n % 2 == 0:
+            text += (f"\n[{n}.{k}]\neffect.name=反転\n上下反転=0\n左右反転=1\n輝度反転=0"
+                     "\n色相反転=0\n透明度反転=0")
+            k += 1
+        if job["Script"] != "":
+            con.print_out(job["Script"])
+            text += f"\n[{n}.{k}]\neffect.name=スクリプト制御\nスクリプト={script_text(job['Script'])}"
+            k += 1
+        text += f"\n[{n}.{k}]\neffect.name={'標準描画' if image else '映像再生'}"
+        text += f"\nX={job['X']}\nY={job['Y']}\nZ={job['Z']}"
+        if job["IsExSet"]:
+            text += (f"\n中心X={job['XCenter']}\n中心Y={job['YCenter']}\n中心Z={job['ZCenter']}"
+                     f"\nX軸回転={job['XRotation']}\nY軸回転={job['YRotation']}"
+                     f"\nZ軸回転={job['ZRotation']}")
+        else:
+            text += f"\nZ軸回転={job['Rotation']}"
+        text += f"\n拡大率={job['Size']}\n透明度={job['Alpha']}\n合成モード={BLEND_LABELS[0]}"
+        objects.append(text)
+    return "\n".join(objects) + ("\n" if objects else "")
+
+
+def _readable(text):
+    try:
+        read_number(text, "再生位置")
+        return True
+    except Failure:
+        return False
+
+
+# --------------------------------------------------------------------------
 # The conversion
 
 
@@ -618,7 +892,12 @@ def run_job(job_path, con):
         con.box(BOX_ERROR, TEXT_FILL_IN)
         con.failures.append("required field empty")
         return 1
-    effects = compose(job["Effect"], con)
+    aviutl2 = is_object_path(job["EXOPath"])
+    if aviutl2:
+        composed = compose_object(job["Effect"], con)
+        effects, left = composed if composed is not None else (None, [])
+    else:
+        effects = compose(job["Effect"], con)
     if effects is None:
         con.failures.append("moving value without an end")
         return 1
@@ -628,12 +907,19 @@ def run_job(job_path, con):
         con.failures.append("output is an input")
         return 1
     try:
-        data = encode(build_text(job, base, effects, con))
+        if aviutl2:
+            data = build_object_text(job, base, effects, con).replace("\n", "\r\n").encode()
+        else:
+            data = encode(build_text(job, base, effects, con))
         write_file(_resolve(base, job["EXOPath"]), data)
     except Failure as e:
         con.print_err(f"変換できませんでした: {e}")
         con.failures.append(e.kind)
         return 1
+    if aviutl2:
+        notice = object_notice(object_left_settings(job) + left)
+        if notice:
+            con.box(BOX_NOTICE, notice)
     con.box(BOX_DONE, TEXT_DONE)
     return 0
 

@@ -162,5 +162,89 @@ TEST(Run, SameInputsWriteTheSameFile) {
   EXPECT_EQ(f.dict.Effect[0].pairs.size(), 3u);
 }
 
+// The output's name chooses AviUtl2's .object: the same run, written in its words, with one
+// "注意" naming what it cannot hold.
+TEST(Run, AnObjectNameWritesForAviutl2) {
+  RunFixture f;
+  f.exo = f.dir.path / PathFromUtf8("出力🎬.Object");
+  f.dict.EXOPath = PathToUtf8(f.exo);
+  f.dict.fps = "10";
+  f.dict.clipping = "1";
+  f.dict.Effect = {{"色調補正", {}}, {"アニメーション効果", {}}};
+  AppendDefaultRows(f.rows, "色調補正");
+  AppendDefaultRows(f.rows, "アニメーション効果");
+  f.rows.values[0] = {"100", "反復移動", "50", ""};
+  f.inputs.ScriptText = "a\nb";
+  ASSERT_TRUE(f.Run("2"));
+  const std::string bytes = test::ReadAll(f.exo);
+  EXPECT_EQ(bytes,
+            "[0]\r\nlayer=0\r\nframe=30,39\r\ngroup=1\r\n"
+            "[0.0]\r\neffect.name=動画ファイル\r\n再生位置=0.000,1.000,再生範囲,0\r\n"
+            "再生速度=100.00\r\nファイル=\r\nループ再生=0\r\n音声付き=0\r\n"
+            "[0.1]\r\neffect.name=色調補正\r\n明るさ=100,50,反復移動,4|15\r\nコントラスト=100.0\r\n"
+            "色相=0.0\r\n輝度=100.0\r\n彩度=100.0\r\n飽和する=0\r\n"
+            "[0.2]\r\neffect.name=スクリプト制御\r\nスクリプト=a\\nb\r\n"
+            "[0.3]\r\neffect.name=映像再生\r\nX=0.0\r\nY=0.0\r\nZ=0.0\r\nZ軸回転=0.00\r\n"
+            "拡大率=100.0\r\n透明度=0.0\r\n合成モード=通常\r\n");
+  const std::vector<std::string> boxes = f.recorder.Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_TRUE(boxes[0].starts_with(std::string(texts::kNoticeTitle) + ":")) << boxes[0];
+  EXPECT_TRUE(boxes[0].ends_with("「上のオブジェクトでクリッピング」、効果「アニメーション効果」"))
+      << boxes[0];
+  EXPECT_EQ(boxes[1], std::string(texts::kDoneTitle) + ":" + std::string(texts::kDone));
+  // The window's own list keeps the catalogue's names for the next run.
+  EXPECT_EQ(f.dict.Effect[0].name, "色調補正");
+  EXPECT_EQ(f.dict.Effect.size(), 2u);
+}
+
+TEST(Run, AviUtl2RefusalsLeaveTheOldFileUntouched) {
+  const struct {
+    std::string name;
+    void (*spoil)(RunFixture&);
+    const char* named;  // what the message says
+  } cases[] = {
+      {"filter-only mode", [](RunFixture& f) { f.dict.IsAddFilterAsMediaObj = "1"; },
+       "フィルタのみを追加する"},
+      // Refused before the project is read: a missing one is not what is reported.
+      {"a value with a line break",
+       [](RunFixture& f) {
+         f.dict.X = "0\n[0.9]";
+         f.dict.RPPPath += ".none";
+       },
+       "描画の「X」に改行"},
+      {"an effect file in the .exo's words",
+       [](RunFixture& f) {
+         f.inputs.EffectFilePath = PathToUtf8(f.dir.Write("e.txt", "[0.1]\n_name=ぼかし\n"));
+       },
+       "_name="},
+      {"an effect file in Shift_JIS",
+       [](RunFixture& f) {
+         f.inputs.EffectFilePath = PathToUtf8(f.dir.Write("e.txt", "[0.1]\n\x82\xda\n"));
+       },
+       "UTF-8 ではありません"},
+      {"a playback position that is no frame number",
+       [](RunFixture& f) { f.dict.SrcPosition = "先頭"; }, "再生位置「先頭」"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    RunFixture f;
+    f.exo = f.dir.path / PathFromUtf8("出力.object");
+    f.dict.EXOPath = PathToUtf8(f.exo);
+    const std::string old = "[0]\r\nold=1\r\n";
+    f.dir.Write("出力.object", old);
+    row.spoil(f);
+    const std::size_t entriesBefore = Entries(f.dir.path);
+    try {
+      f.Run();
+      ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(row.named), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(test::ReadAll(f.exo), old);
+    EXPECT_TRUE(f.recorder.Boxes().empty());
+    EXPECT_EQ(Entries(f.dir.path), entriesBefore);
+  }
+}
+
 }  // namespace
 }  // namespace sequora

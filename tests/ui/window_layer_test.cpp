@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Answers the dialogs from a queue and records every box and dialog in order, as
-// "box|title|text", "open|title|filter|dir" and "save|title|filter|dir|suffix".
+// "box|title|text", "open|title|filter|dir" and "save|title|filter;;filter|dir".
 struct FakeDialogs {
   std::deque<std::string> answers;
   std::vector<std::string> calls;
@@ -40,10 +40,19 @@ struct FakeDialogs {
       calls.push_back("open|" + title + "|" + FilterText(filter) + "|" + dir);
       return Next();
     };
-    d.saveFile = [this](const std::string& title, const FileFilter& filter, const std::string& dir,
-                        const std::string& suffix) {
-      calls.push_back("save|" + title + "|" + FilterText(filter) + "|" + dir + "|" + suffix);
-      return Next();
+    d.saveFile = [this](const std::string& title, std::span<const FileFilter> types,
+                        const std::string& dir) {
+      std::string offered;
+      for (const FileFilter& type : types)
+        offered += (offered.empty() ? "" : ";;") + FilterText(type);
+      calls.push_back("save|" + title + "|" + offered + "|" + dir);
+      // "path" chooses the first file type, "path\tN" the Nth from 0.
+      const std::string answer = Next();
+      const std::size_t tab = answer.find('\t');
+      SaveChoice choice{answer.substr(0, tab), 0};
+      if (tab != std::string::npos)
+        choice.type = std::stoul(answer.substr(tab + 1));
+      return choice;
     };
     d.out = [this](const std::string& line) { out.push_back(line); };
     d.err = [this](const std::string& line) { err.push_back(line); };
@@ -167,7 +176,9 @@ TEST(BrowseButtons, FillTheirEntryAndRememberTheFolder) {
     return "open||REAPERプロジェクトファイル (*.rpp)|" + dir;
   };
   const auto saveExo = [](const std::string& dir) {
-    return "save|EXOファイル保存場所の選択|Aviutlオブジェクトファイル (*.exo)|" + dir + "|.exo";
+    return "save|EXOファイル保存場所の選択|AviUtl オブジェクト (*.exo);;AviUtl2 オブジェクト "
+           "(*.object)|" +
+           dir;
   };
   const auto openSrc = [](const std::string& dir) { return "open||動画ファイル (*)|" + dir; };
   const auto openEff = [](const std::string& dir) { return "open||ファイル (*)|" + dir; };
@@ -192,7 +203,19 @@ TEST(BrowseButtons, FillTheirEntryAndRememberTheFolder) {
        Field::EXOPath, "E:/out2/movie.EXO", &exoDir, "E:/out2"},
       {"output with another dot gets .exo", Handler::EXOSaveBtn, "E:/out3/my.take",
        saveExo("E:/out2"), Field::EXOPath, "E:/out3/my.take.exo", &exoDir, "E:/out3"},
-      {"output keeps .exo", Handler::EXOSaveBtn, "E:/out3/movie.exo", saveExo("E:/out3"),
+      {"output for AviUtl2 gets .object", Handler::EXOSaveBtn, "E:/o/movie\t1", saveExo("E:/out3"),
+       Field::EXOPath, "E:/o/movie.object", &exoDir, "E:/o"},
+      {"output for AviUtl2 with another dot gets .object", Handler::EXOSaveBtn, "E:/o/my.take\t1",
+       saveExo("E:/o"), Field::EXOPath, "E:/o/my.take.object", &exoDir, "E:/o"},
+      {"an .object in any case is kept", Handler::EXOSaveBtn, "E:/o/movie.OBJECT\t1",
+       saveExo("E:/o"), Field::EXOPath, "E:/o/movie.OBJECT", &exoDir, "E:/o"},
+      {"the name decides over the type", Handler::EXOSaveBtn, "E:/o/movie.Object", saveExo("E:/o"),
+       Field::EXOPath, "E:/o/movie.Object", &exoDir, "E:/o"},
+      {"an .object as Windows stores it is kept", Handler::EXOSaveBtn, "E:/o/movie.object. ",
+       saveExo("E:/o"), Field::EXOPath, "E:/o/movie.object. ", &exoDir, "E:/o"},
+      {"an .exo chosen as AviUtl2's is kept", Handler::EXOSaveBtn, "E:/o/movie.Exo\t1",
+       saveExo("E:/o"), Field::EXOPath, "E:/o/movie.Exo", &exoDir, "E:/o"},
+      {"output keeps .exo", Handler::EXOSaveBtn, "E:/out3/movie.exo", saveExo("E:/o"),
        Field::EXOPath, "E:/out3/movie.exo", &exoDir, "E:/out3"},
       {"source", Handler::SelectSrc, "F:/素材/clip.mp4", openSrc("C:/start/src"), Field::SrcPath,
        "F:/素材/clip.mp4", &srcDir, "F:/素材"},
@@ -261,6 +284,35 @@ TEST(BrowseButtons, FillTheirEntryAndRememberTheFolder) {
   // Browsing changes only the entry it fills.
   EXPECT_EQ(h.Text(Field::fps), "60");
   EXPECT_TRUE(h.dict.RPPPath.empty());
+}
+
+// What the save dialogs of both windows make of a name before they ask about replacing a file.
+TEST(SavedPath, CompletesANameByTheTypeSelected) {
+  const FileFilter objects[] = {{"AviUtl オブジェクト", "*.exo"},
+                                {"AviUtl2 オブジェクト", "*.object"}};
+  const FileFilter any[] = {{"ファイル", "*"}};
+  const struct {
+    const char* name;
+    std::span<const FileFilter> types;
+    std::string path;
+    std::size_t type;
+    std::string saved;
+  } rows[] = {
+      {"a bare name, AviUtl's type", objects, "C:/o/movie", 0, "C:/o/movie.exo"},
+      {"a bare name, AviUtl2's type", objects, "C:/o/movie", 1, "C:/o/movie.object"},
+      {"another dot, AviUtl2's type", objects, "C:/o/my.take", 1, "C:/o/my.take.object"},
+      {"an .exo in capitals, AviUtl2's type", objects, "C:/o/movie.EXO", 1, "C:/o/movie.EXO"},
+      {"an .object, AviUtl's type", objects, "C:/o/movie.oBJect", 0, "C:/o/movie.oBJect"},
+      {"an .object as Windows stores it", objects, "C:/o/movie.object .", 0, "C:/o/movie.object ."},
+      {"the extension inside the name only", objects, "C:/o/movie.exo.bak", 0,
+       "C:/o/movie.exo.bak.exo"},
+      {"a type past the list counts as the first", objects, "C:/o/movie", 5, "C:/o/movie.exo"},
+      {"a type for every file adds nothing", any, "C:/o/notes", 0, "C:/o/notes"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(SavedPath(row.path, row.types, row.type), row.saved);
+  }
 }
 
 // Whatever becomes of config.ini, the entry shows the path, the next dialog opens in its
@@ -363,6 +415,11 @@ TEST(Drop, FilesFillTheEntryTheyLandOn) {
        Field::EXOPath,
        Field::EXOPath,
        "/out/old.EXO"},
+      {"an AviUtl2 object file on the output entry",
+       {clip, "/out/新.Object"},
+       Field::EXOPath,
+       Field::EXOPath,
+       "/out/新.Object"},
       {"an effect file on its entry",
        {"/fx/effects.txt"},
        Field::EffectFile,

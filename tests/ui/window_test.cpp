@@ -40,7 +40,9 @@
 #include <vector>
 
 #include "conversion/messages.h"
+#include "conversion/paths.h"
 #include "conversion/text_codec.h"
+#include "support/test_support.h"
 #include "ui/qt/main_window.h"
 
 using namespace sequora;
@@ -48,7 +50,7 @@ using namespace sequora;
 namespace {
 
 // Answers the dialogs from a queue and records every box and dialog in order, as
-// "box|title|text", "open|title|filter|dir" and "save|title|filter|dir|suffix".
+// "box|title|text", "open|title|filter|dir" and "save|title|filter;;filter|dir".
 struct FakeDialogs {
   QStringList answers;
   QStringList calls;
@@ -65,11 +67,17 @@ struct FakeDialogs {
                    QLatin1Char('|') + q(dir);
       return Next().toStdString();
     };
-    d.saveFile = [this, q](const std::string& title, const FileFilter& filter,
-                           const std::string& dir, const std::string& suffix) {
-      calls << QStringLiteral("save|") + q(title) + QLatin1Char('|') + q(FilterText(filter)) +
-                   QLatin1Char('|') + q(dir) + QLatin1Char('|') + q(suffix);
-      return Next().toStdString();
+    d.saveFile = [this, q](const std::string& title, std::span<const FileFilter> types,
+                           const std::string& dir) {
+      QStringList offered;
+      for (const FileFilter& type : types)
+        offered << q(FilterText(type));
+      calls << QStringLiteral("save|") + q(title) + QLatin1Char('|') +
+                   offered.join(QStringLiteral(";;")) + QLatin1Char('|') + q(dir);
+      // "path" chooses the first file type, "path\tN" the Nth from 0.
+      const QStringList answer = Next().split(QLatin1Char('\t'));
+      return SaveChoice{answer.value(0).toStdString(),
+                        static_cast<std::size_t>(answer.value(1).toUInt())};
     };
     return d;
   }
@@ -246,6 +254,8 @@ class WindowTest : public QObject {
   void effectColumnScrolls();
   void controlsReachTheHandlers();
   void fullRun();
+  void fullRunForAviutl2();
+  void fullRunChosenForAviutl2();
   void geometryOfTheLayer();
   void fitsALaptopScreen();
   void shrinksWhenRowsGo();
@@ -509,6 +519,12 @@ void WindowTest::browseShowsThePath() {
   QCOMPARE(h.Find<QLineEdit>("EXOPath")->text(), QStringLiteral("E:/out/movie.EXO"));
   h.Click("EXOSaveBtn");
   QCOMPARE(h.Find<QLineEdit>("EXOPath")->text(), QStringLiteral("E:/out/movie.EXO"));
+  // The second file type is AviUtl2's.
+  h.dialogs.answers = {"E:/out/movie\t1"};
+  h.Click("EXOSaveBtn");
+  QCOMPARE(h.Find<QLineEdit>("EXOPath")->text(), QStringLiteral("E:/out/movie.object"));
+  QVERIFY(h.dialogs.calls.last().contains(
+      QStringLiteral("|AviUtl オブジェクト (*.exo);;AviUtl2 オブジェクト (*.object)|")));
   h.dialogs.answers = {"F:/素材/clip.mp4", "G:/fx/effects.txt"};
   h.Click("SelectSrc");
   h.Click("SelectEffConf");
@@ -833,6 +849,81 @@ void WindowTest::fullRun() {
   QVERIFY(written.contains("\r\n\x83\x8b\x81\x5b\x83\x76\x8d\xc4\x90\xb6=1\r\n"));
 }
 
+// The same window writes AviUtl2's .object when the output's name ends so: UTF-8, frames and
+// layers from 0, seconds, one "注意" for what it cannot hold.
+void WindowTest::fullRunForAviutl2() {
+  WriteFile("song.rpp", kProject);
+  Harness h;
+  h.Set("RPPPath", "song.rpp");
+  h.Set("EXOPath", "出力🎬.object");
+  h.Set("SrcPath", "C:\\clips\\clip 🎬.mp4");
+  h.Set("Track", "1");
+  h.Tick("IsFlipHEvenObj");
+  h.Tick("AlternateLayers");
+  h.Tick("clipping");
+  h.Add("座標");
+  h.Value<QComboBox>(0, "Movement")->setCurrentText("直線移動");
+  h.Value<QLineEdit>(0, "End")->setText("100");
+  h.Find<QPlainTextEdit>("ScriptText")->setPlainText("a\nb");
+  h.Click("Run");
+
+  QCOMPARE(h.Boxes(),
+           (QStringList{Box(texts::kNoticeTitle, std::string(texts::kAviutl2LeftOut) +
+                                                     "「上のオブジェクトでクリッピング」"),
+                        kDone}));
+  QVERIFY(h.err.empty());
+  const auto object = [](const std::string& head, const std::string& range, bool flip, int n) {
+    const std::string k = std::to_string(n);
+    std::string text = head + "[" + k + ".0]\neffect.name=動画ファイル\n再生位置=" + range +
+                       "\n再生速度=100.00\nファイル=C:\\clips\\clip 🎬.mp4\nループ再生=0\n"
+                       "音声付き=0\n[" +
+                       k + ".1]\neffect.name=座標\nX=0.0,100,直線移動,0\nY=0.0\nZ=0.0\n";
+    int next = 2;
+    if (flip)
+      text += "[" + k + "." + std::to_string(next++) +
+              "]\neffect.name=反転\n上下反転=0\n左右反転=1\n輝度反転=0\n色相反転=0\n透明度反転=0\n";
+    text += "[" + k + "." + std::to_string(next++) +
+            "]\neffect.name=スクリプト制御\nスクリプト=a\\nb\n";
+    text += "[" + k + "." + std::to_string(next) +
+            "]\neffect.name=映像再生\nX=0.0\nY=0.0\nZ=0.0\nZ軸回転=0.00\n拡大率=100.0\n透明度=0.0\n"
+            "合成モード=通常\n";
+    return text;
+  };
+  std::string expected =
+      object("[0]\nlayer=0\nframe=90,119\ngroup=1\n", "0.000,0.500,再生範囲,0", true, 0) +
+      object("[1]\nlayer=1\nframe=180,239\ngroup=1\n", "0.000,1.000,再生範囲,0", false, 1);
+  QByteArray crlf;
+  for (char c : expected) {
+    if (c == '\n')
+      crlf += '\r';
+    crlf += c;
+  }
+  QCOMPARE(ReadFile(QStringLiteral("出力🎬.object")), crlf);
+}
+
+// AviUtl2's file type chosen in the save dialog with a bare name: the output entry gets the
+// .object name, and the run writes the same file as the headless converter's golden one.
+void WindowTest::fullRunChosenForAviutl2() {
+  Harness h;
+  h.Set("RPPPath", QString::fromStdString(PathToUtf8(test::DataPath("golden/two-tracks.rpp"))));
+  h.dialogs.answers = {"out\t1"};
+  h.Click("EXOSaveBtn");
+  QCOMPARE(h.Find<QLineEdit>("EXOPath")->text(), QStringLiteral("out.object"));
+  h.Set("fps", "29.97");
+  h.Set("SrcPosition", "31");
+  h.Set("Track", "1");
+  h.Tick("NoGap");
+  h.Tick("AlternateLayers");
+  h.Click("Run");
+
+  QCOMPARE(h.Boxes(), QStringList{kDone});
+  QVERIFY(h.err.empty());
+  const std::string expected =
+      test::ReadAll(test::DataPath("golden/aviutl2-video-29.97fps.object"));
+  QVERIFY(!expected.empty());
+  QCOMPARE(ReadFile("out.object"), QByteArray::fromStdString(expected));
+}
+
 // The geometry the layer computes for renderers without layouts, fed with Qt's natural sizes,
 // puts every frame and control where Qt's layouts put them: a second renderer that follows
 // it draws the same window.
@@ -1129,18 +1220,31 @@ struct ModalSteps {
   }
 };
 
-// The save dialog itself adds ".exo", so that the question before replacing a file is about
-// the file that will be written; a name ending in ".exo" in any case keeps its own.
+// The save dialog itself adds the extension of the file type selected, so that the question
+// before replacing a file is about the file that will be written; a name ending in ".exo" or
+// ".object" in any case keeps its own, whichever type was selected.
 void WindowTest::saveDialogAddsTheSuffix() {
   QWidget parent;
   const Dialogs dialogs = NativeDialogs(&parent);
   const QString dir = QDir::currentPath();
   WriteFile("taken.exo", "old");
   WriteFile("my.take.exo", "old");
-  const auto type = [](const QString& name) {
-    return [name](QWidget* modal) {
+  WriteFile("taken.object", "old");
+  std::span<const FileFilter> types;
+  for (const BrowseSpec& spec : BrowseButtons())
+    if (spec.handler == Handler::EXOSaveBtn)
+      types = spec.types;
+  QCOMPARE(types.size(), std::size_t{2});
+  // Moves the file type chooser down by steps, as the arrow key does, then types the name.
+  const auto type = [](const QString& name, int down = 0) {
+    return [name, down](QWidget* modal) {
       auto* dialog = qobject_cast<QFileDialog*>(modal);
       QVERIFY(dialog);
+      auto* chooser = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      QVERIFY(chooser);
+      for (int i = 0; i < down; ++i)
+        QTest::keyClick(chooser, Qt::Key_Down);
+      QCOMPARE(dialog->selectedNameFilter(), dialog->nameFilters().value(down));
       dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
       QMetaObject::invokeMethod(dialog, "accept");
     };
@@ -1158,18 +1262,33 @@ void WindowTest::saveDialogAddsTheSuffix() {
   struct Row {
     const char* name;
     std::vector<std::function<void(QWidget*)>> steps;
-    QString path;   // returned, in the folder
-    QString asked;  // the file the question named, if one was asked
+    QString path;      // returned, in the folder
+    QString asked;     // the file the question named, if one was asked
+    std::size_t type;  // the file type returned
   };
   const Row rows[] = {
-      {"a bare name", {type("movie")}, "movie.exo", ""},
-      {"the suffix in capitals", {type("out.EXO")}, "out.EXO", ""},
-      {"another dot", {type("my.song")}, "my.song.exo", ""},
+      {"a bare name", {type("movie")}, "movie.exo", "", 0},
+      {"the suffix in capitals", {type("out.EXO")}, "out.EXO", "", 0},
+      {"another dot", {type("my.song")}, "my.song.exo", "", 0},
       {"an existing file, replaced",
        {type("my.take"), answer(QMessageBox::Yes)},
        "my.take.exo",
-       "my.take.exo"},
-      {"an existing file, kept", {type("taken"), answer(QMessageBox::No), cancel}, "", "taken.exo"},
+       "my.take.exo",
+       0},
+      {"an existing file, kept",
+       {type("taken"), answer(QMessageBox::No), cancel},
+       "",
+       "taken.exo",
+       0},
+      {"a bare name as AviUtl2's", {type("movie", 1)}, "movie.object", "", 1},
+      {"another dot as AviUtl2's", {type("my.song", 1)}, "my.song.object", "", 1},
+      {"an .exo as AviUtl2's keeps its own", {type("out.Exo", 1)}, "out.Exo", "", 1},
+      {"an .object as AviUtl's keeps its own", {type("out.OBJECT")}, "out.OBJECT", "", 0},
+      {"an existing file as AviUtl2's, replaced",
+       {type("taken", 1), answer(QMessageBox::Yes)},
+       "taken.object",
+       "taken.object",
+       1},
   };
   for (const Row& row : rows) {
     qInfo("%s", row.name);
@@ -1177,11 +1296,14 @@ void WindowTest::saveDialogAddsTheSuffix() {
     ModalSteps steps;
     for (const auto& step : row.steps)
       steps.steps.push_back(step);
-    const QString path = QString::fromStdString(
-        dialogs.saveFile("EXOファイル保存場所の選択", {"Aviutlオブジェクトファイル", "*.exo"},
-                         dir.toStdString(), ".exo"));
+    const SaveChoice choice =
+        dialogs.saveFile("EXOファイル保存場所の選択", types, dir.toStdString());
     QCOMPARE(steps.seen, static_cast<int>(row.steps.size()));
-    QCOMPARE(path, row.path.isEmpty() ? QString() : dir + "/" + row.path);
+    QCOMPARE(QString::fromStdString(choice.path),
+             row.path.isEmpty() ? QString() : dir + "/" + row.path);
+    if (!row.path.isEmpty()) {
+      QCOMPARE(choice.type, row.type);
+    }
     if (row.asked.isEmpty()) {
       QCOMPARE(asked, QString());
     } else {
@@ -1189,6 +1311,7 @@ void WindowTest::saveDialogAddsTheSuffix() {
                           QDir::toNativeSeparators(dir + "/" + row.asked).toStdString())));
     }
   }
+  QCOMPARE(ReadFile("taken.exo"), QByteArray("old"));
 }
 
 QTEST_MAIN(WindowTest)

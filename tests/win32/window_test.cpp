@@ -52,7 +52,7 @@ void Pump(win32::MainWindow& w) {
 
 // Answers the dialogs from a queue and records every box and dialog in order, as
 // "box|title|text", "open|title|name (pattern)|dir" and
-// "save|title|name (pattern)|dir|suffix".
+// "save|title|name (pattern);;name (pattern)|dir".
 struct FakeDialogs {
   std::deque<std::string> answers;
   std::vector<std::string> calls;
@@ -69,10 +69,19 @@ struct FakeDialogs {
       calls.push_back("open|" + title + "|" + FilterText(filter) + "|" + dir);
       return Next();
     };
-    d.saveFile = [this](const std::string& title, const FileFilter& filter, const std::string& dir,
-                        const std::string& suffix) {
-      calls.push_back("save|" + title + "|" + FilterText(filter) + "|" + dir + "|" + suffix);
-      return Next();
+    d.saveFile = [this](const std::string& title, std::span<const FileFilter> types,
+                        const std::string& dir) {
+      std::string offered;
+      for (const FileFilter& type : types)
+        offered += (offered.empty() ? "" : ";;") + FilterText(type);
+      calls.push_back("save|" + title + "|" + offered + "|" + dir);
+      // "path" chooses the first file type, "path\tN" the Nth from 0.
+      const std::string answer = Next();
+      const std::size_t tab = answer.find('\t');
+      SaveChoice choice{answer.substr(0, tab), 0};
+      if (tab != std::string::npos)
+        choice.type = std::stoul(answer.substr(tab + 1));
+      return choice;
     };
     d.out = [this](const std::string& line) { out.push_back(line); };
     d.err = [this](const std::string& line) { err.push_back(line); };
@@ -514,15 +523,20 @@ TEST(Win32Window, BrowseButtons) {
        "open||REAPERプロジェクトファイル (*.rpp)|C:/start/rpp", "RPPPath", "D:\\曲🎬한\\song.rpp",
        "D:\\曲🎬한|C:/old|C:/old"},
       {"EXOSaveBtn", "E:\\出力\\movie.EXO",
-       "save|EXOファイル保存場所の選択|Aviutlオブジェクトファイル (*.exo)|C:/start/exo|.exo",
+       "save|EXOファイル保存場所の選択|AviUtl オブジェクト (*.exo);;AviUtl2 オブジェクト "
+       "(*.object)|C:/start/exo",
        "EXOPath", "E:\\出力\\movie.EXO", "D:\\曲🎬한|E:\\出力|C:/old"},
+      {"EXOSaveBtn", "E:\\出力🎬\\movie\t1",
+       "save|EXOファイル保存場所の選択|AviUtl オブジェクト (*.exo);;AviUtl2 オブジェクト "
+       "(*.object)|E:\\出力",
+       "EXOPath", "E:\\出力🎬\\movie.object", "D:\\曲🎬한|E:\\出力🎬|C:/old"},
       {"SelectSrc", "F:\\素材\\clip.mp4", "open||動画ファイル (*)|C:/start/src", "SrcPath",
-       "F:\\素材\\clip.mp4", "D:\\曲🎬한|E:\\出力|F:\\素材"},
+       "F:\\素材\\clip.mp4", "D:\\曲🎬한|E:\\出力🎬|F:\\素材"},
       // A chosen folder is used at once.
-      {"SelectEffConf", "G:\\fx\\effects.txt", "open||ファイル (*)|E:\\出力", "EffectFilePath",
-       "G:\\fx\\effects.txt", "D:\\曲🎬한|E:\\出力|F:\\素材"},
+      {"SelectEffConf", "G:\\fx\\effects.txt", "open||ファイル (*)|E:\\出力🎬", "EffectFilePath",
+       "G:\\fx\\effects.txt", "D:\\曲🎬한|E:\\出力🎬|F:\\素材"},
       {"RPPSelelctBtn", "", "open||REAPERプロジェクトファイル (*.rpp)|D:\\曲🎬한", "RPPPath",
-       "D:\\曲🎬한\\song.rpp", "D:\\曲🎬한|E:\\出力|F:\\素材"},
+       "D:\\曲🎬한\\song.rpp", "D:\\曲🎬한|E:\\出力🎬|F:\\素材"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.button) + " " + row.answer);
@@ -705,16 +719,29 @@ TEST(Win32Window, RightColumnScrolls) {
   EXPECT_EQ(StyleOf(h.w->rowsScroll) & WS_VSCROLL, 0);
 }
 
+// The settings of the golden file aviutl2-video-29.97fps besides the project and the output.
+void FillAviutl2At2997(Harness& h) {
+  h.Set("fps", "29.97");
+  h.Set("SrcPosition", "31");
+  h.Set("Track", "1");
+  h.Tick("NoGap");
+  h.Tick("AlternateLayers");
+}
+
 // The golden object files of the headless converter's tests, made here through the window:
 // the same bytes as the Linux build writes.
 TEST(Win32Window, FullRunsEqualTheLinuxBuild) {
   WorkingDirectory cwd;
   const std::string goldenDir = PathText(test::DataPath("golden"));
+  const auto aviutl2Notice = [](const std::string& leftOut) {
+    return std::string(texts::kNoticeTitle) + "|" + std::string(texts::kAviutl2LeftOut) + leftOut;
+  };
   const struct {
     const char* name;
     const char* project;
     std::function<void(Harness&)> fill;
     std::vector<std::string> boxes;
+    const char* output = "out.exo";  // the name also chooses the format
   } rows[] = {
       {"example",
        "../../../examples/example.rpp",
@@ -761,11 +788,63 @@ TEST(Win32Window, FullRunsEqualTheLinuxBuild) {
          h.Set(row + "Setting", "2");
        },
        {kNotice, kDone}},
+      {"aviutl2-video-30fps",
+       "../../../examples/example.rpp",
+       [](Harness& h) {
+         h.Set("fps", "30");
+         h.Set("SrcPath", "C:\\素材\\clip 🎬.mp4");
+         h.Set("SrcPosition", "31");
+         for (const char* box : {"IsFlipHEvenObj", "IsLoop", "clipping"})
+           h.Tick(box);
+         h.Add("座標");
+         h.Set("value0Start", "0");
+         h.Choose("value0Movement", "直線移動");
+         h.Set("value0End", "100");
+         h.Set("value1Start", "-50");
+         h.Choose("value1Movement", "反復移動");
+         h.Set("value1End", "50");
+         h.Set("value1Setting", "5");
+         h.Set("value2Start", "1");
+         h.Choose("value2Movement", "加減速移動");
+         h.Set("value2End", "2");
+         h.Add("反転");
+         h.Tick("check0");
+         h.Add("色調補正");
+         h.Set(h.ValueRow("ｺﾝﾄﾗｽﾄ", 3) + "Start", "120");
+         h.Add("縁取り");
+         h.Set(h.ValueRow("color", 3) + "Start", "FF8000");
+         h.Add("アニメーション効果");
+         h.Set("ScriptText", "obj.alpha = 0.5\r\n-- \\ 🎬");
+       },
+       {aviutl2Notice(
+            "「上のオブジェクトでクリッピング」、効果「座標」の「Z」の移動方法「加減速移動」、"
+            "効果「アニメーション効果」"),
+        kDone},
+       "出力🎬.object"},
+      {"aviutl2-video-29.97fps", "two-tracks.rpp", FillAviutl2At2997, {kDone}, "out.object"},
+      {"aviutl2-image-effect-file",
+       "two-tracks.rpp",
+       [&](Harness& h) {
+         h.Set("fps", "10");
+         for (const char* box : {"PlaceAsImage", "IsExSet", "IsFlipHEvenObj"})
+           h.Tick(box);
+         h.Set("XRotation", "45.5");
+         h.Set("ZCenter", "-3");
+         h.Set("Size", "80");
+         h.Set("EffectFilePath", goldenDir + "\\effects-aviutl2.txt");
+         h.Add("マスク");
+         const std::string row = h.ValueRow("サイズ");
+         h.Set(row + "Start", "50");
+         h.Choose(row + "Movement", "ランダム");
+         h.Set(row + "End", "150");
+       },
+       {aviutl2Notice("効果「マスク」の「type」、効果「マスク」の「mode」"), kDone},
+       "OUT.Object"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     Harness h;
-    const std::filesystem::path out = PathFromUtf8("出力🎬한") / "out.exo";
+    const std::filesystem::path out = PathFromUtf8("出力🎬한") / PathFromUtf8(row.output);
     std::filesystem::create_directories(out.parent_path());
     h.Set("RPPPath", goldenDir + "\\" + row.project);
     h.Set("EXOPath", PathText(std::filesystem::current_path() / out));
@@ -773,8 +852,9 @@ TEST(Win32Window, FullRunsEqualTheLinuxBuild) {
     h.Click("Run");
     EXPECT_EQ(h.dialogs.Boxes(), row.boxes);
     EXPECT_TRUE(h.dialogs.err.empty()) << Join(h.dialogs.err);
-    const std::string expected =
-        test::ReadAll(test::DataPath(std::string("golden/") + row.name + ".exo"));
+    const bool aviutl2 = std::string_view(row.output).ends_with("bject");
+    const std::string expected = test::ReadAll(
+        test::DataPath(std::string("golden/") + row.name + (aviutl2 ? ".object" : ".exo")));
     ASSERT_FALSE(expected.empty());
     EXPECT_TRUE(test::ReadAll(out) == expected) << "the object file differs from the golden file";
     std::filesystem::remove(out);
@@ -1120,121 +1200,217 @@ TEST(Win32Window, DpiChange) {
   }
 }
 
+// A user at the platform's save dialog titled kSaveTitle, played from another thread.
+const std::wstring kSaveTitle = L"EXOファイル保存場所の選択";
+
+// A visible window of this process with that title: the dialog, which has a file name box,
+// or the question, which has none. Returns the box in *edit.
+HWND FindSaveWindow(bool dialog, HWND* edit) {
+  struct Search {
+    bool dialog;
+    HWND found;
+    HWND edit;
+  } search{dialog, nullptr, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        wchar_t text[128] = {};
+        GetWindowTextW(window, text, 128);
+        if (process != GetCurrentProcessId() || !IsWindowVisible(window) || kSaveTitle != text)
+          return TRUE;
+        HWND box = nullptr;
+        EnumChildWindows(
+            window,
+            [](HWND child, LPARAM found) -> BOOL {
+              if (lstrcmpiW(Widen(ClassOf(child)).c_str(), L"Edit") != 0 || !IsWindowVisible(child))
+                return TRUE;
+              *reinterpret_cast<HWND*>(found) = child;
+              return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&box));
+        if ((box != nullptr) != s->dialog)
+          return TRUE;
+        s->found = window;
+        s->edit = box;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  if (edit)
+    *edit = search.edit;
+  return search.found;
+}
+
+HWND WaitForSaveWindow(bool dialog, HWND* edit) {
+  HWND found = nullptr;
+  for (int i = 0; i < 200 && !found; ++i, Sleep(50))
+    found = FindSaveWindow(dialog, edit);
+  return found;
+}
+
+// The dialog's file type chooser: the visible combo box that lists the types.
+HWND FileTypeChooser(HWND dialog) {
+  HWND chooser = nullptr;
+  EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM found) -> BOOL {
+        if (ClassOf(child) != "ComboBox" || !IsWindowVisible(child) ||
+            SendMessageW(child, CB_GETCOUNT, 0, 0) < 2)
+          return TRUE;
+        *reinterpret_cast<HWND*>(found) = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&chooser));
+  return chooser;
+}
+
+// What the user does: the file type chosen, from 0, before the name is typed, and the answer
+// to the question about replacing a file (0: no question expected).
+struct SaveDialogSteps {
+  std::size_t type;
+  std::wstring typed;
+  int answer;
+};
+
+// What the user saw: the question's text, and whether "no" brought the dialog back with the
+// same file type.
+struct SaveDialogSeen {
+  std::wstring asked;
+  bool again = false;
+  bool sameType = false;
+};
+
+SaveDialogSeen PlaySaveDialog(const SaveDialogSteps& steps) {
+  SaveDialogSeen seen;
+  HWND box = nullptr;
+  HWND dialog = WaitForSaveWindow(true, &box);
+  if (!dialog)
+    return seen;
+  if (steps.type != 0) {
+    HWND chooser = FileTypeChooser(dialog);
+    if (!chooser)
+      return seen;
+    SendMessageW(chooser, CB_SETCURSEL, steps.type, 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(chooser), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(chooser));
+  }
+  SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(steps.typed.c_str()));
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  if (steps.answer == 0)
+    return seen;
+  HWND question = WaitForSaveWindow(false, nullptr);
+  if (!question)
+    return seen;
+  // The message box's text is its static control's.
+  EnumChildWindows(
+      question,
+      [](HWND child, LPARAM text) -> BOOL {
+        wchar_t line[512] = {};
+        GetWindowTextW(child, line, 512);
+        if (wcsstr(line, L"置き換えますか"))
+          *reinterpret_cast<std::wstring*>(text) = line;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&seen.asked));
+  PostMessageW(question, WM_COMMAND, MAKEWPARAM(steps.answer, BN_CLICKED), 0);
+  if (steps.answer != IDNO)
+    return seen;
+  dialog = WaitForSaveWindow(true, &box);
+  seen.again = dialog != nullptr;
+  if (!dialog)
+    return seen;
+  HWND chooser = FileTypeChooser(dialog);
+  seen.sameType =
+      chooser && SendMessageW(chooser, CB_GETCURSEL, 0, 0) == static_cast<LRESULT>(steps.type);
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  return seen;
+}
+
+// The file types of the output's dialog: AviUtl's, then AviUtl2's.
+std::span<const FileFilter> ObjectTypes() {
+  for (const BrowseSpec& spec : BrowseButtons())
+    if (spec.handler == Handler::EXOSaveBtn)
+      return spec.types;
+  return {};
+}
+
 // The platform's save dialog, driven from another thread as a user would: a name typed into
-// it gets ".exo" before the question about replacing a file, so that it asks about the file
-// that will be written; a name ending in .EXO keeps it; "no" goes back to the dialog.
+// it gets the extension of the file type chosen (".exo", or ".object" for the second type)
+// before the question about replacing a file, so that it asks about the file that will be
+// written; a name ending in .EXO or .object keeps it whatever the type; "no" goes back to the
+// dialog with the same name and type.
 TEST(Win32Window, SaveDialogAddsTheSuffix) {
   WorkingDirectory cwd;
-  for (const char* taken : {"taken.exo", "taken.take.exo", "kept.EXO"})
+  for (const char* taken : {"taken.exo", "taken.take.exo", "kept.EXO", "taken.object"})
     ReplaceFileAtomically(PathFromUtf8(taken), "old");
   const std::string dir = PathToUtf8(std::filesystem::current_path());
-  const std::wstring title = L"EXOファイル保存場所の選択";
-  // A visible window of this process with the title: the dialog, which has a file name box,
-  // or the question, which has none. Returns the box in *edit.
-  const auto find = [&title](bool dialog, HWND* box) {
-    struct Search {
-      const std::wstring* title;
-      bool dialog;
-      HWND found;
-      HWND edit;
-    } search{&title, dialog, nullptr, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(data);
-          DWORD process = 0;
-          GetWindowThreadProcessId(window, &process);
-          wchar_t text[128] = {};
-          GetWindowTextW(window, text, 128);
-          if (process != GetCurrentProcessId() || !IsWindowVisible(window) || *s->title != text)
-            return TRUE;
-          HWND edit = nullptr;
-          EnumChildWindows(
-              window,
-              [](HWND child, LPARAM found) -> BOOL {
-                wchar_t name[32] = {};
-                GetClassNameW(child, name, 32);
-                if (lstrcmpiW(name, L"Edit") != 0 || !IsWindowVisible(child))
-                  return TRUE;
-                *reinterpret_cast<HWND*>(found) = child;
-                return FALSE;
-              },
-              reinterpret_cast<LPARAM>(&edit));
-          if ((edit != nullptr) != s->dialog)
-            return TRUE;
-          s->found = window;
-          s->edit = edit;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    if (box)
-      *box = search.edit;
-    return search.found;
-  };
-  const auto wait = [&](bool dialog, HWND* edit) {
-    HWND found = nullptr;
-    for (int i = 0; i < 200 && !found; ++i, Sleep(50))
-      found = find(dialog, edit);
-    return found;
-  };
   const struct {
     const char* name;
+    std::size_t type;
     std::wstring typed;
     int answer;  // to the question about replacing; 0: no question
     std::string path;
     std::string asked;  // the file the question named
   } rows[] = {
-      {"a bare name", L"movie", 0, "movie.exo", ""},
-      {"the suffix in capitals", L"out.EXO", 0, "out.EXO", ""},
-      {"another dot", L"my.take", 0, "my.take.exo", ""},
-      {"an existing file, replaced", L"taken", IDYES, "taken.exo", "taken.exo"},
-      {"another dot, an existing file", L"taken.take", IDYES, "taken.take.exo", "taken.take.exo"},
-      {"an existing file in capitals", L"kept.EXO", IDYES, "kept.EXO", "kept.EXO"},
-      {"an existing file, kept", L"taken", IDNO, "", "taken.exo"},
+      {"a bare name", 0, L"movie", 0, "movie.exo", ""},
+      {"the suffix in capitals", 0, L"out.EXO", 0, "out.EXO", ""},
+      {"another dot", 0, L"my.take", 0, "my.take.exo", ""},
+      {"an existing file, replaced", 0, L"taken", IDYES, "taken.exo", "taken.exo"},
+      {"another dot, an existing file", 0, L"taken.take", IDYES, "taken.take.exo",
+       "taken.take.exo"},
+      {"an existing file in capitals", 0, L"kept.EXO", IDYES, "kept.EXO", "kept.EXO"},
+      {"an existing file, kept", 0, L"taken", IDNO, "", "taken.exo"},
+      {"a bare name as AviUtl2's", 1, L"movie", 0, "movie.object", ""},
+      {"another dot as AviUtl2's", 1, L"my.take", 0, "my.take.object", ""},
+      {"an .exo as AviUtl2's keeps its own", 1, L"out.Exo", 0, "out.Exo", ""},
+      {"an .object as AviUtl's keeps its own", 0, L"out.OBJECT", 0, "out.OBJECT", ""},
+      {"an existing file as AviUtl2's, replaced", 1, L"taken", IDYES, "taken.object",
+       "taken.object"},
+      {"an existing file as AviUtl2's, kept", 1, L"taken", IDNO, "", "taken.object"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    std::wstring asked;
-    bool again = false;
-    std::thread user([&] {
-      HWND box = nullptr;
-      HWND dialog = wait(true, &box);
-      if (!dialog)
-        return;
-      SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(row.typed.c_str()));
-      PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-      if (row.answer == 0)
-        return;
-      HWND question = wait(false, nullptr);
-      if (!question)
-        return;
-      // The message box's text is its static control's.
-      EnumChildWindows(
-          question,
-          [](HWND child, LPARAM text) -> BOOL {
-            wchar_t line[512] = {};
-            GetWindowTextW(child, line, 512);
-            if (wcsstr(line, L"置き換えますか"))
-              *reinterpret_cast<std::wstring*>(text) = line;
-            return TRUE;
-          },
-          reinterpret_cast<LPARAM>(&asked));
-      PostMessageW(question, WM_COMMAND, MAKEWPARAM(row.answer, BN_CLICKED), 0);
-      if (row.answer != IDNO)
-        return;
-      dialog = wait(true, &box);
-      again = dialog != nullptr;
-      if (dialog)
-        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    });
-    const std::string path = win32::SaveFileDialog(
-        nullptr, "EXOファイル保存場所の選択", "Aviutlオブジェクトファイル", "*.exo", dir, ".exo");
-    user.join();
-    EXPECT_EQ(path, row.path.empty() ? "" : dir + "\\" + row.path);
-    EXPECT_EQ(Narrow(asked),
+    SaveDialogSeen seen;
+    std::thread playing([&] { seen = PlaySaveDialog({row.type, row.typed, row.answer}); });
+    const SaveChoice choice =
+        win32::SaveFileDialog(nullptr, Narrow(kSaveTitle), ObjectTypes(), dir);
+    playing.join();
+    EXPECT_EQ(choice.path, row.path.empty() ? "" : dir + "\\" + row.path);
+    if (!row.path.empty()) {
+      EXPECT_EQ(choice.type, row.type);
+    }
+    EXPECT_EQ(Narrow(seen.asked),
               row.asked.empty() ? "" : texts::ReplaceExisting(dir + "\\" + row.asked));
-    EXPECT_EQ(again, row.answer == IDNO);
+    EXPECT_EQ(seen.again, row.answer == IDNO);
+    EXPECT_EQ(seen.sameType, row.answer == IDNO);
   }
   EXPECT_EQ(test::ReadAll(PathFromUtf8("taken.exo")), "old");
+  EXPECT_EQ(test::ReadAll(PathFromUtf8("taken.object")), "old");
+}
+
+// The window's own save button, AviUtl2's file type chosen in the platform's dialog and a bare
+// name typed: the entry gets the .object name, and the run writes the headless converter's
+// golden file.
+TEST(Win32Window, FullRunChosenForAviutl2) {
+  WorkingDirectory cwd;
+  Harness h;
+  h.w->dialogs.saveFile = win32::NativeDialogs(&h.w->window).saveFile;
+  h.dict.EXOLastDir = PathToUtf8(std::filesystem::current_path());
+  std::thread playing([] { PlaySaveDialog({1, L"出力🎬", 0}); });
+  h.Click("EXOSaveBtn");
+  playing.join();
+  const std::filesystem::path out = std::filesystem::current_path() / PathFromUtf8("出力🎬.object");
+  EXPECT_EQ(h.Text("EXOPath"), PathToUtf8(out));
+  h.Set("RPPPath", PathText(test::DataPath("golden/two-tracks.rpp")));
+  FillAviutl2At2997(h);
+  h.Click("Run");
+  EXPECT_EQ(h.dialogs.Boxes(), std::vector<std::string>{kDone});
+  EXPECT_TRUE(h.dialogs.err.empty()) << Join(h.dialogs.err);
+  const std::string expected =
+      test::ReadAll(test::DataPath("golden/aviutl2-video-29.97fps.object"));
+  ASSERT_FALSE(expected.empty());
+  EXPECT_TRUE(test::ReadAll(out) == expected) << "the object file differs from the golden file";
 }
 
 }  // namespace

@@ -414,30 +414,34 @@ class WindowEventFilter : public QObject {
 };
 
 // Qt's dialog adds its default suffix only to a name without any dot, and asks before
-// replacing the name typed: "my.take" would be asked about and "my.take.exo" written. So the
-// dialog asks nothing itself; the question is asked here about the file that will be written,
-// and a "no" goes back to the dialog.
-std::string SaveFile(QWidget* parent, const std::string& title, const FileFilter& filter,
-                     const std::string& dir, const std::string& suffix) {
-  QFileDialog dialog(parent, Q(title), Q(dir), Q(FilterText(filter)));
+// replacing the name typed: "my.take" would be asked about and "my.take.exo" written. Nor would
+// a default suffix follow a file type chosen other than by hand. So the dialog adds nothing and
+// asks nothing itself: SavedPath completes the name by the file type selected, the question is
+// asked here about the file that will be written, and a "no" goes back to the dialog.
+SaveChoice SaveFile(QWidget* parent, const std::string& title, std::span<const FileFilter> types,
+                    const std::string& dir) {
+  QStringList filters;
+  for (const FileFilter& type : types)
+    filters << Q(FilterText(type));
+  QFileDialog dialog(parent, Q(title), Q(dir), filters.join(QStringLiteral(";;")));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  if (suffix.starts_with('.'))
-    dialog.setDefaultSuffix(Q(suffix).mid(1));
   for (;;) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return {};
-    QString path = dialog.selectedFiles().constFirst();
-    if (!path.endsWith(Q(suffix), Qt::CaseInsensitive))
-      path += Q(suffix);
+    SaveChoice choice;
+    choice.type = static_cast<std::size_t>(
+        std::max<qsizetype>(filters.indexOf(dialog.selectedNameFilter()), 0));
+    choice.path = SavedPath(dialog.selectedFiles().constFirst().toStdString(), types, choice.type);
+    const QString path = Q(choice.path);
     if (!QFileInfo::exists(path))
-      return path.toStdString();
+      return choice;
     const auto answer = QMessageBox::question(
         parent, Q(title), Q(texts::ReplaceExisting(QDir::toNativeSeparators(path).toStdString())),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::Yes)
-      return path.toStdString();
+      return choice;
     dialog.selectFile(path);
   }
 }
@@ -454,9 +458,9 @@ Dialogs NativeDialogs(QWidget* parent) {
     return QFileDialog::getOpenFileName(parent, Q(title), Q(dir), Q(FilterText(filter)))
         .toStdString();
   };
-  dialogs.saveFile = [parent](const std::string& title, const FileFilter& filter,
-                              const std::string& dir, const std::string& suffix) {
-    return SaveFile(parent, title, filter, dir, suffix);
+  dialogs.saveFile = [parent](const std::string& title, std::span<const FileFilter> types,
+                              const std::string& dir) {
+    return SaveFile(parent, title, types, dir);
   };
   dialogs.out = [](const std::string& text) { WriteConsoleLine(stdout, text); };
   dialogs.err = [](const std::string& text) { WriteConsoleLine(stderr, text); };

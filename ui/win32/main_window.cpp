@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "conversion/console.h"
 #include "conversion/messages.h"
@@ -828,9 +829,9 @@ Dialogs NativeDialogs(const HWND* owner) {
                              const std::string& dir) {
     return OpenFileDialog(*owner, title, filter.name, filter.pattern, dir);
   };
-  dialogs.saveFile = [owner](const std::string& title, const FileFilter& filter,
-                             const std::string& dir, const std::string& suffix) {
-    return SaveFileDialog(*owner, title, filter.name, filter.pattern, dir, suffix);
+  dialogs.saveFile = [owner](const std::string& title, std::span<const FileFilter> types,
+                             const std::string& dir) {
+    return SaveFileDialog(*owner, title, types, dir);
   };
   dialogs.out = [](const std::string& text) { WriteConsoleLine(stdout, text); };
   dialogs.err = [](const std::string& text) { WriteConsoleLine(stderr, text); };

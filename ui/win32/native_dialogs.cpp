@@ -45,32 +45,42 @@ void Check(HRESULT result, const char* step) {
 // IFileOpenDialog and IFileSaveDialog open exactly in the folder given; the older
 // GetOpenFileNameW may open in the folder last used instead, and changes the working
 // directory, where config.ini is looked for.
-// A save dialog (suffix not empty) does not ask before replacing a file: Windows adds its
-// default extension only to a name without any, so "my.take" would be asked about and
-// "my.take.exo" written; SaveFileDialog asks about the file that will be written. Wine adds the
-// file type's extension to every name that does not end with it in the same letters, which is
-// undone for a name that ends with it in others. A dialog opened again starts with the name
-// chosen before.
+// A save dialog (type not null) does not ask before replacing a file: its question would be
+// about the name as typed, "my.take" asked about and "my.take.exo" written; SaveFileDialog
+// asks about the file that will be written. No default extension is set either: the extension
+// a name lacks is added by SaveFileDialog, the one of the file type selected when the dialog closes
+// (SavedPath, the rule of both windows), whichever type the user moved to. Wine adds the selected
+// type's extension to every name that does not end with it in the same letters, which is
+// undone for a name that SavedPath keeps as it is. type also gives the file type selected at
+// the start, and fileName the name: a dialog opened again starts with those chosen before.
 std::string RunFileDialog(REFCLSID kind, HWND owner, std::string_view title,
-                          std::string_view typeName, std::string_view pattern, std::string_view dir,
-                          std::string_view suffix = {}, std::string_view fileName = {}) {
+                          std::span<const FileFilter> types, std::string_view dir,
+                          std::size_t* type = nullptr, std::string_view fileName = {}) {
   ComRef<IFileDialog> dialog;
   Check(CoCreateInstance(kind, nullptr, CLSCTX_INPROC_SERVER, IID_IFileDialog,
                          reinterpret_cast<void**>(dialog.Out())),
         "CoCreateInstance");
   FILEOPENDIALOGOPTIONS options = 0;
   Check(dialog->GetOptions(&options), "GetOptions");
-  if (!suffix.empty())
+  if (type != nullptr)
     options &= ~static_cast<FILEOPENDIALOGOPTIONS>(FOS_OVERWRITEPROMPT);
   Check(dialog->SetOptions(options | FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR), "SetOptions");
   if (!fileName.empty())
     Check(dialog->SetFileName(Widen(fileName).c_str()), "SetFileName");
   if (!title.empty())
     Check(dialog->SetTitle(Widen(title).c_str()), "SetTitle");
-  const std::wstring name = Widen(typeName);
-  const std::wstring patterns = DialogPattern(pattern);
-  const COMDLG_FILTERSPEC spec{name.c_str(), patterns.c_str()};
-  Check(dialog->SetFileTypes(1, &spec), "SetFileTypes");
+  std::vector<std::wstring> texts;
+  for (const FileFilter& offered : types) {
+    texts.push_back(Widen(offered.name));
+    texts.push_back(DialogPattern(offered.pattern));
+  }
+  std::vector<COMDLG_FILTERSPEC> specs;
+  for (std::size_t i = 0; i < types.size(); ++i)
+    specs.push_back({texts[2 * i].c_str(), texts[2 * i + 1].c_str()});
+  Check(dialog->SetFileTypes(static_cast<UINT>(specs.size()), specs.data()), "SetFileTypes");
+  // Counted from 1.
+  if (type != nullptr && *type < types.size())
+    Check(dialog->SetFileTypeIndex(static_cast<UINT>(*type + 1)), "SetFileTypeIndex");
 
   // A remembered folder that is gone leaves the choice to Windows.
   ComRef<IShellItem> folder;
@@ -82,17 +92,26 @@ std::string RunFileDialog(REFCLSID kind, HWND owner, std::string_view title,
   if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED))
     return {};
   Check(shown, "Show");
+  if (type != nullptr) {
+    UINT index = 1;
+    Check(dialog->GetFileTypeIndex(&index), "GetFileTypeIndex");
+    *type = index >= 1 && index <= types.size() ? index - 1 : 0;
+  }
   ComRef<IShellItem> result;
   Check(dialog->GetResult(result.Out()), "GetResult");
   PWSTR path = nullptr;
   Check(result->GetDisplayName(SIGDN_FILESYSPATH, &path), "GetDisplayName");
   std::string chosen = Narrow(path);
   CoTaskMemFree(path);
-  // "out.EXO" made "out.EXO.exo" by the dialog: nobody names a file so on purpose.
-  if (!suffix.empty() && chosen.ends_with(suffix)) {
-    const std::string typed = chosen.substr(0, chosen.size() - suffix.size());
-    if (WithSuffix(typed, suffix) == typed)
-      chosen = typed;
+  // "out.EXO" made "out.EXO.exo" by the dialog, "out.object" made "out.object.exo": nobody
+  // names a file so on purpose.
+  if (type != nullptr && *type < types.size()) {
+    const std::string_view added = ExtensionOf(types[*type]);
+    if (!added.empty() && chosen.ends_with(added)) {
+      std::string typed = chosen.substr(0, chosen.size() - added.size());
+      if (SavedPath(typed, types, *type) == typed)
+        chosen = std::move(typed);
+    }
   }
   return chosen;
 }
@@ -133,29 +152,30 @@ std::wstring DialogFolder(std::string_view dir) {
 
 std::string OpenFileDialog(HWND owner, std::string_view title, std::string_view typeName,
                            std::string_view pattern, std::string_view dir) {
-  return RunFileDialog(CLSID_FileOpenDialog, owner, title, typeName, pattern, dir);
+  const FileFilter type{typeName, pattern};
+  return RunFileDialog(CLSID_FileOpenDialog, owner, title, {&type, 1}, dir);
 }
 
-std::string SaveFileDialog(HWND owner, std::string_view title, std::string_view typeName,
-                           std::string_view pattern, std::string_view dir,
-                           std::string_view suffix) {
+SaveChoice SaveFileDialog(HWND owner, std::string_view title, std::span<const FileFilter> types,
+                          std::string_view dir) {
   std::string folder(dir);
   std::string name;
+  std::size_t type = 0;
   for (;;) {
     const std::string chosen =
-        RunFileDialog(CLSID_FileSaveDialog, owner, title, typeName, pattern, folder, suffix, name);
+        RunFileDialog(CLSID_FileSaveDialog, owner, title, types, folder, &type, name);
     if (chosen.empty())
-      return chosen;
-    const std::string path = WithSuffix(chosen, suffix);
+      return {};
+    SaveChoice choice{SavedPath(chosen, types, type), type};
     std::error_code ec;
-    if (!std::filesystem::exists(PathFromUtf8(path), ec))
-      return path;
+    if (!std::filesystem::exists(PathFromUtf8(choice.path), ec))
+      return choice;
     // "No" goes back to the dialog, as the platform's own question does.
-    const std::wstring question = Widen(texts::ReplaceExisting(path));
+    const std::wstring question = Widen(texts::ReplaceExisting(choice.path));
     if (MessageBoxW(owner, question.c_str(), Widen(title).c_str(),
                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES)
-      return path;
-    const std::filesystem::path again = PathFromUtf8(path);
+      return choice;
+    const std::filesystem::path again = PathFromUtf8(choice.path);
     folder = PathToUtf8(again.parent_path());
     name = PathToUtf8(again.filename());
   }

@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "ui/window.h"
 
 // The platform's own file dialogs and message box, spoken to in UTF-8. Each is modal to owner.
 namespace sequora::win32 {
@@ -17,17 +20,18 @@ std::wstring DialogPattern(std::string_view pattern);
 std::wstring DialogFolder(std::string_view dir);
 
 // The chosen file's full path, or an empty text when the user cancelled. An empty title
-// leaves the platform's own. No extension is added to a typed name. Throws
-// std::runtime_error when the dialog cannot be shown.
-// The dialog offers the one file type typeName for pattern.
+// leaves the platform's own. Throws std::runtime_error when the dialog cannot be shown.
+// The open dialog offers the one file type typeName for pattern.
 std::string OpenFileDialog(HWND owner, std::string_view title, std::string_view typeName,
                            std::string_view pattern, std::string_view dir);
-// The same for a file to write, whose path ends with suffix (".exo") in any letter case: a
-// typed name without it gets it, and only then, when that file exists, a question asks whether
-// to replace it ("no" goes back to the dialog). The platform's own question is not asked: it
-// would be about the name as typed.
-std::string SaveFileDialog(HWND owner, std::string_view title, std::string_view typeName,
-                           std::string_view pattern, std::string_view dir, std::string_view suffix);
+// The same for a file to write. It offers types, the first selected at the start, and answers
+// with the path SavedPath makes of the name chosen and the type selected (from 0): a typed name
+// without one of the types' extensions gets the selected type's, and only then, when that file
+// exists, a question asks whether to replace it ("no" goes back to the dialog, with the same
+// name and type). The platform's own question is not asked: it would be about the name as
+// typed.
+SaveChoice SaveFileDialog(HWND owner, std::string_view title, std::span<const FileFilter> types,
+                          std::string_view dir);
 
 void ShowMessageBox(HWND owner, std::string_view title, std::string_view text);
 

@@ -1,0 +1,344 @@
+#include "conversion/aviutl2_text.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+#include "conversion/exo_text.h"
+#include "conversion/messages.h"
+#include "conversion/number.h"
+#include "conversion/paths.h"
+#include "conversion/text_codec.h"
+
+namespace sequora {
+
+namespace {
+
+std::string Quoted(std::string_view text) {
+  return "「" + std::string(text) + "」";
+}
+
+// AviUtl2's labels of the .exo's blend numbers 0 to 7.
+constexpr std::array<std::string_view, 8> kBlendLabels{
+    "通常", "加算", "減算", "乗算", "スクリーン", "オーバーレイ", "比較(明)", "比較(暗)"};
+
+}  // namespace
+
+bool IsAviutl2ObjectPath(std::string_view path) {
+  // Windows drops dots and spaces at the end of a file name: "out.object." is stored as
+  // "out.object", and must hold what that name says.
+  while (!path.empty() && (path.back() == '.' || path.back() == ' '))
+    path.remove_suffix(1);
+  constexpr std::string_view kExtension = ".object";
+  if (path.size() < kExtension.size())
+    return false;
+  const std::string_view tail = path.substr(path.size() - kExtension.size());
+  for (std::size_t i = 0; i < kExtension.size(); ++i) {
+    char c = tail[i];
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+    if (c != kExtension[i])
+      return false;
+  }
+  return true;
+}
+
+void AppendAviutl2ObjectHeader(ObjectTemplate& object) {
+  object.Text("\n[");
+  object.Number(Slot::Index);
+  object.Text("]\nlayer=");
+  object.Number(Slot::LayerFrom0);
+  object.Text("\nframe=");
+  object.Number(Slot::StartFrom0);
+  object.Text(",");
+  object.Number(Slot::EndFrom0);
+  object.Text("\ngroup=1");
+}
+
+std::string SecondsText(double seconds) {
+  char digits[400];
+  const auto result =
+      std::to_chars(digits, digits + sizeof digits, seconds, std::chars_format::fixed, 3);
+  return std::string(digits, result.ptr);
+}
+
+double PlaybackStartSeconds(std::string_view srcPosition, double fps) {
+  if (!std::isfinite(fps) || fps <= 0) {
+    throw std::runtime_error(
+        "FPS が正の数でないので、AviUtl2 の .object に書く再生位置を秒に"
+        "できません");
+  }
+  const std::optional<double> frame = ReadNumber(srcPosition);
+  if (!frame || !std::isfinite(*frame) || *frame < 1) {
+    throw std::runtime_error("再生位置" + Quoted(srcPosition) +
+                             "を 1 以上のフレーム番号として読めません（AviUtl2 の .object "
+                             "には再生位置を秒にして書くため、数値が要ります）");
+  }
+  return (*frame - 1) / fps;
+}
+
+std::string PlaybackRange(double startSeconds, const Placement& placement, double fps, int rate) {
+  // In doubles, so that no frame numbers overflow; exact below 2^53 frames.
+  const double frames =
+      static_cast<double>(placement.end) - static_cast<double>(placement.start) + 1.0;
+  const double end = startSeconds + frames / fps * (rate / 100.0);
+  if (!std::isfinite(startSeconds) || !std::isfinite(end)) {
+    throw std::runtime_error("再生位置が大きすぎて、AviUtl2 の .object に秒で書けません");
+  }
+  return SecondsText(startSeconds) + "," + SecondsText(end) + ",再生範囲,0";
+}
+
+void AppendAviutl2Video(ObjectTemplate& object, const MyDict& dict) {
+  object.Text("\neffect.name=動画ファイル\n再生位置=");
+  object.Number(Slot::PlaybackRange);
+  std::string text;
+  AppendLine(text, "再生速度", std::to_string(dict.SrcRate) + ".00");
+  AppendLine(text, "ファイル", dict.SrcPath);
+  AppendLine(text, "ループ再生", dict.IsLoop);
+  // An .exo's video object plays no sound of its own.
+  text += "\n音声付き=0";
+  object.Text(text);
+}
+
+void AppendAviutl2Image(std::string& text, const MyDict& dict) {
+  text += "\neffect.name=画像ファイル";
+  AppendLine(text, "ファイル", dict.SrcPath);
+}
+
+std::optional<std::string_view> BlendLabel(int blend) {
+  if (blend < 0 || static_cast<std::size_t>(blend) >= kBlendLabels.size())
+    return std::nullopt;
+  return kBlendLabels[static_cast<std::size_t>(blend)];
+}
+
+void AppendAviutl2Drawing(std::string& text, const MyDict& dict, bool image) {
+  text += image ? "\neffect.name=標準描画" : "\neffect.name=映像再生";
+  AppendLine(text, "X", dict.X);
+  AppendLine(text, "Y", dict.Y);
+  AppendLine(text, "Z", dict.Z);
+  if (dict.IsExSet == "1") {
+    AppendLine(text, "中心X", dict.XCenter);
+    AppendLine(text, "中心Y", dict.YCenter);
+    AppendLine(text, "中心Z", dict.ZCenter);
+    AppendLine(text, "X軸回転", dict.XRotation);
+    AppendLine(text, "Y軸回転", dict.YRotation);
+    AppendLine(text, "Z軸回転", dict.ZRotation);
+  } else {
+    AppendLine(text, "Z軸回転", dict.Rotation);
+  }
+  AppendLine(text, "拡大率", dict.Size);
+  AppendLine(text, "透明度", dict.Alpha);
+  if (auto label = BlendLabel(dict.Blend))
+    AppendLine(text, "合成モード", *label);
+}
+
+void AppendAviutl2Effect(std::string& text, const EffectChoice& section) {
+  AppendLine(text, "effect.name", section.name);
+  for (const auto& [name, value] : section.pairs)
+    AppendLine(text, name, value);
+}
+
+void AppendAviutl2Flip(std::string& text) {
+  text += "\neffect.name=反転\n上下反転=0\n左右反転=1\n輝度反転=0\n色相反転=0\n透明度反転=0";
+}
+
+std::string Aviutl2ScriptText(std::string_view script) {
+  std::string text;
+  text.reserve(script.size());
+  for (std::size_t i = 0; i < script.size(); ++i) {
+    const char c = script[i];
+    if (c == '\\') {
+      text += "\\\\";
+    } else if (c == '\n') {
+      text += "\\n";
+    } else if (c == '\r') {
+      // A raw CR would end the line in the file; CR LF is one line break.
+      text += "\\n";
+      if (i + 1 < script.size() && script[i + 1] == '\n')
+        ++i;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+void AppendAviutl2Script(std::string& text, std::string_view escaped) {
+  text += "\neffect.name=スクリプト制御";
+  AppendLine(text, "スクリプト", escaped);
+}
+
+std::optional<std::string> Aviutl2Refusal(const MyDict& dict) {
+  if (dict.IsAddFilterAsMediaObj == "1")
+    return std::string(texts::kAviutl2NoFilterObject);
+  return std::nullopt;
+}
+
+void CheckAviutl2Writable(const MyDict& dict) {
+  if (std::optional<std::string> refusal = Aviutl2Refusal(dict))
+    throw std::runtime_error(*refusal);
+  if (std::optional<std::string> broken = Aviutl2BrokenValue(dict, dict.Effect))
+    throw std::runtime_error(*broken);
+}
+
+std::vector<std::string> Aviutl2LeftOutSettings(const MyDict& dict, const WindowInputs& inputs) {
+  std::vector<std::string> leftOut;
+  if (dict.IsAddFilterAsMediaObj == "1")
+    return leftOut;
+  if (dict.clipping == "1")
+    leftOut.emplace_back("「上のオブジェクトでクリッピング」");
+  if (!inputs.PlaceAsImage && dict.IsAlpha == "1")
+    leftOut.emplace_back("「アルファチャンネルを読み込む」");
+  if (!BlendLabel(dict.Blend))
+    leftOut.push_back("合成モード（blend=" + std::to_string(dict.Blend) + "）");
+  return leftOut;
+}
+
+std::optional<std::string> Aviutl2BrokenValue(const MyDict& dict,
+                                              const std::vector<EffectChoice>& sections) {
+  const auto broken = [](std::string_view value) {
+    return value.find_first_of("\r\n") != std::string_view::npos;
+  };
+  const auto problem = [](std::string_view what) {
+    return std::string(what) + std::string(
+                                   "に改行が入っています。.object では改行のところで行が切れ、"
+                                   "別の項目として読まれてしまいます");
+  };
+  if (dict.IsAddFilterAsMediaObj != "1") {
+    if (broken(dict.SrcPath))
+      return problem("素材のパス");
+    const bool extended = dict.IsExSet == "1";
+    const struct {
+      const char* name;
+      const std::string& value;
+      bool written;
+    } drawing[] = {
+        {"X", dict.X, true},
+        {"Y", dict.Y, true},
+        {"Z", dict.Z, true},
+        {"拡大率", dict.Size, true},
+        {"透明度", dict.Alpha, true},
+        {"回転", dict.Rotation, !extended},
+        {"X軸回転", dict.XRotation, extended},
+        {"Y軸回転", dict.YRotation, extended},
+        {"Z軸回転", dict.ZRotation, extended},
+        {"中心X", dict.XCenter, extended},
+        {"中心Y", dict.YCenter, extended},
+        {"中心Z", dict.ZCenter, extended},
+    };
+    for (const auto& field : drawing)
+      if (field.written && broken(field.value))
+        return problem("描画の" + Quoted(field.name));
+  }
+  for (const EffectChoice& section : sections)
+    for (const auto& [name, value] : section.pairs)
+      if (broken(value))
+        return problem("効果" + Quoted(section.name) + "の" + Quoted(name));
+  return std::nullopt;
+}
+
+std::string LeftOutNotice(const std::vector<std::string>& leftOut) {
+  std::vector<std::string_view> named;
+  for (const std::string& item : leftOut) {
+    bool seen = false;
+    for (std::string_view earlier : named)
+      seen = seen || earlier == item;
+    if (!seen)
+      named.push_back(item);
+  }
+  if (named.empty())
+    return {};
+  // One line, so that the headless converter reports it on one line of standard error.
+  std::string text(texts::kAviutl2LeftOut);
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    if (i > 0)
+      text += "、";
+    text += named[i];
+  }
+  return text;
+}
+
+EffectFile ParseAviutl2EffectFile(std::string_view bytes, std::string_view label) {
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  if (bytes.starts_with(kBom))
+    bytes.remove_prefix(kBom.size());
+  if (!IsValidUtf8(bytes)) {
+    throw std::runtime_error("効果ファイル" + Quoted(label) +
+                             "は UTF-8 ではありません。UTF-8 で保存してください");
+  }
+  EffectFile file = ParseEffectFile(bytes);
+  for (std::size_t i = 0; i < file.lines.size(); ++i) {
+    if (file.lines[i].starts_with("_name=")) {
+      throw std::runtime_error(
+          "効果ファイル" + Quoted(label) + "の" + std::to_string(i + 1) +
+          "行目は AviUtl の .exo の書き方（_name=）です。.object には AviUtl2 の書き方"
+          "（effect.name=）の効果を書いてください");
+    }
+  }
+  return file;
+}
+
+ObjectTemplate AssembleAviutl2Object(const Aviutl2Shape& shape, bool flip) {
+  const MyDict& dict = shape.dict;
+  const bool image = shape.inputs.PlaceAsImage;
+  ObjectTemplate object;
+  AppendAviutl2ObjectHeader(object);
+  object.SectionHeader(0);
+  if (image) {
+    std::string source;
+    AppendAviutl2Image(source, dict);
+    object.Text(source);
+  } else {
+    AppendAviutl2Video(object, dict);
+  }
+  std::int64_t k = 1;
+  for (const EffectChoice& section : dict.Effect) {
+    object.SectionHeader(k++);
+    std::string text;
+    AppendAviutl2Effect(text, section);
+    object.Text(text);
+  }
+  if (shape.effectFile != nullptr) {
+    k += AppendImportedSections(object, *shape.effectFile, dict.Effect.size());
+    // The next section begins with its own line break: no empty line between them.
+    if (object.literals.back().ends_with('\n'))
+      object.literals.back().pop_back();
+  }
+  std::string text;
+  if (flip) {
+    object.SectionHeader(k++);
+    AppendAviutl2Flip(text);
+    object.Text(text);
+  }
+  if (!shape.inputs.ScriptText.empty()) {
+    object.SectionHeader(k++);
+    text.clear();
+    AppendAviutl2Script(text, shape.script);
+    object.Text(text);
+  }
+  object.SectionHeader(k);
+  text.clear();
+  AppendAviutl2Drawing(text, dict, image);
+  object.Text(text);
+  return object;
+}
+
+EffectFile ReadAviutl2EffectFile(const std::string& path) {
+  return ParseAviutl2EffectFile(ReadFileBytes(PathFromUtf8(path), "効果ファイル"), path);
+}
+
+void AppendCrLf(std::string& out, std::string_view text) {
+  for (std::size_t from = 0;;) {
+    const std::size_t lf = text.find('\n', from);
+    if (lf == std::string_view::npos) {
+      out.append(text.substr(from));
+      return;
+    }
+    out.append(text.substr(from, lf - from));
+    out += "\r\n";
+    from = lf + 1;
+  }
+}
+
+}  // namespace sequora

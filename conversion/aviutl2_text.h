@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/effect_import.h"
+#include "conversion/exo_text.h"
+#include "conversion/placement.h"
+#include "conversion/settings.h"
+
+namespace sequora {
+
+// Pieces of an AviUtl2 object file (.object): UTF-8 without a byte-order mark, CR LF, objects
+// [n] with their sections [n.k] that begin with "effect.name=". Like the .exo's pieces they
+// are appended in place and every line is preceded by its line break. docs/aviutl2.md gives
+// the evidence for each form.
+
+// True when path names an AviUtl2 object file: its name ends in ".object", in any case, also
+// when followed by the dots and spaces that Windows drops from a file name.
+bool IsAviutl2ObjectPath(std::string_view path);
+
+// "\n[n]\nlayer=\nframe=S,E\ngroup=1" with slots for the object's index, layer and frames,
+// which the .exo counts from 1 and AviUtl2 from 0.
+void AppendAviutl2ObjectHeader(ObjectTemplate& object);
+
+// Seconds with three decimals, as AviUtl2 writes media positions: 1.001, 0.000.
+std::string SecondsText(double seconds);
+
+// Where a video starts playing, in seconds: srcPosition is the frame typed into 再生位置 (the
+// first frame is 1) at the frame rate fps. Throws std::runtime_error when fps is not a positive
+// number or srcPosition, named, is not a finite number of at least 1.
+double PlaybackStartSeconds(std::string_view srcPosition, double fps);
+
+// AviUtl2's 再生位置 of a video object at placement that starts playing at startSeconds:
+// "start,end,再生範囲,0", the end being how far rate (percent) plays it in the object's time.
+// Throws std::runtime_error when a time is beyond what a double holds.
+std::string PlaybackRange(double startSeconds, const Placement& placement, double fps, int rate);
+
+// The source of media mode. A video: 動画ファイル with a slot for the playback range, then
+// speed, file and loop, without sound as in an .exo; the drawing section that follows is
+// 映像再生.
+void AppendAviutl2Video(ObjectTemplate& object, const MyDict& dict);
+// An image (画像として配置): 画像ファイル with the file alone; 標準描画 follows.
+void AppendAviutl2Image(std::string& text, const MyDict& dict);
+
+// 合成モード's label for the .exo's blend number, for the numbers whose label is known.
+std::optional<std::string_view> BlendLabel(int blend);
+
+// The one drawing section of AviUtl2 (映像再生 after a video, 標準描画 after an image), fed
+// from either drawing of the window: 回転 is Z軸回転, the extended items come with 拡張描画.
+// 合成モード is written only for a blend with a known label.
+void AppendAviutl2Drawing(std::string& text, const MyDict& dict, bool image);
+
+// An effect section's body: "effect.name=" and the section's items in order.
+void AppendAviutl2Effect(std::string& text, const EffectChoice& section);
+
+// The horizontal flip of every other object.
+void AppendAviutl2Flip(std::string& text);
+
+// The script text on one line, as AviUtl2 writes text: a backslash as \\ and a line break
+// (LF, CR LF or a lone CR) as \n.
+std::string Aviutl2ScriptText(std::string_view script);
+// スクリプト制御 with a script already escaped by Aviutl2ScriptText.
+void AppendAviutl2Script(std::string& text, std::string_view escaped);
+
+// Why this conversion cannot be written as an .object at all, or nothing: AviUtl2's filter
+// object is not known from any file it saved, so filter-only mode is refused.
+std::optional<std::string> Aviutl2Refusal(const MyDict& dict);
+
+// Throws std::runtime_error with the refusal or the value broken by a line break, if any
+// (Aviutl2Refusal, Aviutl2BrokenValue); dict.Effect holds the sections as written.
+void CheckAviutl2Writable(const MyDict& dict);
+
+// The window's settings that an .object cannot carry although they would change the
+// result, each described for the user: AviUtl2 then uses its default.
+std::vector<std::string> Aviutl2LeftOutSettings(const MyDict& dict, const WindowInputs& inputs);
+
+// Values are written as typed, and a line break inside one would begin a line of its own in
+// the file, read as a key or a section of its own. Names the first value written from dict
+// or sections that holds CR or LF, or nothing.
+std::optional<std::string> Aviutl2BrokenValue(const MyDict& dict,
+                                              const std::vector<EffectChoice>& sections);
+
+// The one "注意" text of a conversion that left things out, on one line, each named once in
+// the order first met; empty when nothing was left out.
+std::string LeftOutNotice(const std::vector<std::string>& leftOut);
+
+// An effect file for an .object: UTF-8 of AviUtl2 sections ("effect.name="). A byte-order
+// mark at the start is skipped. Throws std::runtime_error, naming label, for a file in the
+// .exo's words ("_name=") or bytes that are not UTF-8, which would be written as U+FFFD.
+EffectFile ParseAviutl2EffectFile(std::string_view bytes, std::string_view label);
+// The same for the file at path; throws std::runtime_error too when it cannot be read.
+EffectFile ReadAviutl2EffectFile(const std::string& path);
+
+// What every object of one .object conversion shares; only flip differs between even and odd
+// objects. dict.Effect holds the effect sections in AviUtl2's words (ComposeAviutl2Effects).
+struct Aviutl2Shape {
+  const MyDict& dict;
+  const WindowInputs& inputs;
+  const EffectFile* effectFile;  // read by ParseAviutl2EffectFile, or null
+  std::string_view script;       // escaped by Aviutl2ScriptText
+};
+
+// An object of an .object file as a template: header, source, effect sections, imported
+// sections, flip, script control and drawing, numbered like the .exo's sections. Media mode
+// only: filter-only mode is refused (Aviutl2Refusal).
+ObjectTemplate AssembleAviutl2Object(const Aviutl2Shape& shape, bool flip);
+
+// Appends UTF-8 text with every LF written as CR LF.
+void AppendCrLf(std::string& out, std::string_view text);
+
+}  // namespace sequora
