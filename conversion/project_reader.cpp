@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "conversion/lines.h"
+#include "conversion/memory.h"
 #include "conversion/messages.h"
 #include "conversion/number.h"
 #include "conversion/paths.h"
@@ -155,6 +156,14 @@ struct ItemWalk {
   std::string decoded;
 
   PendingItem& Pending(std::size_t i) { return pending[(firstPending + i) % pending.size()]; }
+
+  void Keep(const MediaItem& item) {
+    if (items.size() == items.capacity()) {
+      items.reserve(std::max<std::size_t>(2 * items.capacity(), 4096));
+      PreferLargePages(items.data(), items.capacity() * sizeof(MediaItem));
+    }
+    items.push_back(item);
+  }
 
   bool NeedsWholeLine() {
     for (std::size_t i = 0; i < pendingCount; ++i) {
@@ -307,7 +316,7 @@ struct ItemWalk {
         case PendingItem::State::Waiting:
           return;
         case PendingItem::State::Taken:
-          items.push_back(item.item);
+          Keep(item.item);
           break;
         case PendingItem::State::Broken:
           ++brokenItems;
@@ -481,7 +490,7 @@ struct ItemWalk {
       p = ReadPlainField(p, end, "LENGTH ", length);
     if (p == nullptr)
       return nullptr;
-    items.push_back({position, length});
+    Keep({position, length});
     return p;
   }
 
@@ -563,7 +572,7 @@ struct ItemWalk {
       else if (!length)
         failure = WalkFailure{offsetOf(third), std::move(what)};
       else
-        items.push_back({*position, *length});
+        Keep({*position, *length});
     }
     // The line end of the third line may be a CR whose LF opens the next piece.
     const char* next = thirdEnd + 1;
@@ -636,8 +645,10 @@ std::vector<MediaItem> ReadMediaItems(const std::string& rppPath, const TrackFil
   // that is only reserved costs nothing until it is filled.
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (!ec)
+  if (!ec) {
     walk.items.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(size / 256, 1 << 24)));
+    PreferLargePages(walk.items.data(), walk.items.capacity() * sizeof(MediaItem));
+  }
   // After a failure the file is still read to its end, so that a file that cannot be read
   // is reported as such wherever the fault lies.
   ReadFileInPieces(path, kWhat, [&](std::string_view piece) {
