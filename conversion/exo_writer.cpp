@@ -1,6 +1,9 @@
 #include "conversion/exo_writer.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -53,35 +56,80 @@ void AppendDrawing(std::string& text, const MyDict& dict) {
   AppendLine(text, "blend", std::to_string(dict.Blend));
 }
 
-// The object file's bytes grow object by object; the first character that cannot be
-// encoded is remembered and the rest of the text is no longer encoded, while the loop
-// still runs every object for its console lines and boxes.
-struct EncodedText {
-  std::string bytes;
-  std::optional<std::string> failure;
+// The object file's bytes, gathered into pieces of 256 KiB that are handed to write as they
+// fill. A small piece stays in the processor's cache between being filled and being written,
+// and fresh memory is costly to touch on some machines. Once write wants no more, bytes are no
+// longer gathered.
+struct ObjectFileOutput {
+  static constexpr std::size_t kPiece = std::size_t{256} << 10;
+  // Short texts are copied in blocks that may run past them (see PutShort).
+  static constexpr std::size_t kBlock = 16;
+  static constexpr std::size_t kShort = 256;
+  // Room past a full piece for one short text or one number.
+  static constexpr std::size_t kSlack = kShort + kBlock + 32;
 
-  void Append(std::string_view utf8, std::int64_t objectIndex) {
-    if (failure)
-      return;
-    std::optional<Unencodable> bad = AppendShiftJis(bytes, utf8);
-    if (!bad)
-      return;
-    // Shift_JIS trail bytes are never 0x0A, so the line ends encoded so far count lines.
-    const auto lineNumber = std::count(bytes.begin(), bytes.end(), '\n') + 1;
-    std::size_t lineStart = utf8.rfind('\n', bad->offset);
-    lineStart = lineStart == std::string_view::npos ? 0 : lineStart + 1;
-    std::string_view line = utf8.substr(lineStart);
-    std::size_t cut = std::min(line.find('\n'), std::size_t{200});
-    // Cut before a character, never inside one, so that the message stays valid UTF-8.
-    while (cut < line.size() && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
-      --cut;
-    line = line.substr(0, cut);
-    failure = "オブジェクトファイルの" + std::to_string(lineNumber) + "行目" +
-              (objectIndex >= 0 ? "（オブジェクト" + std::to_string(objectIndex) + "）" : "") +
-              "に Shift_JIS で書けない文字 " + DescribeCodePoint(bad->ch) +
-              " があります: " + std::string(line);
+  const std::function<bool(std::string_view)>& write;
+  std::unique_ptr<char[]> buffer{new char[kPiece + kSlack]};
+  std::size_t used = 0;
+  bool wanted = true;
+
+  void Flush() {
+    if (used > 0 && wanted)
+      wanted = write(std::string_view(buffer.get(), used));
+    used = 0;
+  }
+  void Put(std::string_view bytes) {
+    if (used + bytes.size() > kPiece) {
+      Flush();
+      if (bytes.size() > kPiece) {
+        if (wanted)
+          wanted = write(bytes);
+        return;
+      }
+    }
+    std::memcpy(buffer.get() + used, bytes.data(), bytes.size());
+    used += bytes.size();
+  }
+  // Most pieces of an object are a few bytes long, where a call of memcpy costs more than
+  // the copy: they are copied in fixed blocks instead. The text must be followed by at least
+  // kBlock - 1 readable bytes; what is copied past it is overwritten next or never written.
+  void PutShort(const char* text, std::size_t size) {
+    if (used > kPiece)
+      Flush();
+    for (std::size_t i = 0; i < size; i += kBlock)
+      std::memcpy(buffer.get() + used + i, text + i, kBlock);
+    used += size;
+  }
+  void PutNumber(std::int64_t value) {
+    if (used > kPiece)
+      Flush();
+    used = static_cast<std::size_t>(
+        std::to_chars(buffer.get() + used, buffer.get() + used + kSlack, value).ptr - buffer.get());
   }
 };
+
+// Which line of the object file holds the first character that cannot be encoded, and what
+// it looks like there.
+std::string UnencodableMessage(std::string_view utf8, const Unencodable& bad,
+                               std::uint64_t lineBreaksBefore, std::int64_t objectIndex) {
+  const auto lineNumber =
+      lineBreaksBefore +
+      static_cast<std::uint64_t>(
+          std::count(utf8.begin(), utf8.begin() + static_cast<std::ptrdiff_t>(bad.offset), '\n')) +
+      1;
+  std::size_t lineStart = utf8.rfind('\n', bad.offset);
+  lineStart = lineStart == std::string_view::npos ? 0 : lineStart + 1;
+  std::string_view line = utf8.substr(lineStart);
+  std::size_t cut = std::min(line.find('\n'), std::size_t{200});
+  // Cut before a character, never inside one, so that the message stays valid UTF-8.
+  while (cut < line.size() && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+    --cut;
+  line = line.substr(0, cut);
+  return "オブジェクトファイルの" + std::to_string(lineNumber) + "行目" +
+         (objectIndex >= 0 ? "（オブジェクト" + std::to_string(objectIndex) + "）" : "") +
+         "に Shift_JIS で書けない文字 " + DescribeCodePoint(bad.ch) +
+         " があります: " + std::string(line);
+}
 
 }  // namespace
 
@@ -158,20 +206,35 @@ ObjectTemplate AssembleObject(const ObjectShape& shape, bool flip) {
   return object;
 }
 
-// A template whose literals are already Shift_JIS, or nothing when one cannot be encoded.
+// A template whose literals are already Shift_JIS, or nothing when one cannot be encoded,
+// with the number of line breaks that every object of this shape holds.
 struct EncodedObject {
   ObjectTemplate text;
+  // Each literal followed by ObjectFileOutput::kBlock bytes of padding, for PutShort.
   std::optional<std::vector<std::string>> literals;
+  std::vector<std::size_t> sizes;
+  std::uint64_t lineBreaks = 0;
+
+  void Put(ObjectFileOutput& out, std::size_t i) const {
+    const std::string& literal = (*literals)[i];
+    if (sizes[i] <= ObjectFileOutput::kShort)
+      out.PutShort(literal.data(), sizes[i]);
+    else
+      out.Put(std::string_view(literal.data(), sizes[i]));
+  }
 };
 
 EncodedObject EncodeObject(ObjectTemplate object) {
-  EncodedObject encoded{std::move(object), std::vector<std::string>()};
+  EncodedObject encoded{std::move(object), std::vector<std::string>(), {}};
   for (const std::string& literal : encoded.text.literals) {
     std::string bytes;
     if (AppendShiftJis(bytes, literal)) {
       encoded.literals.reset();
       break;
     }
+    encoded.lineBreaks += static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    encoded.sizes.push_back(bytes.size());
+    bytes.append(ObjectFileOutput::kBlock, '\0');
     encoded.literals->push_back(std::move(bytes));
   }
   return encoded;
@@ -185,14 +248,29 @@ std::string EXOAddEff(const MyDict& dict, std::int64_t n) {
   return Filled(object, {n});
 }
 
-std::string BuildObjectFile(const MyDict& dict, const WindowInputs& inputs,
-                            const std::vector<MediaItem>& items, const Console& console) {
+void WriteObjectFile(const MyDict& dict, const WindowInputs& inputs,
+                     const std::vector<MediaItem>& items, const Console& console,
+                     const std::function<bool(std::string_view)>& write) {
   const bool flipEven = dict.IsFlipHEvenObj == "1";
   const bool hasScript = !inputs.ScriptText.empty();
   const PlacementOptions options{inputs.AlternateLayers, inputs.NoGap};
 
-  EncodedText out;
-  out.Append(ExoHeader(), -1);
+  ObjectFileOutput out{write};
+  // The first character that cannot be encoded; the loop still runs every object for its
+  // console lines, boxes and failures, but nothing more is written.
+  std::optional<std::string> unencodable;
+  // Line breaks written so far, to name the line of a character that cannot be encoded.
+  std::uint64_t lineBreaks = 0;
+  {
+    const std::string header = ExoHeader();
+    std::string bytes;
+    if (const std::optional<Unencodable> bad = AppendShiftJis(bytes, header)) {
+      unencodable = UnencodableMessage(header, *bad, 0, -1);
+    } else {
+      out.Put(bytes);
+      lineBreaks += static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    }
+  }
 
   // Read when the first item is placed, so that a project without items never needs them.
   double fps = 0;
@@ -227,27 +305,58 @@ std::string BuildObjectFile(const MyDict& dict, const WindowInputs& inputs,
       const ObjectShape common{dict, inputs, effectFile ? &*effectFile : nullptr, scriptHex};
       shape = EncodeObject(AssembleObject(common, flip));
     }
-    const SlotValues values{n, placement.start, placement.end, placement.layer};
-    if (out.failure) {
+    if (unencodable)
       continue;
-    } else if (shape->literals) {
-      AppendFilled(out.bytes, *shape->literals, shape->text.slots, values);
-    } else {
-      // Encoded again in place, so that the report names the line and the character.
-      out.Append(Filled(shape->text, values), n);
+    const SlotValues values{n, placement.start, placement.end, placement.layer};
+    if (!shape->literals) {
+      // Filled in to name the line and the character.
+      const std::string text = Filled(shape->text, values);
+      std::string ignored;
+      if (const std::optional<Unencodable> bad = AppendShiftJis(ignored, text))
+        unencodable = UnencodableMessage(text, *bad, lineBreaks, n);
+      continue;
     }
-    if (i == 0)
-      out.bytes.reserve(out.bytes.size() + (out.bytes.size() + 64) * items.size());
+    lineBreaks += shape->lineBreaks;
+    if (!out.wanted)
+      continue;
+    const std::vector<Slot>& slots = shape->text.slots;
+    // The object's index stands in every section header: written out once, with room for
+    // PutShort's blocks.
+    char index[24 + ObjectFileOutput::kBlock];
+    const auto indexSize =
+        static_cast<std::size_t>(std::to_chars(index, index + 24, n).ptr - index);
+    shape->Put(out, 0);
+    for (std::size_t s = 0; s < slots.size(); ++s) {
+      if (slots[s] == Slot::Index)
+        out.PutShort(index, indexSize);
+      else
+        out.PutNumber(values[slots[s]]);
+      shape->Put(out, s + 1);
+    }
   }
-  if (out.failure)
-    throw std::runtime_error(*out.failure);
-  return std::move(out.bytes);
+  if (unencodable)
+    throw std::runtime_error(*unencodable);
+  out.Flush();
+}
+
+std::string BuildObjectFile(const MyDict& dict, const WindowInputs& inputs,
+                            const std::vector<MediaItem>& items, const Console& console) {
+  std::string bytes;
+  WriteObjectFile(dict, inputs, items, console, [&](std::string_view piece) {
+    bytes += piece;
+    return true;
+  });
+  return bytes;
 }
 
 void main(const MyDict& dict, const WindowInputs& inputs, const Console& console) {
   const std::vector<MediaItem> items = ReadMediaItems(dict.RPPPath, dict.Track, console);
-  const std::string bytes = BuildObjectFile(dict, inputs, items, console);
-  ReplaceFileAtomically(PathFromUtf8(dict.EXOPath), bytes);
+  // Opened before the objects are written and filled as they are; a failure to write is
+  // reported only after the objects' own failures, which are found as they are written.
+  FileReplacement output(PathFromUtf8(dict.EXOPath));
+  WriteObjectFile(dict, inputs, items, console,
+                  [&](std::string_view piece) { return output.Write(piece); });
+  output.Commit();
   console.showInfo(std::string(texts::kDoneTitle), std::string(texts::kDone));
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conversion/console.h"
@@ -16,16 +18,24 @@ std::string ExoHeader();
 // The effect-list sections of object n, each beginning with a line break.
 std::string EXOAddEff(const MyDict& dict, std::int64_t n);
 
-// The object file's bytes (Shift_JIS, CR LF) for these items. Runs placement, the effect
-// file import and the script control per object with their console output and boxes.
-// Throws std::runtime_error on any failure, after the whole loop when a character cannot be
-// encoded.
+// The object file's bytes (Shift_JIS, CR LF) for these items, handed to write in pieces of
+// 256 KiB as they are made. Runs placement, the effect file import and the script control
+// per object with their console output and boxes. Throws std::runtime_error on any failure,
+// after the whole loop when a character cannot be encoded; the pieces handed on before are
+// then to be thrown away. When write returns false it is handed nothing more, while the
+// objects are still run through for their console output, boxes and failures.
+void WriteObjectFile(const MyDict& dict, const WindowInputs& inputs,
+                     const std::vector<MediaItem>& items, const Console& console,
+                     const std::function<bool(std::string_view)>& write);
+
+// The same bytes as one string.
 std::string BuildObjectFile(const MyDict& dict, const WindowInputs& inputs,
                             const std::vector<MediaItem>& items, const Console& console);
 
-// The conversion: reads the project, builds the object file, replaces EXOPath with it and
-// shows the completion message. Throws std::runtime_error with a message in Japanese that
-// names what failed; then nothing has been written.
+// The conversion: reads the project, writes the object file into a temporary file beside
+// EXOPath, which then replaces it, and shows the completion message. Throws
+// std::runtime_error with a message in Japanese that names what failed; then EXOPath is as it
+// was and no temporary file is left.
 void main(const MyDict& dict, const WindowInputs& inputs, const Console& console);
 
 }  // namespace sequora

@@ -77,17 +77,77 @@ bool EqualsIgnoringCase(std::string_view text, std::string_view lower_word) {
   return true;
 }
 
+bool IsAsciiWithoutUnderscore(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '_')
+      return false;
+  }
+  return true;
+}
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// Up to this many significant digits, the digits make an integer that a double holds exactly.
+constexpr int kExactDigits = 15;
+
+// The form in which projects write their times, read on a short path: ASCII blanks around an
+// optional sign and digits with an optional fraction, at most 15 digits in all. The digits
+// are one exact integer and the fraction one exact power of ten, so one division gives the
+// correctly rounded double. False for any other text, which the general path then reads.
+bool ReadPlainDecimal(std::string_view text, double& value) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end && IsAsciiSpace(*p))
+    ++p;
+  while (end > p && IsAsciiSpace(end[-1]))
+    --end;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  std::int64_t mantissa = 0;
+  int digits = 0;
+  int fraction = 0;
+  bool point = false;
+  for (; p < end; ++p) {
+    const char c = *p;
+    if (IsDigit(c)) {
+      if (++digits > kExactDigits)
+        return false;
+      mantissa = mantissa * 10 + (c - '0');
+      fraction += point ? 1 : 0;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0)
+    return false;
+  const auto m = static_cast<double>(mantissa);
+  value = fraction == 0 ? m : m / kPowersOfTen[fraction];
+  if (negative)
+    value = -value;
+  return true;
+}
+
 // Exponents are capped far beyond the range of a double, so that adding digit counts to
 // them cannot overflow.
 constexpr std::int64_t kExponentCap = 1'000'000'000'000'000;
 
-}  // namespace
-
-std::optional<double> ReadNumber(std::string_view utf8text) {
-  std::optional<std::string> folded = FoldToAscii(utf8text);
-  if (!folded || !DropUnderscores(*folded))
-    return std::nullopt;
-  std::string_view t = *folded;
+// Every text that ReadPlainDecimal does not take.
+std::optional<double> ReadAnyNumber(std::string_view utf8text) {
+  // ASCII without underscores is already folded.
+  std::optional<std::string> folded;
+  std::string_view t = utf8text;
+  if (!IsAsciiWithoutUnderscore(utf8text)) {
+    folded = FoldToAscii(utf8text);
+    if (!folded || !DropUnderscores(*folded))
+      return std::nullopt;
+    t = *folded;
+  }
   while (!t.empty() && IsAsciiSpace(t.front()))
     t.remove_prefix(1);
   while (!t.empty() && IsAsciiSpace(t.back()))
@@ -145,6 +205,22 @@ std::optional<double> ReadNumber(std::string_view utf8text) {
   if (i != n)
     return std::nullopt;
 
+  // Few digits and a small scale: one exact integer and one exact power of ten.
+  if (int_end - int_begin + frac_end - frac_begin <= kExactDigits && exponent > -1000 &&
+      exponent < 1000) {
+    std::int64_t mantissa = 0;
+    for (std::size_t d = int_begin; d < int_end; ++d)
+      mantissa = mantissa * 10 + (t[d] - '0');
+    for (std::size_t d = frac_begin; d < frac_end; ++d)
+      mantissa = mantissa * 10 + (t[d] - '0');
+    const std::int64_t scale = exponent - static_cast<std::int64_t>(frac_end - frac_begin);
+    if (scale >= -22 && scale <= 22) {
+      const auto m = static_cast<double>(mantissa);
+      const double value = scale >= 0 ? m * kPowersOfTen[scale] : m / kPowersOfTen[-scale];
+      return negative ? -value : value;
+    }
+  }
+
   // from_chars takes no plus sign.
   std::string_view digits = t.substr(t.front() == '+' ? 1 : 0);
   double value = 0;
@@ -170,6 +246,14 @@ std::optional<double> ReadNumber(std::string_view utf8text) {
   }
   double limit = magnitude >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
   return negative ? -limit : limit;
+}
+
+}  // namespace
+
+std::optional<double> ReadNumber(std::string_view utf8text) {
+  if (double value = 0; ReadPlainDecimal(utf8text, value))
+    return value;
+  return ReadAnyNumber(utf8text);
 }
 
 }  // namespace sequora

@@ -1,8 +1,10 @@
 #include "conversion/paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <system_error>
@@ -49,39 +51,65 @@ std::FILE* OpenForReading(const fs::path& path) {
 #endif
 }
 
-// Exclusive creation, so that a name taken by another process is never overwritten.
-std::FILE* CreateExclusively(const fs::path& path) {
+// Exclusive creation, so that a name taken by another process is never overwritten. A
+// descriptor, not a FILE: the object file is written in large pieces that a stream's buffer
+// would only copy once more.
+int CreateExclusively(const fs::path& path) {
 #ifdef _WIN32
-  // msvcrt.dll, the C runtime of mingw-w64 programs, predates the "x" of "wbx" and would
-  // open an existing name instead of failing.
+  // msvcrt.dll, the C runtime of mingw-w64 programs, predates the "x" of "wbx", so the
+  // exclusive creation is asked of _wsopen_s.
   int descriptor = -1;
   const errno_t error =
       _wsopen_s(&descriptor, path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _SH_DENYNO,
                 _S_IREAD | _S_IWRITE);
   if (error != 0) {
     errno = error;
-    return nullptr;
+    return -1;
   }
-  std::FILE* file = _wfdopen(descriptor, L"wb");
-  if (file == nullptr) {
-    const int reason = errno;
-    _close(descriptor);
-    _wremove(path.c_str());
-    errno = reason;
-  }
-  return file;
+  return descriptor;
 #else
-  return std::fopen(path.c_str(), "wbx");
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0666);
 #endif
 }
 
-bool FlushToDisk(std::FILE* file) {
-  if (std::fflush(file) != 0)
-    return false;
+// Writes all of bytes; false with errno set when the system takes no more (a full disk).
+bool WriteAll(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
 #ifdef _WIN32
-  return _commit(_fileno(file)) == 0;
+    // _write takes an unsigned int count.
+    const unsigned piece =
+        static_cast<unsigned>(std::min<std::size_t>(bytes.size(), std::size_t{1} << 30));
+    const int written = _write(descriptor, bytes.data(), piece);
 #else
-  return fsync(fileno(file)) == 0;
+    const ssize_t written = write(descriptor, bytes.data(), bytes.size());
+#endif
+    if (written < 0) {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    if (written == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+bool FlushToDisk(int descriptor) {
+#ifdef _WIN32
+  return _commit(descriptor) == 0;
+#else
+  return fsync(descriptor) == 0;
+#endif
+}
+
+bool Close(int descriptor) {
+#ifdef _WIN32
+  return _close(descriptor) == 0;
+#else
+  return close(descriptor) == 0;
 #endif
 }
 
@@ -132,10 +160,11 @@ fs::path ResolveLinks(fs::path target) {
   throw std::runtime_error("出力先のシンボリックリンクが循環しています: " + Quoted(target));
 }
 
-}  // namespace
+// Small enough to stay in the processor's cache while the piece is walked.
+constexpr std::size_t kPieceSize = std::size_t{256} << 10;
 
-std::string ReadFileBytes(const std::filesystem::path& path, std::string_view what) {
-  const std::string name = std::string(what) + Quoted(path);
+// The file opened for reading, after the checks that name what is wrong with it.
+std::FILE* OpenInputFile(const fs::path& path, const std::string& name) {
   std::error_code ec;
   fs::file_status status = fs::status(path, ec);
   if (ec || !fs::exists(status))
@@ -146,80 +175,150 @@ std::string ReadFileBytes(const std::filesystem::path& path, std::string_view wh
   if (file == nullptr) {
     throw std::runtime_error(name + "を開けません: " + SystemReason(errno));
   }
+  return file;
+}
+
+}  // namespace
+
+std::string ReadFileBytes(const std::filesystem::path& path, std::string_view what) {
   std::string bytes;
-  std::uintmax_t size = fs::is_regular_file(status) ? fs::file_size(path, ec) : 0;
-  if (!ec && size > 0)
-    bytes.reserve(static_cast<std::size_t>(size));
-  char buffer[1 << 16];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-    bytes.append(buffer, got);
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  std::fclose(file);
-  if (failed)
-    throw std::runtime_error(name + "を読めません: " + SystemReason(error));
+  bool reserved = false;
+  ReadFileInPieces(path, what, [&](std::string_view piece) {
+    if (!reserved) {
+      // The size is known only once the file is open; a file that grows is still read whole.
+      std::error_code ec;
+      const std::uintmax_t size = fs::file_size(path, ec);
+      if (!ec && size > piece.size())
+        bytes.reserve(static_cast<std::size_t>(size));
+      reserved = true;
+    }
+    bytes.append(piece);
+  });
   return bytes;
 }
 
-void ReplaceFileAtomically(const std::filesystem::path& requested, std::string_view bytes) {
-  const fs::path target = ResolveLinks(requested);
+void ReadFileInPieces(const std::filesystem::path& path, std::string_view what,
+                      const std::function<void(std::string_view piece)>& onPiece) {
+  const std::string name = std::string(what) + Quoted(path);
+  struct Input {
+    std::FILE* file;
+    ~Input() { std::fclose(file); }
+  } input{OpenInputFile(path, name)};
+  // Read straight into a buffer of the piece size: the C library then passes each read to the
+  // system whole, without a copy through the stream's own buffer.
+  std::setvbuf(input.file, nullptr, _IONBF, 0);
+  const std::unique_ptr<char[]> buffer(new char[kPieceSize]);
+  for (;;) {
+    const std::size_t got = std::fread(buffer.get(), 1, kPieceSize, input.file);
+    if (got > 0)
+      onPiece(std::string_view(buffer.get(), got));
+    if (got < kPieceSize)
+      break;
+  }
+  if (std::ferror(input.file) != 0)
+    throw std::runtime_error(name + "を読めません: " + SystemReason(errno));
+}
+
+FileReplacement::FileReplacement(const std::filesystem::path& path) : requested(path) {
+  const auto refuse = [&](std::string message) { failure = std::move(message); };
+  try {
+    target = ResolveLinks(requested);
+  } catch (const std::runtime_error& e) {
+    refuse(e.what());
+    return;
+  }
   std::error_code ec;
   fs::file_status status = fs::status(target, ec);
-  const bool exists = !ec && fs::exists(status);
-  if (exists && !fs::is_regular_file(status)) {
-    throw std::runtime_error("出力先" + Quoted(requested) + "は通常のファイルではありません");
+  existed = !ec && fs::exists(status);
+  if (existed && !fs::is_regular_file(status)) {
+    refuse("出力先" + Quoted(requested) + "は通常のファイルではありません");
+    return;
   }
+  permissions = status.permissions();
   fs::path folder = target.parent_path();
   if (folder.empty())
     folder = ".";
   if (!fs::is_directory(folder, ec)) {
-    throw std::runtime_error("出力先のフォルダ" + Quoted(folder) + "がありません");
+    refuse("出力先のフォルダ" + Quoted(folder) + "がありません");
+    return;
   }
 
   std::random_device random;
-  fs::path temporary;
-  std::FILE* file = nullptr;
   int openError = 0;
-  for (int attempt = 0; attempt < 100 && file == nullptr; ++attempt) {
+  for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
     temporary = folder / PathFromUtf8("." + PathToUtf8(target.filename()) + "." +
                                       std::to_string(random()) + ".tmp");
-    file = CreateExclusively(temporary);
+    descriptor = CreateExclusively(temporary);
     openError = errno;
-    if (file == nullptr && openError != EEXIST)
+    if (descriptor < 0 && openError != EEXIST)
       break;
   }
-  if (file == nullptr) {
-    throw std::runtime_error("出力先" + Quoted(requested) +
-                             "に書き込めません: " + SystemReason(openError));
+  if (descriptor < 0) {
+    temporary.clear();
+    refuse("出力先" + Quoted(requested) + "に書き込めません: " + SystemReason(openError));
   }
+}
 
-  auto fail = [&](const std::string& reason) {
-    if (file != nullptr)
-      std::fclose(file);
+FileReplacement::~FileReplacement() {
+  if (descriptor >= 0)
+    Close(descriptor);
+  if (!temporary.empty()) {
     std::error_code ignored;
     fs::remove(temporary, ignored);
-    throw std::runtime_error("出力先" + Quoted(requested) + "に書き込めません: " + reason);
-  };
-
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-    fail(SystemReason(errno));
   }
-  if (!FlushToDisk(file))
-    fail(SystemReason(errno));
-  std::FILE* closing = file;
-  file = nullptr;
-  if (std::fclose(closing) != 0)
-    fail(SystemReason(errno));
+}
 
+bool FileReplacement::Write(std::string_view bytes) {
+  if (failure)
+    return false;
+  if (!WriteAll(descriptor, bytes)) {
+    failure = "出力先" + Quoted(requested) + "に書き込めません: " + SystemReason(errno);
+    // The space the partial file holds is given back at once, not when the work ends.
+    Close(descriptor);
+    descriptor = -1;
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    temporary.clear();
+    return false;
+  }
+  return true;
+}
+
+void FileReplacement::Commit() {
+  const auto fail = [&](const std::string& reason) {
+    failure = "出力先" + Quoted(requested) + "に書き込めません: " + reason;
+  };
+  if (!failure && !FlushToDisk(descriptor))
+    fail(SystemReason(errno));
+  if (!failure) {
+    const int closing = descriptor;
+    descriptor = -1;
+    if (!Close(closing))
+      fail(SystemReason(errno));
+  }
 #ifndef _WIN32
   // A replaced file keeps the permissions it had. Windows keeps only a read-only flag, and a
   // read-only temporary file could not be removed if the rename then failed.
-  if (exists)
-    fs::permissions(temporary, status.permissions(), ec);
+  if (!failure && existed) {
+    std::error_code ec;
+    fs::permissions(temporary, permissions, ec);
+  }
 #endif
-  if (const std::string reason = RenameOver(temporary, target); !reason.empty())
-    fail(reason);
+  if (!failure) {
+    if (const std::string reason = RenameOver(temporary, target); !reason.empty())
+      fail(reason);
+    else
+      temporary.clear();
+  }
+  if (failure)
+    throw std::runtime_error(*failure);
+}
+
+void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
+  FileReplacement replacement(target);
+  if (!bytes.empty())
+    replacement.Write(bytes);
+  replacement.Commit();
 }
 
 }  // namespace sequora

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,10 +18,44 @@ std::string PathToUtf8(const std::filesystem::path& path);
 // or unreadable.
 std::string ReadFileBytes(const std::filesystem::path& path, std::string_view what);
 
-// Puts bytes at target as a whole or not at all: a temporary file in the target's folder
-// is written, flushed and renamed over the target. A symbolic link is followed; a target
-// that exists and is not a regular file is refused. On any failure the old file is left
-// untouched, the temporary file is removed, and std::runtime_error is thrown.
+// The content of a file handed to onPiece in pieces of at most 256 KiB, in order, so that a
+// large file is never held whole. Fails as ReadFileBytes does; a failure to read in the middle
+// is thrown after the pieces before it were handed over.
+void ReadFileInPieces(const std::filesystem::path& path, std::string_view what,
+                      const std::function<void(std::string_view piece)>& onPiece);
+
+// Replaces a file by one written piece by piece: the bytes go to a temporary file in the
+// target's folder, which is flushed to disk and renamed over the target by Commit, so the
+// target is replaced whole or not at all. A symbolic link is followed; a target that exists
+// and is not a regular file is refused.
+//
+// Nothing is thrown before Commit: the first failure (a missing folder, no permission, a full
+// disk) is kept, later bytes are dropped, and Commit throws it, so that a caller can finish
+// work whose own failures must be reported first. When the object ends without Commit, or
+// Commit fails, the temporary file is removed and the old file stays as it was.
+struct FileReplacement {
+  explicit FileReplacement(const std::filesystem::path& target);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // Appends bytes to the temporary file; false once a failure has been kept.
+  bool Write(std::string_view bytes);
+  // Throws std::runtime_error with the kept failure or one of its own.
+  void Commit();
+
+  std::filesystem::path requested;
+  std::filesystem::path target;
+  std::filesystem::path temporary;
+  int descriptor = -1;
+  std::optional<std::string> failure;
+  bool existed = false;
+  std::filesystem::perms permissions = std::filesystem::perms::unknown;
+};
+
+// Puts bytes at target as a whole or not at all, through a FileReplacement. On any failure
+// the old file is left untouched, the temporary file is removed, and std::runtime_error is
+// thrown.
 void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace sequora

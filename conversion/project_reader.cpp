@@ -1,6 +1,7 @@
 #include "conversion/project_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <stdexcept>
 
@@ -16,6 +17,9 @@ namespace {
 constexpr std::string_view kTrackMarker = "<TRACK";
 constexpr std::string_view kItemMarker = "<ITEM";
 constexpr std::string_view kBrokenItem = "異常:RPPが変";
+constexpr std::string_view kEndsAfterItem = "<ITEM の後でファイルが終わっています";
+// The longest marker less one: what a marker cut by the end of a piece can have of itself.
+constexpr std::size_t kMarkerCarry = 5;
 
 // A piece as a message quotes it: control characters made visible and a long piece cut
 // short, so that a binary or huge field neither hides in nor floods the console.
@@ -42,52 +46,12 @@ std::string Shown(std::string_view piece) {
   return shown;
 }
 
-struct ProjectText {
-  std::string_view text;
-  std::string_view fileLabel;
-
-  [[noreturn]] void Fail(std::size_t lineNumber, const std::string& what) const {
-    throw std::runtime_error("プロジェクトファイル「" + std::string(fileLabel) + "」の" +
-                             std::to_string(lineNumber) + "行目: " + what);
-  }
-
-  // The line decoded, with its end as one LF, as the markers and numbers are read from it.
-  std::string Decoded(const LineSpan& line) const {
-    std::string decoded = DecodeCp932(text.substr(line.begin, line.end - line.begin));
-    if (line.hasEnd)
-      decoded += '\n';
-    return decoded;
-  }
-
-  bool Contains(const LineSpan& line, std::string_view marker) const {
-    return Decoded(line).find(marker) != std::string::npos;
-  }
-
-  // The number after keyword on the line: the piece after its first occurrence (up to a
-  // second one), less its last character, which is normally the line end.
-  double ReadField(const LineSpan& line, std::string_view keyword, std::string_view field) const {
-    const auto lineNumber = [&] { return LineNumberAt(text, line.begin); };
-    const std::string withEnd = Decoded(line);
-    std::size_t at = withEnd.find(keyword);
-    if (at == std::string::npos) {
-      Fail(lineNumber(), std::string(field) + "の「" + std::string(keyword) + "」が見つかりません");
-    }
-    std::size_t from = at + keyword.size();
-    std::size_t until = withEnd.find(keyword, from);
-    std::string piece =
-        withEnd.substr(from, until == std::string::npos ? std::string::npos : until - from);
-    if (!piece.empty()) {
-      std::size_t last = piece.size() - 1;
-      while (last > 0 && (static_cast<unsigned char>(piece[last]) & 0xC0) == 0x80)
-        --last;
-      piece.erase(last);
-    }
-    std::optional<double> value = ReadNumber(piece);
-    if (!value)
-      Fail(lineNumber(), std::string(field) + "「" + Shown(piece) + "」を数値として読めません");
-    return *value;
-  }
-};
+bool IsAscii(std::string_view bytes) {
+  unsigned char any = 0;
+  for (char c : bytes)
+    any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
 
 // The track filter as a sorted list, looked up for every item line.
 struct TrackSelection {
@@ -104,69 +68,589 @@ struct TrackSelection {
   }
 };
 
-// Walks the bytes of a project. Lines are found and decoded one by one: in Windows-31J
-// neither a line break nor "<" can be part of a two-byte character, so the lines of the
-// bytes are those of the decoded text, and a large project is never held twice.
-std::vector<MediaItem> WalkProject(std::string_view text, const TrackFilter& track,
-                                   const Console& console, std::string_view fileLabel) {
-  ProjectText walk{text, fileLabel};
-  const TrackSelection selection(track);
+// Where the walk stopped: what went wrong, at a byte of the line concerned. The line's
+// number is counted only for the message.
+struct WalkFailure {
+  std::uint64_t offset;
+  std::string what;
+};
 
-  std::vector<MediaItem> items;
-  std::uint64_t trackCounter = 0;
-  // Markers start with "<", which most lines of a project lack: jump from one "<" to the
-  // next and walk only the lines that hold one. Line numbers are counted when a message
-  // needs them.
-  for (std::size_t pos = 0; pos < text.size();) {
-    const void* hit = std::memchr(text.data() + pos, '<', text.size() - pos);
-    if (hit == nullptr)
-      break;
-    std::size_t begin = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
-    while (begin > pos && text[begin - 1] != '\n' && text[begin - 1] != '\r')
-      --begin;
-    const LineSpan line = LineAt(text, begin);
-    pos = line.next;
-    if (walk.Contains(line, kTrackMarker))
-      ++trackCounter;
-    if (!selection.Selected(trackCounter) || !walk.Contains(line, kItemMarker))
-      continue;
-
-    if (line.next >= text.size()) {
-      walk.Fail(LineNumberAt(text, line.begin), "<ITEM の後でファイルが終わっています");
-    }
-    const LineSpan first = LineAt(text, line.next);
-    if (!walk.Contains(first, "POSITION")) {
-      console.out(std::string(kBrokenItem));
-      continue;
-    }
-    const LineSpan second = LineAt(text, first.next);
-    if (first.next >= text.size() || second.next >= text.size()) {
-      walk.Fail(LineNumberAt(text, line.begin), "<ITEM の後でファイルが終わっています");
-    }
-    const LineSpan third = LineAt(text, second.next);
-    if (!walk.Contains(third, "LENGTH")) {
-      console.out(std::string(kBrokenItem));
-      continue;
-    }
-    MediaItem item{};
-    item.position = walk.ReadField(first, "POSITION ", "位置");
-    item.length = walk.ReadField(third, "LENGTH ", "長さ");
-    items.push_back(item);
+// The number after keyword on a decoded line with its end: the piece after the keyword's
+// first occurrence (up to a second one), less its last character, which is normally the line
+// end.
+std::optional<double> ReadField(std::string_view line, std::string_view keyword,
+                                std::string_view field, std::string& failure) {
+  const std::size_t at = line.find(keyword);
+  if (at == std::string_view::npos) {
+    failure = std::string(field) + "の「" + std::string(keyword) + "」が見つかりません";
+    return std::nullopt;
   }
-  return items;
+  const std::size_t from = at + keyword.size();
+  const std::size_t until = line.find(keyword, from);
+  std::string_view piece =
+      line.substr(from, until == std::string_view::npos ? std::string_view::npos : until - from);
+  if (!piece.empty()) {
+    std::size_t last = piece.size() - 1;
+    while (last > 0 && (static_cast<unsigned char>(piece[last]) & 0xC0) == 0x80)
+      --last;
+    piece = piece.substr(0, last);
+  }
+  std::optional<double> value = ReadNumber(piece);
+  if (!value)
+    failure = std::string(field) + "「" + Shown(piece) + "」を数値として読めません";
+  return value;
+}
+
+// An "<ITEM" line of a selected track whose neighbours are still to come. It needs the next
+// line (POSITION) and the third (LENGTH); the line between is not looked at.
+struct PendingItem {
+  enum class State { Waiting, Taken, Broken, Failed };
+  State state = State::Waiting;
+  std::uint64_t itemOffset = 0;  // a byte of the "<ITEM" line
+  int linesAfter = 0;            // lines seen after the "<ITEM" line
+  std::string positionLine;      // the next line, decoded, with its end as LF
+  std::uint64_t positionOffset = 0;
+  MediaItem item{};
+  WalkFailure failure;
+};
+
+// The walk over the project's lines, fed the bytes piece by piece as they are read: lines
+// are found in the bytes and only the lines that hold item fields are kept and decoded. In
+// Windows-31J neither a line break nor "<" can be part of a two-byte character, and the
+// letters after "<" in the markers cannot start one, so the lines and markers found in the
+// bytes are those of the decoded text. Lines without "<" are passed over whole while no item
+// waits for its neighbours, so a project that is mostly plugin state costs little more than
+// reading it.
+//
+// What the walk finds is kept in file order; an item's outcome is settled only once the
+// items before it are, so console lines and the first failure come out as a walk over the
+// whole text would give them.
+struct ItemWalk {
+  explicit ItemWalk(const TrackFilter& track) : selection(track) {}
+
+  const TrackSelection selection;
+  std::vector<MediaItem> items;
+  std::size_t brokenItems = 0;
+  std::optional<WalkFailure> failure;
+
+  std::uint64_t trackCounter = 0;
+  std::uint64_t pieceOffset = 0;  // offset in the file of the piece being walked
+  // Items in file order from the oldest unsettled one; one line can open at most one, and
+  // each is settled at the latest three lines later.
+  std::array<PendingItem, 8> pending;
+  std::size_t firstPending = 0;
+  std::size_t pendingCount = 0;
+
+  // The line being walked.
+  bool inLine = false;
+  bool keepLine = false;         // kept whole: it holds a field of a pending item
+  std::string line;              // the kept line, without its end
+  std::uint64_t lineOffset = 0;  // a byte of the line, its first when it is kept
+  bool hasTrack = false;
+  bool hasItem = false;
+  std::array<char, kMarkerCarry> carry{};  // the line's last bytes from earlier pieces
+  std::size_t carryLength = 0;
+  bool afterCr = false;  // the last piece ended with CR, so an LF next ends no line
+  std::string decoded;
+
+  PendingItem& Pending(std::size_t i) { return pending[(firstPending + i) % pending.size()]; }
+
+  bool NeedsWholeLine() {
+    for (std::size_t i = 0; i < pendingCount; ++i) {
+      const PendingItem& item = Pending(i);
+      if (item.state == PendingItem::State::Waiting &&
+          (item.linesAfter == 0 || item.linesAfter == 2))
+        return true;
+    }
+    return false;
+  }
+
+  void FindMarkers(const char* at, std::size_t available) {
+    if (available >= kTrackMarker.size() &&
+        std::memcmp(at, kTrackMarker.data(), kTrackMarker.size()) == 0)
+      hasTrack = true;
+    if (available >= kItemMarker.size() &&
+        std::memcmp(at, kItemMarker.data(), kItemMarker.size()) == 0)
+      hasItem = true;
+  }
+
+  // Looks for the markers in a part of a line that is not kept; the line goes on past it
+  // when continues.
+  void ScanForMarkers(const char* begin, const char* end, bool continues) {
+    const auto size = static_cast<std::size_t>(end - begin);
+    if (carryLength > 0) {
+      // Markers that began in an earlier piece.
+      std::array<char, 2 * kMarkerCarry> joined{};
+      std::memcpy(joined.data(), carry.data(), carryLength);
+      const std::size_t added = std::min(size, kMarkerCarry);
+      std::memcpy(joined.data() + carryLength, begin, added);
+      for (std::size_t i = 0; i < carryLength; ++i) {
+        if (joined[i] == '<')
+          FindMarkers(joined.data() + i, carryLength + added - i);
+      }
+    }
+    for (const char* at = begin; at < end;) {
+      const void* hit = std::memchr(at, '<', static_cast<std::size_t>(end - at));
+      if (hit == nullptr)
+        break;
+      at = static_cast<const char*>(hit);
+      FindMarkers(at, static_cast<std::size_t>(end - at));
+      ++at;
+    }
+    if (!continues) {
+      carryLength = 0;
+      return;
+    }
+    // The line's last few bytes, for a marker that the next piece completes.
+    std::array<char, 2 * kMarkerCarry> last{};
+    std::memcpy(last.data(), carry.data(), carryLength);
+    const std::size_t added = std::min(size, kMarkerCarry);
+    std::memcpy(last.data() + carryLength, end - added, added);
+    const std::size_t total = carryLength + added;
+    carryLength = std::min(total, kMarkerCarry);
+    std::memcpy(carry.data(), last.data() + total - carryLength, carryLength);
+  }
+
+  // The kept line decoded, with its end as one LF.
+  std::string_view Decoded(bool hasEnd) {
+    if (IsAscii(line))
+      decoded.assign(line);
+    else
+      decoded = DecodeCp932(line);
+    if (hasEnd)
+      decoded += '\n';
+    return decoded;
+  }
+
+  // The line that starts after the "<ITEM" line: POSITION must stand on it.
+  void TakePositionLine(PendingItem& item, std::string_view text) {
+    if (text.find("POSITION") == std::string_view::npos) {
+      item.state = PendingItem::State::Broken;
+      return;
+    }
+    item.positionLine.assign(text);
+    item.positionOffset = lineOffset;
+  }
+
+  // The third line after the "<ITEM" line: LENGTH must stand on it; then both are read.
+  void TakeLengthLine(PendingItem& item, std::string_view text) {
+    if (text.find("LENGTH") == std::string_view::npos) {
+      item.state = PendingItem::State::Broken;
+      return;
+    }
+    std::string what;
+    const std::optional<double> position = ReadField(item.positionLine, "POSITION ", "位置", what);
+    if (!position) {
+      item.state = PendingItem::State::Failed;
+      item.failure = {item.positionOffset, std::move(what)};
+      return;
+    }
+    const std::optional<double> length = ReadField(text, "LENGTH ", "長さ", what);
+    if (!length) {
+      item.state = PendingItem::State::Failed;
+      item.failure = {lineOffset, std::move(what)};
+      return;
+    }
+    item.item = {*position, *length};
+    item.state = PendingItem::State::Taken;
+  }
+
+  void EndLine(bool hasEnd) {
+    inLine = false;
+    carryLength = 0;
+    if (keepLine) {
+      hasTrack = line.find(kTrackMarker) != std::string::npos;
+      hasItem = line.find(kItemMarker) != std::string::npos;
+      bool isDecoded = false;
+      std::string_view text;
+      for (std::size_t i = 0; i < pendingCount; ++i) {
+        PendingItem& item = Pending(i);
+        if (item.state != PendingItem::State::Waiting)
+          continue;
+        ++item.linesAfter;
+        if (item.linesAfter != 1 && item.linesAfter != 3)
+          continue;
+        if (!isDecoded) {
+          text = Decoded(hasEnd);
+          isDecoded = true;
+        }
+        if (item.linesAfter == 1)
+          TakePositionLine(item, text);
+        else
+          TakeLengthLine(item, text);
+      }
+    } else {
+      for (std::size_t i = 0; i < pendingCount; ++i) {
+        PendingItem& item = Pending(i);
+        if (item.state == PendingItem::State::Waiting)
+          ++item.linesAfter;
+      }
+    }
+    if (hasTrack)
+      ++trackCounter;
+    if (hasItem && selection.Selected(trackCounter)) {
+      PendingItem& item = pending[(firstPending + pendingCount) % pending.size()];
+      ++pendingCount;
+      item.state = PendingItem::State::Waiting;
+      item.itemOffset = lineOffset;
+      item.linesAfter = 0;
+    }
+    Settle();
+  }
+
+  // Hands on the outcomes of the oldest items, as far as they are settled.
+  void Settle() {
+    while (pendingCount > 0 && !failure) {
+      PendingItem& item = Pending(0);
+      switch (item.state) {
+        case PendingItem::State::Waiting:
+          return;
+        case PendingItem::State::Taken:
+          items.push_back(item.item);
+          break;
+        case PendingItem::State::Broken:
+          ++brokenItems;
+          break;
+        case PendingItem::State::Failed:
+          failure = std::move(item.failure);
+          break;
+      }
+      firstPending = (firstPending + 1) % pending.size();
+      --pendingCount;
+    }
+  }
+
+  void Feed(std::string_view piece) {
+    const char* p = piece.data();
+    const char* const end = p + piece.size();
+    const auto offsetOf = [&](const char* at) {
+      return pieceOffset + static_cast<std::uint64_t>(at - piece.data());
+    };
+    while (p < end && !failure) {
+      if (afterCr) {
+        afterCr = false;
+        if (*p == '\n') {
+          ++p;
+          continue;
+        }
+      }
+      if (!inLine) {
+        if (pendingCount == 0) {
+          // Nothing waits for this line: skip to the next marker. Its line is found only then,
+          // since a line whose "<" start no marker plays no part.
+          p = SkipToMarker(p, end);
+          if (p == end)
+            break;
+          if (selection.Selected(trackCounter)) {
+            if (const char* next = ReadItemBlock(p, end, offsetOf(p))) {
+              p = next;
+              continue;
+            }
+          }
+          keepLine = false;
+        } else {
+          keepLine = NeedsWholeLine();
+          line.clear();
+        }
+        inLine = true;
+        lineOffset = offsetOf(p);
+        hasTrack = false;
+        hasItem = false;
+      }
+      const char* lineEnd = FindLineEnd(p, end);
+      if (keepLine)
+        line.append(p, lineEnd);
+      else
+        ScanForMarkers(p, lineEnd, lineEnd == end);
+      if (lineEnd == end)
+        break;
+      p = lineEnd + 1;
+      if (*lineEnd == '\r') {
+        if (p == end)
+          afterCr = true;
+        else if (*p == '\n')
+          ++p;
+      }
+      EndLine(true);
+    }
+    pieceOffset += piece.size();
+  }
+
+  void Finish() {
+    if (failure)
+      return;
+    if (inLine)
+      EndLine(false);
+    for (std::size_t i = 0; i < pendingCount; ++i) {
+      PendingItem& item = Pending(i);
+      if (item.state == PendingItem::State::Waiting) {
+        item.state = PendingItem::State::Failed;
+        item.failure = {item.itemOffset, std::string(kEndsAfterItem)};
+      }
+    }
+    Settle();
+  }
+
+  // The first "<" in [p, end) that starts a marker, or one too close to end to tell; end
+  // when there is none.
+  static const char* SkipToMarker(const char* p, const char* end) {
+    for (;;) {
+      const void* hit = std::memchr(p, '<', static_cast<std::size_t>(end - p));
+      if (hit == nullptr)
+        return end;
+      p = static_cast<const char*>(hit);
+      const auto left = static_cast<std::size_t>(end - p);
+      if (left < kTrackMarker.size())
+        return p;
+      // Most "<" open other blocks (<SOURCE, <FXCHAIN, ...): the second letter tells.
+      if ((p[1] == 'I' && std::memcmp(p, kItemMarker.data(), kItemMarker.size()) == 0) ||
+          (p[1] == 'T' && std::memcmp(p, kTrackMarker.data(), kTrackMarker.size()) == 0))
+        return p;
+      ++p;
+    }
+  }
+
+  // After a line end at p: where the next line starts, or nullptr when p holds no line end
+  // or this piece cannot tell (a CR as its last byte).
+  static const char* AfterLineEnd(const char* p, const char* end) {
+    if (p == end)
+      return nullptr;
+    if (*p == '\n')
+      return p + 1;
+    if (*p != '\r' || p + 1 == end)
+      return nullptr;
+    return p[1] == '\n' ? p + 2 : p + 1;
+  }
+
+  // A line as REAPER writes an item field: blanks, keyword (with its blank), a number of
+  // digits with an optional fraction, and the line end. Such a line reads exactly as the
+  // general walk reads it: the keyword's first occurrence is the one after the blanks, no
+  // second one follows, and the number is what ReadNumber reads on its short path. Returns
+  // where the next line starts, or nullptr for any other line.
+  static const char* ReadPlainField(const char* p, const char* end, std::string_view keyword,
+                                    double& value) {
+    while (p < end && *p == ' ')
+      ++p;
+    if (static_cast<std::size_t>(end - p) <= keyword.size() ||
+        std::memcmp(p, keyword.data(), keyword.size()) != 0)
+      return nullptr;
+    p += keyword.size();
+    constexpr std::ptrdiff_t kExactDigits = 15;
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    // Digits, then maybe a point and more digits; the limit keeps the integer exact.
+    const char* const digitsEnd = end - p > kExactDigits + 1 ? p + kExactDigits + 1 : end;
+    const char* const first = p;
+    std::int64_t mantissa = 0;
+    while (p < digitsEnd && static_cast<unsigned char>(*p - '0') < 10)
+      mantissa = mantissa * 10 + (*p++ - '0');
+    std::ptrdiff_t digits = p - first;
+    std::ptrdiff_t fraction = 0;
+    if (p < digitsEnd && *p == '.') {
+      const char* const fractionStart = ++p;
+      while (p < digitsEnd && static_cast<unsigned char>(*p - '0') < 10)
+        mantissa = mantissa * 10 + (*p++ - '0');
+      fraction = p - fractionStart;
+      digits += fraction;
+    }
+    // Any other character before the line end, or a number too long for this path.
+    if (digits == 0 || digits > kExactDigits || p == digitsEnd)
+      return nullptr;
+    const auto m = static_cast<double>(mantissa);
+    value = fraction == 0 ? m : m / kPowersOfTen[fraction];
+    return AfterLineEnd(p, end);
+  }
+
+  // The item block exactly as REAPER writes it: "<ITEM" alone on its line, the POSITION line,
+  // one line without "<", the LENGTH line, all in this piece. Returns where the walk goes on
+  // with the item taken, or nullptr.
+  const char* ReadPlainItemBlock(const char* at, const char* end) {
+    const char* p = AfterLineEnd(at + kItemMarker.size(), end);
+    double position = 0;
+    if (p != nullptr)
+      p = ReadPlainField(p, end, "POSITION ", position);
+    if (p == nullptr)
+      return nullptr;
+    const char* const secondEnd = FindLineEnd(p, end);
+    if (std::memchr(p, '<', static_cast<std::size_t>(secondEnd - p)) != nullptr)
+      return nullptr;
+    p = AfterLineEnd(secondEnd, end);
+    double length = 0;
+    if (p != nullptr)
+      p = ReadPlainField(p, end, "LENGTH ", length);
+    if (p == nullptr)
+      return nullptr;
+    items.push_back({position, length});
+    return p;
+  }
+
+  // The first LF or CR in [p, end), or end. Eight bytes at a time, as item lines are long
+  // enough for it to count.
+  static const char* FindLineEnd(const char* p, const char* end) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    const auto hasZeroByte = [](std::uint64_t w) { return ((w - kOnes) & ~w & kHigh) != 0; };
+    while (end - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, sizeof w);
+      if (hasZeroByte(w ^ (kOnes * '\n')) || hasZeroByte(w ^ (kOnes * '\r')))
+        break;
+      p += 8;
+    }
+    while (p < end && *p != '\n' && *p != '\r')
+      ++p;
+    return p;
+  }
+
+  // Where the line after the line end at lineEnd starts, or nullptr when this piece cannot
+  // tell (a CR as its last byte) or ends there.
+  static const char* NextLine(const char* lineEnd, const char* end) {
+    const char* next = lineEnd + 1;
+    if (*lineEnd == '\r') {
+      if (next == end)
+        return nullptr;
+      if (*next == '\n')
+        ++next;
+    }
+    return next < end ? next : nullptr;
+  }
+
+  // The item block as REAPER writes it, read at once when nothing waits: an "<ITEM" line
+  // whose other bytes hold no "<", and three lines after it that lie in this piece, hold no
+  // "<" and are ASCII. These open no further item, count no track and read as they are.
+  // Returns where the walk goes on, or nullptr when the lines must be walked one by one.
+  const char* ReadItemBlock(const char* at, const char* end, std::uint64_t offset) {
+    if (static_cast<std::size_t>(end - at) < kItemMarker.size() ||
+        std::memcmp(at, kItemMarker.data(), kItemMarker.size()) != 0)
+      return nullptr;
+    if (const char* next = ReadPlainItemBlock(at, end))
+      return next;
+    const char* itemEnd = FindLineEnd(at + kItemMarker.size(), end);
+    const char* first = itemEnd == end ? nullptr : NextLine(itemEnd, end);
+    if (first == nullptr)
+      return nullptr;
+    const char* firstEnd = FindLineEnd(first, end);
+    const char* second = firstEnd == end ? nullptr : NextLine(firstEnd, end);
+    if (second == nullptr)
+      return nullptr;
+    const char* secondEnd = FindLineEnd(second, end);
+    const char* third = secondEnd == end ? nullptr : NextLine(secondEnd, end);
+    if (third == nullptr)
+      return nullptr;
+    const char* thirdEnd = FindLineEnd(third, end);
+    if (thirdEnd == end || std::memchr(at + 1, '<', static_cast<std::size_t>(thirdEnd - at - 1)))
+      return nullptr;
+    // With its line end, which stands where the decoded line has its LF.
+    const std::string_view firstLine(first, static_cast<std::size_t>(firstEnd - first) + 1);
+    const std::string_view thirdLine(third, static_cast<std::size_t>(thirdEnd - third) + 1);
+    if (!IsAscii(firstLine) || !IsAscii(thirdLine))
+      return nullptr;
+
+    const auto offsetOf = [&](const char* byte) {
+      return offset + static_cast<std::uint64_t>(byte - at);
+    };
+    if (firstLine.find("POSITION") == std::string_view::npos ||
+        thirdLine.find("LENGTH") == std::string_view::npos) {
+      ++brokenItems;
+    } else {
+      std::string what;
+      const std::optional<double> position = ReadField(firstLine, "POSITION ", "位置", what);
+      const std::optional<double> length =
+          position ? ReadField(thirdLine, "LENGTH ", "長さ", what) : std::nullopt;
+      if (!position)
+        failure = WalkFailure{offsetOf(first), std::move(what)};
+      else if (!length)
+        failure = WalkFailure{offsetOf(third), std::move(what)};
+      else
+        items.push_back({*position, *length});
+    }
+    // The line end of the third line may be a CR whose LF opens the next piece.
+    const char* next = thirdEnd + 1;
+    if (*thirdEnd == '\r') {
+      if (next == end)
+        afterCr = true;
+      else if (*next == '\n')
+        ++next;
+    }
+    return next;
+  }
+};
+
+// Counts the line ends in bytes fed piece by piece, up to a given offset: CR LF, a lone CR
+// and a lone LF each end one line.
+struct LineCounter {
+  std::uint64_t until;
+  std::uint64_t offset = 0;
+  std::uint64_t ends = 0;
+  bool afterCr = false;
+
+  void Feed(std::string_view piece) {
+    for (char c : piece) {
+      if (offset >= until)
+        return;
+      if (c == '\r' || (c == '\n' && !afterCr))
+        ++ends;
+      afterCr = c == '\r';
+      ++offset;
+    }
+  }
+};
+
+// The walk's outcome handed on: the console lines of the broken items, then the failure if
+// the walk stopped, with the number of its line.
+std::vector<MediaItem> Conclude(ItemWalk& walk, const Console& console, std::string_view fileLabel,
+                                const std::function<std::uint64_t(std::uint64_t)>& lineNumberAt) {
+  for (std::size_t i = 0; i < walk.brokenItems; ++i)
+    console.out(std::string(kBrokenItem));
+  if (walk.failure) {
+    throw std::runtime_error("プロジェクトファイル「" + std::string(fileLabel) + "」の" +
+                             std::to_string(lineNumberAt(walk.failure->offset)) +
+                             "行目: " + walk.failure->what);
+  }
+  return std::move(walk.items);
 }
 
 }  // namespace
 
 std::vector<MediaItem> ReadMediaItemsFromBytes(std::string_view bytes, const TrackFilter& track,
-                                               const Console& console, std::string_view fileLabel) {
-  return WalkProject(bytes, track, console, fileLabel);
+                                               const Console& console, std::string_view fileLabel,
+                                               std::size_t pieceSize) {
+  ItemWalk walk(track);
+  pieceSize = std::max<std::size_t>(pieceSize, 1);
+  for (std::size_t at = 0; at < bytes.size() && !walk.failure; at += pieceSize)
+    walk.Feed(bytes.substr(at, pieceSize));
+  walk.Finish();
+  return Conclude(walk, console, fileLabel, [&](std::uint64_t offset) {
+    return static_cast<std::uint64_t>(LineNumberAt(bytes, static_cast<std::size_t>(offset)));
+  });
 }
 
 std::vector<MediaItem> ReadMediaItems(const std::string& rppPath, const TrackFilter& track,
                                       const Console& console) {
-  const std::string bytes = ReadFileBytes(PathFromUtf8(rppPath), "プロジェクトファイル");
-  return WalkProject(bytes, track, console, rppPath);
+  const std::filesystem::path path = PathFromUtf8(rppPath);
+  constexpr std::string_view kWhat = "プロジェクトファイル";
+  ItemWalk walk(track);
+  // Room for the items that a file of this size holds as REAPER writes them (an item block
+  // takes some hundred bytes at least), so that the list is seldom moved as it grows: memory
+  // that is only reserved costs nothing until it is filled.
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec)
+    walk.items.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(size / 256, 1 << 24)));
+  // After a failure the file is still read to its end, so that a file that cannot be read
+  // is reported as such wherever the fault lies.
+  ReadFileInPieces(path, kWhat, [&](std::string_view piece) {
+    if (!walk.failure)
+      walk.Feed(piece);
+  });
+  walk.Finish();
+  return Conclude(walk, console, rppPath, [&](std::uint64_t offset) {
+    // Counted on the file once more: only a failure needs it, and the walk never looks at most
+    // of the lines.
+    LineCounter counter{offset};
+    ReadFileInPieces(path, kWhat, [&](std::string_view piece) { counter.Feed(piece); });
+    return counter.ends + 1;
+  });
 }
 
 }  // namespace sequora

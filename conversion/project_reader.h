@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,12 +21,14 @@ using TrackFilter = std::optional<std::vector<std::uint64_t>>;
 
 // The media items of the selected tracks, in file order. Prints "異常:RPPが変" for an item
 // block without the expected neighbours. Throws std::runtime_error when the file cannot be
-// read or an item cannot be read.
+// read or an item cannot be read. The file is read in pieces and never held whole.
 std::vector<MediaItem> ReadMediaItems(const std::string& rppPath, const TrackFilter& track,
                                       const Console& console);
 
-// The same on bytes already read; fileLabel names the file in messages.
+// The same on bytes already read, walked in pieces of pieceSize bytes as the file would be;
+// fileLabel names the file in messages.
 std::vector<MediaItem> ReadMediaItemsFromBytes(std::string_view bytes, const TrackFilter& track,
-                                               const Console& console, std::string_view fileLabel);
+                                               const Console& console, std::string_view fileLabel,
+                                               std::size_t pieceSize = std::size_t{256} << 10);
 
 }  // namespace sequora

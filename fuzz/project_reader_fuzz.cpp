@@ -1,5 +1,6 @@
 // The project reader against a line-by-line reference of the item walk: both must agree on
 // whether the file stops the conversion, on the items taken and on the "異常:RPPが変" lines.
+// The reader also walks the file in small pieces and must then say exactly the same.
 // The first byte picks the track filter, the rest is the project file.
 #include <algorithm>
 #include <cmath>
@@ -115,11 +116,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   sequora::fuzz::Transcript transcript;
   Outcome got;
+  std::string failure;
   try {
     got.items = sequora::ReadMediaItemsFromBytes(bytes, track, transcript.console(), "fuzz.rpp");
   } catch (const std::runtime_error& e) {
     got.stopped = true;
+    failure = e.what();
     SEQUORA_FUZZ_CHECK(sequora::fuzz::StrictUtf8(e.what()));
+  }
+
+  // The file is read in pieces, which may cut a line, a marker or a field anywhere: pieces of
+  // a few bytes must give the same items, lines and failure as one piece.
+  const std::size_t pieceSize = 1 + (bytes.size() * 7 + data[0]) % 13;
+  sequora::fuzz::Transcript piecewise;
+  std::vector<MediaItem> pieceItems;
+  std::string pieceFailure;
+  try {
+    pieceItems =
+        sequora::ReadMediaItemsFromBytes(bytes, track, piecewise.console(), "fuzz.rpp", pieceSize);
+  } catch (const std::runtime_error& e) {
+    pieceFailure = e.what();
+  }
+  SEQUORA_FUZZ_CHECK(pieceFailure == failure);
+  SEQUORA_FUZZ_CHECK(piecewise.events == transcript.events);
+  SEQUORA_FUZZ_CHECK(pieceItems.size() == got.items.size());
+  for (std::size_t i = 0; i < pieceItems.size(); ++i) {
+    SEQUORA_FUZZ_CHECK(Same(pieceItems[i].position, got.items[i].position));
+    SEQUORA_FUZZ_CHECK(Same(pieceItems[i].length, got.items[i].length));
   }
   for (const std::string& event : transcript.events) {
     SEQUORA_FUZZ_CHECK(event == "out:異常:RPPが変");

@@ -113,27 +113,35 @@ Outcome RunShell(std::string_view script, const std::vector<std::string>& args) 
 // The output folder "out" on a full disk: a small tmpfs mounted in a private namespace for
 // the child only, holding the old object file; what the tmpfs holds at the end is copied
 // back over the real folder. Without user namespaces, a file size limit makes the same
-// write fail.
+// write fail. The size in KiB decides whether the first piece of the object file still fits.
 struct FullDisk {
-  std::string script;
   std::string reason;
-};
+  bool namespaces;
 
-FullDisk FullDiskScript() {
-  if (std::system("unshare -rm sh -c 'mount -t tmpfs -o size=16k tmpfs /mnt' >/dev/null 2>&1") ==
-      0) {
-    return {R"(exec unshare -rm sh -ec '
+  std::string Script(int kibibytes) const {
+    if (!namespaces) {
+      // dash counts the limit in blocks of 512 bytes.
+      return "ulimit -f " + std::to_string(kibibytes * 2) + R"(; trap '' XFSZ; exec "$@")";
+    }
+    return R"(exec unshare -rm sh -ec '
           cp out/out.exo disk.keep
-          mount -t tmpfs -o size=16k tmpfs out
+          mount -t tmpfs -o size=)" +
+           std::to_string(kibibytes) + R"(k tmpfs out
           cp disk.keep out/out.exo
           status=0; "$@" || status=$?
           mkdir disk.after; cp -a out/. disk.after/
           umount out
           rm -rf out/* out/.[!.]* disk.keep; cp -a disk.after/. out/; rm -rf disk.after
-          exit $status' sh "$@")",
-            "No space left on device"};
+          exit $status' sh "$@")";
   }
-  return {R"(ulimit -f 8; trap '' XFSZ; exec "$@")", "File too large"};
+};
+
+FullDisk FullDiskScript() {
+  if (std::system("unshare -rm sh -c 'mount -t tmpfs -o size=16k tmpfs /mnt' >/dev/null 2>&1") ==
+      0) {
+    return {"No space left on device", true};
+  }
+  return {"File too large", false};
 }
 
 // What a row leaves out stays as in the scene: a job on project.rpp writing out/out.exo,
@@ -144,7 +152,8 @@ struct Fault {
   std::string project = kProject;
   std::function<void(const fs::path&)> prepare = nullptr;
   const char* jobArg = "job.json";
-  bool fullDisk = false;
+  // The size in KiB of the full disk that the output folder is on; 0: no full disk.
+  int fullDisk = 0;
   int status = 1;
   // "{dir}" stands for the folder, "{full}" for the reason a write on a full disk fails.
   std::string err;
@@ -365,8 +374,43 @@ std::vector<Fault> Faults() {
        .err = Failed("出力先「{dir}/out」は通常のファイルではありません")},
       {.name = "output on a full disk",
        .project = ManyItems(100),
-       .fullDisk = true,
+       .fullDisk = 16,
        .err = Failed("出力先「{dir}/out/out.exo」に書き込めません: {full}")},
+
+      // The object file is written in pieces of 1 MiB while the objects are made, so a
+      // failure can come after some pieces were written; and of several failures, the one
+      // met first in reading, placing and encoding still wins over a failure to write.
+      {.name = "disk full after the first piece",
+       .project = ManyItems(30000),
+       .fullDisk = 2048,
+       .err = Failed("出力先「{dir}/out/out.exo」に書き込めません: {full}")},
+      {.name = "frames past 64 bits after some pieces",
+       .project = ManyItems(30000) + "<ITEM\nPOSITION 2e17\nX\nLENGTH 1\n",
+       .err = Failed(Replace(kOutOfRange, "1番目", "30001番目"))},
+      {.name = "frames past 64 bits on a full disk",
+       .project = ManyItems(30000) + "<ITEM\nPOSITION 2e17\nX\nLENGTH 1\n",
+       .fullDisk = 2048,
+       .err = Failed(Replace(kOutOfRange, "1番目", "30001番目"))},
+      {.name = "bad number at item 30,000 and no output folder",
+       .job = R"({"RPPPath": "project.rpp", "EXOPath": "無い/out.exo"})",
+       .project = ManyItems(29999) + "<ITEM\nPOSITION 1,5\nX\nLENGTH 1\n",
+       .err = Failed("プロジェクトファイル「{dir}/project.rpp」の149998行目: 位置「1,5」を数値"
+                     "として読めません")},
+      {.name = "frames past 64 bits and no output folder",
+       .job = R"({"RPPPath": "project.rpp", "EXOPath": "無い/out.exo"})",
+       .project = ManyItems(30000) + "<ITEM\nPOSITION 2e17\nX\nLENGTH 1\n",
+       .err = Failed(Replace(kOutOfRange, "1番目", "30001番目"))},
+      {.name = "unencodable character and no output folder",
+       .job = R"({"RPPPath": "project.rpp", "EXOPath": "無い/out.exo", "SrcPath": "①.mp4"})",
+       .project = ManyItems(30000),
+       .err = Failed("オブジェクトファイルの23行目（オブジェクト0）に Shift_JIS で書けない文字 "
+                     "U+2460「①」 があります: file=①.mp4")},
+      {.name = "unencodable character on a full disk",
+       .job = Job(R"(, "SrcPath": "①.mp4")"),
+       .project = ManyItems(30000),
+       .fullDisk = 16,
+       .err = Failed("オブジェクトファイルの23行目（オブジェクト0）に Shift_JIS で書けない文字 "
+                     "U+2460「①」 があります: file=①.mp4")},
   };
 }
 
@@ -385,8 +429,9 @@ TEST(Faults, EndInAMessageAndLeaveTheOldFile) {
     const std::set<std::string> before = Listing(dir);
 
     const std::string cd = "cd " + ShellQuote(PathToUtf8(dir)) + " && ";
-    const Outcome outcome = RunShell(cd + (row.fullDisk ? fullDisk.script : R"(exec "$@")"),
-                                     {PathToUtf8(dir / row.jobArg)});
+    const Outcome outcome =
+        RunShell(cd + (row.fullDisk > 0 ? fullDisk.Script(row.fullDisk) : R"(exec "$@")"),
+                 {PathToUtf8(dir / row.jobArg)});
 
     EXPECT_EQ(outcome.status, row.status);
     const std::string err = Replace(row.err, "{dir}", PathToUtf8(dir));
@@ -405,7 +450,10 @@ TEST(Faults, EndInAMessageAndLeaveTheOldFile) {
 
 // A converter killed at a random moment, also while it writes: the object file is always a
 // whole file, the old one or the new one. A temporary file may stay behind (nothing runs
-// after SIGKILL to remove it), but only under the converter's own hidden name.
+// after SIGKILL to remove it), but only under the converter's own hidden name. The object
+// file is written while the objects are made, over most of the run, so the kills are spread
+// evenly over the time a whole run takes: each round kills at a random moment of its own
+// eighth of it.
 TEST(Faults, KilledWhileWritingLeavesAWholeFile) {
   const test::TempDir scene;
   const fs::path& dir = scene.path;
@@ -416,20 +464,22 @@ TEST(Faults, KilledWhileWritingLeavesAWholeFile) {
   ASSERT_GT(fresh.size(), std::size_t{10} << 20);
   WriteFile(dir / "job.json", R"({"RPPPath": "project.rpp", "EXOPath": "out.exo"})");
 
-  // Kills spread over the time a whole run takes, so that some land while the file is written.
   const auto started = std::chrono::steady_clock::now();
   RunShell(R"(exec "$@" >/dev/null 2>&1)", {PathToUtf8(dir / "job.json")});
-  const auto whole = std::chrono::steady_clock::now() - started;
+  const long long whole = std::chrono::duration_cast<std::chrono::microseconds>(
+                              std::chrono::steady_clock::now() - started)
+                              .count();
   std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<long long> moment(
-      0, std::chrono::duration_cast<std::chrono::microseconds>(whole).count());
+  constexpr int kRounds = 8;
 
   // Where each kill landed: before the write began, while the temporary file was written,
   // or after the new file was in place.
   int before = 0;
   int whileWriting = 0;
   int after = 0;
-  for (int round = 0; round < 8; ++round) {
+  for (int round = 0; round < kRounds; ++round) {
+    std::uniform_int_distribution<long long> moment(whole * round / kRounds,
+                                                    whole * (round + 1) / kRounds);
     WriteFile(dir / "out.exo", kOldExo);
     const std::string job = PathToUtf8(dir / "job.json");
     const pid_t child = fork();

@@ -99,9 +99,12 @@ TEST(ObjectFile, SectionNumbering) {
     WindowInputs inputs;
     std::vector<std::string> sections;
   } cases[] = {
-      {"plain media", MyDict{}, {},
+      {"plain media",
+       MyDict{},
+       {},
        {"0", "0.0 動画ファイル", "0.1 標準描画", "1", "1.0 動画ファイル", "1.1 標準描画"}},
-      {"flip, two effects and a script", [] {
+      {"flip, two effects and a script",
+       [] {
          MyDict d = TwoEffects();
          d.IsFlipHEvenObj = "1";
          return d;
@@ -110,7 +113,8 @@ TEST(ObjectFile, SectionNumbering) {
        {"0", "0.0 動画ファイル", "0.1 座標", "0.2 透明度", "0.3 反転", "0.4 スクリプト制御",
         "0.5 標準描画", "1", "1.0 動画ファイル", "1.1 座標", "1.2 透明度", "1.3 スクリプト制御",
         "1.4 標準描画"}},
-      {"extended drawing after a script", [] {
+      {"extended drawing after a script",
+       [] {
          MyDict d;
          d.IsExSet = "1";
          return d;
@@ -118,7 +122,8 @@ TEST(ObjectFile, SectionNumbering) {
        WindowInputs{false, false, false, "", "x"},
        {"0", "0.0 動画ファイル", "0.1 スクリプト制御", "0.2 拡張描画", "1", "1.0 動画ファイル",
         "1.1 スクリプト制御", "1.2 拡張描画"}},
-      {"filter only with flip and script", [] {
+      {"filter only with flip and script",
+       [] {
          MyDict d;
          d.IsAddFilterAsMediaObj = "1";
          d.IsFlipHEvenObj = "1";
@@ -130,7 +135,8 @@ TEST(ObjectFile, SectionNumbering) {
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     std::vector<std::string> expected;
-    for (const auto& section : row.sections) expected.push_back(Encoded(section));
+    for (const auto& section : row.sections)
+      expected.push_back(Encoded(section));
     EXPECT_EQ(Sections(Build(row.dict, row.inputs, {{0, 1}, {1, 1}})), expected);
   }
 }
@@ -148,9 +154,9 @@ TEST(ObjectFile, FilterOnlyIgnoresSourceAndDrawingSettings) {
   image.PlaceAsImage = true;
   const std::string bytes = Build(plain, {}, {{0, 1}});
   EXPECT_EQ(Build(changed, image, {{0, 1}}), bytes);
-  EXPECT_EQ(bytes, Encoded(std::string(kHeader) +
-                           "\n[0]\nstart=1\nend=60\nlayer=1\ngroup=1\noverlay=1"
-                           "\n[0.0]\n_name=座標\nX=0.0\nY=0.0\nZ=0.0"));
+  EXPECT_EQ(bytes,
+            Encoded(std::string(kHeader) + "\n[0]\nstart=1\nend=60\nlayer=1\ngroup=1\noverlay=1"
+                                           "\n[0.0]\n_name=座標\nX=0.0\nY=0.0\nZ=0.0"));
 }
 
 TEST(ObjectFile, EffectSectionsRepeatInEveryObject) {
@@ -161,13 +167,15 @@ TEST(ObjectFile, EffectSectionsRepeatInEveryObject) {
 
 TEST(ObjectFile, ValuesAreWrittenVerbatimInShiftJis) {
   MyDict dict;
-  dict.X = "〜1";        // wave dash: 0x81 0x60
-  dict.Y = "\\";          // backslash stays one byte
-  dict.Z = "~ ¥ ‾";       // tilde, yen and overline are single bytes
-  dict.Size = "ｱ";        // half-width katakana
+  dict.X = "〜1";    // wave dash: 0x81 0x60
+  dict.Y = "\\";     // backslash stays one byte
+  dict.Z = "~ ¥ ‾";  // tilde, yen and overline are single bytes
+  dict.Size = "ｱ";   // half-width katakana
   dict.fps = "30";
   const std::string bytes = Build(dict, {}, {{1, 1}});
-  EXPECT_NE(bytes.find("X=\x81\x60" "1\r\n"), std::string::npos);
+  EXPECT_NE(bytes.find("X=\x81\x60"
+                       "1\r\n"),
+            std::string::npos);
   EXPECT_NE(bytes.find("Y=\\\r\n"), std::string::npos);
   EXPECT_NE(bytes.find("Z=~ \\ ~\r\n"), std::string::npos);
   EXPECT_NE(bytes.find("\xb1"), std::string::npos);
@@ -217,6 +225,66 @@ TEST(ObjectFile, FrameRateIsReadAtTheFirstItem) {
   MyDict dict;
   dict.fps = " ３０ ";
   EXPECT_NE(Build(dict, {}, {{1, 1}}).find("start=31\r\n"), std::string::npos);
+}
+
+// The object file is handed on in pieces as the objects are made: together they are the
+// file; once the receiver takes no more it is handed nothing, while every object is still
+// made for its console lines and its failures.
+TEST(ObjectFile, IsHandedOnInPiecesUntilRefused) {
+  MyDict dict;
+  dict.SrcPath = "C:\\素材\\clip.mp4";
+  WindowInputs inputs;
+  inputs.ScriptText = "s";
+  std::vector<MediaItem> items;
+  for (int i = 0; i < 2000; ++i)
+    items.push_back({i * 0.5, 0.5});
+  test::Recorder whole;
+  const std::string bytes = Build(dict, inputs, items, &whole);
+  ASSERT_GT(bytes.size(), std::size_t{3} << 20);
+
+  std::size_t pieces = 0;
+  test::Recorder counting;
+  WriteObjectFile(dict, inputs, items, counting.console(), [&](std::string_view) {
+    ++pieces;
+    return true;
+  });
+  ASSERT_GT(pieces, std::size_t{2});
+  for (const std::size_t refuseAfter : {std::size_t{0}, std::size_t{1}, pieces + 1}) {
+    SCOPED_TRACE(refuseAfter);
+    test::Recorder recorder;
+    std::string joined;
+    std::size_t calls = 0;
+    WriteObjectFile(dict, inputs, items, recorder.console(), [&](std::string_view piece) {
+      EXPECT_LE(piece.size(), std::size_t{1} << 20);
+      joined += piece;
+      return ++calls <= refuseAfter;
+    });
+    EXPECT_EQ(calls, std::min(refuseAfter + 1, pieces));
+    EXPECT_EQ(joined, bytes.substr(0, joined.size()));
+    EXPECT_EQ(joined.size() == bytes.size(), refuseAfter >= pieces);
+    EXPECT_EQ(recorder.events, whole.events);
+  }
+}
+
+// A failure found at a late object comes after pieces were handed on; the pieces are then
+// the start of the file, and the failure is still thrown.
+TEST(ObjectFile, ALateFailureFollowsThePiecesBeforeIt) {
+  std::vector<MediaItem> items;
+  for (int i = 0; i < 20000; ++i)
+    items.push_back({i * 0.5, 0.5});
+  items.push_back({2e17, 1});
+  std::size_t handed = 0;
+  test::Recorder recorder;
+  try {
+    WriteObjectFile(MyDict{}, {}, items, recorder.console(), [&](std::string_view piece) {
+      handed += piece.size();
+      return true;
+    });
+    ADD_FAILURE() << "no failure";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("20001番目"), std::string::npos) << e.what();
+  }
+  EXPECT_GT(handed, std::size_t{1} << 20);
 }
 
 }  // namespace

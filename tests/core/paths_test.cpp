@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <stdexcept>
 #include <string>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "conversion/paths.h"
 #include "support/test_support.h"
@@ -13,7 +18,8 @@ namespace fs = std::filesystem;
 
 std::size_t EntriesIn(const fs::path& dir) {
   std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++count;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir))
+    ++count;
   return count;
 }
 
@@ -64,6 +70,70 @@ TEST(Paths, ReplaceKeepsThePermissionsOfTheOldFile) {
   fs::permissions(target, mode);
   ReplaceFileAtomically(target, "new");
   EXPECT_EQ(fs::status(target).permissions(), mode);
+}
+#endif
+
+// A replacement written piece by piece replaces the target only at Commit; abandoned, or
+// failed at any point, it leaves the old file and nothing beside it. A failure is kept until
+// Commit, which throws it.
+TEST(Paths, ReplacementInPiecesIsWholeOrNothing) {
+  test::TempDir dir;
+  const fs::path target = dir.Write("out.exo", "old");
+  {
+    FileReplacement replacement(target);
+    EXPECT_TRUE(replacement.Write("new "));
+    EXPECT_TRUE(replacement.Write("text"));
+    EXPECT_EQ(test::ReadAll(target), "old");
+  }
+  EXPECT_EQ(test::ReadAll(target), "old");
+  EXPECT_EQ(EntriesIn(dir.path), 1u);
+  {
+    FileReplacement replacement(target);
+    replacement.Write("new ");
+    replacement.Write("text");
+    replacement.Commit();
+  }
+  EXPECT_EQ(test::ReadAll(target), "new text");
+  EXPECT_EQ(EntriesIn(dir.path), 1u);
+
+  FileReplacement missing(dir.path / "missing" / "out.exo");
+  EXPECT_FALSE(missing.Write("x"));
+  try {
+    missing.Commit();
+    ADD_FAILURE() << "no failure";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("がありません"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(EntriesIn(dir.path), 1u);
+}
+
+#ifndef _WIN32
+// A write that fails after earlier pieces went through, as on a disk that fills up: the
+// partial temporary file goes at once, and Commit reports the system's reason.
+TEST(Paths, ReplacementThatFailsInTheMiddleLeavesNoTrace) {
+  test::TempDir dir;
+  const fs::path target = dir.Write("out.exo", "old");
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = before;
+  limited.rlim_cur = 1 << 20;
+  setrlimit(RLIMIT_FSIZE, &limited);
+  FileReplacement replacement(target);
+  const bool first = replacement.Write(std::string(1 << 20, 'a'));
+  const bool second = replacement.Write("more");
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_TRUE(first);
+  EXPECT_FALSE(second);
+  EXPECT_EQ(EntriesIn(dir.path), 1u);
+  try {
+    replacement.Commit();
+    ADD_FAILURE() << "no failure";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("File too large"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(test::ReadAll(target), "old");
 }
 #endif
 

@@ -11,8 +11,8 @@ namespace sequora {
 namespace {
 
 std::string Item(std::string_view position, std::string_view length) {
-  return "    <ITEM\n      POSITION " + std::string(position) + "\n      SNAPOFFS 0\n      LENGTH " +
-         std::string(length) + "\n    >\n";
+  return "    <ITEM\n      POSITION " + std::string(position) +
+         "\n      SNAPOFFS 0\n      LENGTH " + std::string(length) + "\n    >\n";
 }
 
 struct ReadCase {
@@ -28,35 +28,70 @@ TEST(ProjectReader, ReadsItemsOfSelectedTracks) {
                                 Item("0", "1") + Item("2", "1") + "  >\n  <TRACK\n" +
                                 Item("1", "0.5") + "  >\n>\n";
   const ReadCase cases[] = {
-      {"every track, in file order", twoTracks, std::nullopt,
-       {{9, 1}, {0, 1}, {2, 1}, {1, 0.5}}, 0},
-      {"track 2 only", twoTracks, std::vector<std::uint64_t>{2}, {{1, 0.5}}, 0},
-      {"track 0 is before the first track", twoTracks, std::vector<std::uint64_t>{0}, {{9, 1}},
+      {"every track, in file order",
+       twoTracks,
+       std::nullopt,
+       {{9, 1}, {0, 1}, {2, 1}, {1, 0.5}},
        0},
-      {"tracks in any order keep file order", twoTracks, std::vector<std::uint64_t>{2, 1},
-       {{0, 1}, {2, 1}, {1, 0.5}}, 0},
+      {"track 2 only", twoTracks, std::vector<std::uint64_t>{2}, {{1, 0.5}}, 0},
+      {"track 0 is before the first track", twoTracks, std::vector<std::uint64_t>{0}, {{9, 1}}, 0},
+      {"tracks in any order keep file order",
+       twoTracks,
+       std::vector<std::uint64_t>{2, 1},
+       {{0, 1}, {2, 1}, {1, 0.5}},
+       0},
       {"empty list takes nothing", twoTracks, std::vector<std::uint64_t>{}, {}, 0},
-      {"CR LF line ends", "<TRACK\r\n<ITEM\r\nPOSITION 12.5\r\nX\r\nLENGTH 2\r\n", std::nullopt,
-       {{12.5, 2}}, 0},
-      {"lone CR line ends", "<TRACK\r<ITEM\rPOSITION 12.5\rX\rLENGTH 2\r", std::nullopt,
-       {{12.5, 2}}, 0},
-      {"full-width digits in Windows-31J", "<ITEM\nPOSITION \x82\x50\x82\x51\nX\nLENGTH 1.25e1\n",
-       std::nullopt, {{12, 12.5}}, 0},
-      {"blanks around the number", "<ITEM\nPOSITION   3.5  \nX\nLENGTH 1\n", std::nullopt,
-       {{3.5, 1}}, 0},
-      {"the last line loses its last character", "<ITEM\nPOSITION 3.5\nX\nLENGTH 125", std::nullopt,
-       {{3.5, 12}}, 0},
-      {"a second occurrence ends the piece", "<ITEM\nPOSITION 1.5 POSITION 7\nX\nLENGTH 1\n",
-       std::nullopt, {{1.5, 1}}, 0},
-      {"no POSITION after the item", "<ITEM\nSOMETHING\n" + Item("4", "1"), std::nullopt,
-       {{4, 1}}, 1},
-      {"no LENGTH on the third line", "<ITEM\nPOSITION 1\nLENGTH 1\nX\n" + Item("4", "1"),
-       std::nullopt, {{4, 1}}, 1},
+      {"CR LF line ends",
+       "<TRACK\r\n<ITEM\r\nPOSITION 12.5\r\nX\r\nLENGTH 2\r\n",
+       std::nullopt,
+       {{12.5, 2}},
+       0},
+      {"lone CR line ends",
+       "<TRACK\r<ITEM\rPOSITION 12.5\rX\rLENGTH 2\r",
+       std::nullopt,
+       {{12.5, 2}},
+       0},
+      {"full-width digits in Windows-31J",
+       "<ITEM\nPOSITION \x82\x50\x82\x51\nX\nLENGTH 1.25e1\n",
+       std::nullopt,
+       {{12, 12.5}},
+       0},
+      {"blanks around the number",
+       "<ITEM\nPOSITION   3.5  \nX\nLENGTH 1\n",
+       std::nullopt,
+       {{3.5, 1}},
+       0},
+      {"the last line loses its last character",
+       "<ITEM\nPOSITION 3.5\nX\nLENGTH 125",
+       std::nullopt,
+       {{3.5, 12}},
+       0},
+      {"a second occurrence ends the piece",
+       "<ITEM\nPOSITION 1.5 POSITION 7\nX\nLENGTH 1\n",
+       std::nullopt,
+       {{1.5, 1}},
+       0},
+      {"no POSITION after the item",
+       "<ITEM\nSOMETHING\n" + Item("4", "1"),
+       std::nullopt,
+       {{4, 1}},
+       1},
+      {"no LENGTH on the third line",
+       "<ITEM\nPOSITION 1\nLENGTH 1\nX\n" + Item("4", "1"),
+       std::nullopt,
+       {{4, 1}},
+       1},
       {"item on the last but one line", "<ITEM\nX", std::nullopt, {}, 1},
-      {"a marker inside a longer line", "x<TRACKy\nz<ITEMz\nPOSITIONS POSITION 2\n\nLENGTH 3\n",
-       std::vector<std::uint64_t>{1}, {{2, 3}}, 0},
-      {"a lead byte takes the P of POSITION", "<ITEM\n\x83POSITION 1\nX\nLENGTH 1\n",
-       std::nullopt, {}, 1},
+      {"a marker inside a longer line",
+       "x<TRACKy\nz<ITEMz\nPOSITIONS POSITION 2\n\nLENGTH 3\n",
+       std::vector<std::uint64_t>{1},
+       {{2, 3}},
+       0},
+      {"a lead byte takes the P of POSITION",
+       "<ITEM\n\x83POSITION 1\nX\nLENGTH 1\n",
+       std::nullopt,
+       {},
+       1},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -100,6 +135,52 @@ TEST(ProjectReader, StopsOnItemsItCannotRead) {
   }
 }
 
+// The file is read in pieces, so every line, marker and field may be cut anywhere: the walk
+// must come to the same items, console lines and failure whatever the size of the pieces.
+TEST(ProjectReader, PiecesOfAnySizeReadAlike) {
+  const std::string item = Item("1.5", "0.5");
+  const struct {
+    std::string name;
+    std::string bytes;
+  } cases[] = {
+      {"items on two tracks", "<TRACK\r\n" + item + "<TRACK\r\n" + Item("2", "1") + Item("3", "1")},
+      {"lone CR line ends", "<TRACK\r<ITEM\rPOSITION 12.5\rX\rLENGTH 2\r<ITEM\rY\r"},
+      {"markers inside longer lines", "x<TRACKy\nz<ITEMz\nPOSITIONS POSITION 2\n<ITEM\nLENGTH 3\n"},
+      {"items that overlap",
+       "<ITEM\n<ITEM POSITION 1\nPOSITION 2 <ITEM\nLENGTH 3 <TRACK\nX\n"
+       "LENGTH 4\nPOSITION 5\nX\nLENGTH 6\n"},
+      {"a broken item, then a bad number",
+       "<ITEM\nX\n" + item + "<ITEM\nPOSITION 1\nX\nLENGTH 1x\n" + item},
+      {"Windows-31J in a field", "<ITEM\nPOSITION \x82\x50\x82\x51\nX\nLENGTH 1\n"},
+      {"a lead byte before a marker", "\x81<TRACK\n\x81<ITEM\nPOSITION 1\nX\nLENGTH 1\n"},
+      {"the file ends inside an item", "<TRACK\n" + item + "<ITEM\nPOSITION 1\nX\n"},
+      {"the last line has no end", "<ITEM\nPOSITION 1\nX\nLENGTH 125"},
+      {"an item on the last line", "<ITEM\nPOSITION 1\nX\nLENGTH 1\n<ITEM"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    std::string wholeOutcome;
+    for (std::size_t pieceSize : {std::size_t{1} << 20, std::size_t{1}, std::size_t{2},
+                                  std::size_t{3}, std::size_t{5}, std::size_t{7}}) {
+      SCOPED_TRACE(pieceSize);
+      test::Recorder recorder;
+      std::string outcome;
+      try {
+        for (const MediaItem& got :
+             ReadMediaItemsFromBytes(row.bytes, std::nullopt, recorder.console(), "t", pieceSize))
+          outcome += std::to_string(got.position) + "/" + std::to_string(got.length) + " ";
+      } catch (const std::runtime_error& e) {
+        outcome += e.what();
+      }
+      for (const std::string& event : recorder.events)
+        outcome += " " + event;
+      if (wholeOutcome.empty())
+        wholeOutcome = outcome;
+      EXPECT_EQ(outcome, wholeOutcome);
+    }
+  }
+}
+
 TEST(ProjectReader, SkippedTracksAreNeverLookedAt) {
   // A broken item on an unselected track neither stops nor warns.
   test::Recorder recorder;
@@ -118,6 +199,42 @@ TEST(ProjectReader, MissingFileAndFolderAreReported) {
                std::runtime_error);
 }
 
+// The number of a failing line is counted on the file once more: it must be the number that
+// the same bytes give in memory, with mixed line ends and past the first piece.
+TEST(ProjectReader, AFailureInAFileNamesItsLine) {
+  test::TempDir dir;
+  std::string filler;
+  for (int i = 0; filler.size() < (std::size_t{3} << 20); ++i)
+    filler += i % 3 == 0 ? "  FILLER\r\n" : i % 3 == 1 ? "  FILLER\r" : "  FILLER\n";
+  const struct {
+    std::string name;
+    std::string bytes;
+    std::string expected;
+  } cases[] = {
+      {"after 3 MB of mixed line ends", "<TRACK\r\n" + filler + Item("1", "bad"), "長さ「bad」"},
+      {"an item cut by the end", filler + "\r<ITEM\r\nPOSITION 1\r\n", "<ITEM の後"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const auto path = dir.Write("project.rpp", row.bytes);
+    test::Recorder recorder;
+    std::string fromFile;
+    std::string fromBytes;
+    try {
+      ReadMediaItems(path.string(), std::nullopt, recorder.console());
+    } catch (const std::runtime_error& e) {
+      fromFile = e.what();
+    }
+    try {
+      ReadMediaItemsFromBytes(row.bytes, std::nullopt, recorder.console(), path.string());
+    } catch (const std::runtime_error& e) {
+      fromBytes = e.what();
+    }
+    EXPECT_NE(fromFile.find(row.expected), std::string::npos) << fromFile;
+    EXPECT_EQ(fromFile, fromBytes);
+  }
+}
+
 TEST(ProjectReader, RealProjects) {
   const struct {
     std::string file;
@@ -134,7 +251,8 @@ TEST(ProjectReader, RealProjects) {
   for (const auto& row : cases) {
     SCOPED_TRACE(row.file);
     const auto path = test::CorpusPath(row.file);
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus not found beside the checkout";
+    if (!std::filesystem::exists(path))
+      GTEST_SKIP() << "corpus not found beside the checkout";
     test::Recorder recorder;
     auto items = ReadMediaItems(path.string(), std::nullopt, recorder.console());
     EXPECT_EQ(items.size(), row.items);
