@@ -1,5 +1,7 @@
 #include "conversion/exo_writer.h"
 
+#include "conversion/overview.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -250,7 +252,8 @@ std::string EXOAddEff(const MyDict& dict, std::int64_t n) {
 
 void WriteObjectFile(const MyDict& dict, const WindowInputs& inputs,
                      const std::vector<MediaItem>& items, const Console& console,
-                     const std::function<bool(std::string_view)>& write) {
+                     const std::function<bool(std::string_view)>& write,
+                     const std::function<void(std::size_t, const Placement&)>& placed) {
   const bool flipEven = dict.IsFlipHEvenObj == "1";
   const bool hasScript = !inputs.ScriptText.empty();
   const PlacementOptions options{inputs.AlternateLayers, inputs.NoGap};
@@ -288,6 +291,8 @@ void WriteObjectFile(const MyDict& dict, const WindowInputs& inputs,
       fps = *rate;
     }
     const Placement placement = PlaceItem(state, items, i, fps, options);
+    if (placed)
+      placed(i, placement);
     if (!inputs.EffectFilePath.empty()) {
       if (!effectFile)
         effectFile = ReadEffectFile(inputs.EffectFilePath);
@@ -349,14 +354,23 @@ std::string BuildObjectFile(const MyDict& dict, const WindowInputs& inputs,
   return bytes;
 }
 
-void main(const MyDict& dict, const WindowInputs& inputs, const Console& console) {
-  const std::vector<MediaItem> items = ReadMediaItems(dict.RPPPath, dict.Track, console);
+void main(const MyDict& dict, const WindowInputs& inputs, const Console& console,
+          Overview* written) {
+  const ProjectItems project = ReadProjectItems(dict, inputs, console, written != nullptr);
+  CheckInputsKept(dict, inputs);
   // Opened before the objects are written and filled as they are; a failure to write is
   // reported only after the objects' own failures, which are found as they are written.
   FileReplacement output(PathFromUtf8(dict.EXOPath));
-  WriteObjectFile(dict, inputs, items, console,
-                  [&](std::string_view piece) { return output.Write(piece); });
+  OverviewTally tally;
+  std::function<void(std::size_t, const Placement&)> placed;
+  if (written != nullptr)
+    placed = [&](std::size_t i, const Placement& p) { tally.Add(project.items[i], p); };
+  WriteObjectFile(
+      dict, inputs, project.items, console,
+      [&](std::string_view piece) { return output.Write(piece); }, placed);
   output.Commit();
+  if (written != nullptr)
+    *written = Summarize(project, dict.Track, dict.fps, tally);
   console.showInfo(std::string(texts::kDoneTitle), std::string(texts::kDone));
 }
 

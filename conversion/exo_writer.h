@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "conversion/console.h"
+#include "conversion/placement.h"
 #include "conversion/project_reader.h"
 #include "conversion/settings.h"
 
 namespace sequora {
+
+struct Overview;
 
 // The eight header lines, without a final line break.
 std::string ExoHeader();
@@ -24,9 +27,11 @@ std::string EXOAddEff(const MyDict& dict, std::int64_t n);
 // after the whole loop when a character cannot be encoded; the pieces handed on before are
 // then to be thrown away. When write returns false it is handed nothing more, while the
 // objects are still run through for their console output, boxes and failures.
+// placed, when given, sees every object's placement as it is made.
 void WriteObjectFile(const MyDict& dict, const WindowInputs& inputs,
                      const std::vector<MediaItem>& items, const Console& console,
-                     const std::function<bool(std::string_view)>& write);
+                     const std::function<bool(std::string_view)>& write,
+                     const std::function<void(std::size_t, const Placement&)>& placed = {});
 
 // The same bytes as one string.
 std::string BuildObjectFile(const MyDict& dict, const WindowInputs& inputs,
@@ -35,7 +40,10 @@ std::string BuildObjectFile(const MyDict& dict, const WindowInputs& inputs,
 // The conversion: reads the project, writes the object file into a temporary file beside
 // EXOPath, which then replaces it, and shows the completion message. Throws
 // std::runtime_error with a message in Japanese that names what failed; then EXOPath is as it
-// was and no temporary file is left.
-void main(const MyDict& dict, const WindowInputs& inputs, const Console& console);
+// was and no temporary file is left. An object file that would take the place of the project
+// or of the effect file is refused. written, when given, receives the overview of what was
+// written.
+void main(const MyDict& dict, const WindowInputs& inputs, const Console& console,
+          Overview* written = nullptr);
 
 }  // namespace sequora

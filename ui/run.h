@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "conversion/console.h"
+#include "conversion/overview.h"
 #include "conversion/project_reader.h"
 #include "conversion/settings.h"
 #include "effects/compose.h"
@@ -20,5 +21,11 @@ TrackFilter ParseTrackList(std::string_view text);
 // telling the user. Throws std::runtime_error when the conversion fails.
 bool RunConversion(MyDict& dict, std::string_view trackText, const EffectRows& rows,
                    const WindowInputs& inputs, const Console& console);
+
+// RunConversion short of writing (and silent): the same checks, the overview of what it would
+// write, and the output file's target as far as it can be judged without writing. Throws
+// std::runtime_error with the message of the first failure, a box's text included.
+Overview CheckConversion(MyDict& dict, std::string_view trackText, const EffectRows& rows,
+                         const WindowInputs& inputs);
 
 }  // namespace sequora

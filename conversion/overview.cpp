@@ -1,0 +1,170 @@
+#include "conversion/overview.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
+
+#include "conversion/exo_writer.h"
+#include "conversion/messages.h"
+#include "conversion/number.h"
+#include "conversion/paths.h"
+
+namespace sequora {
+
+namespace {
+
+std::vector<std::uint64_t> MissingTracks(const TrackFilter& track, std::uint64_t tracks) {
+  std::vector<std::uint64_t> missing;
+  if (!track)
+    return missing;
+  for (const std::uint64_t number : *track) {
+    const bool matches = number >= 1 && number <= tracks;
+    if (!matches && std::find(missing.begin(), missing.end(), number) == missing.end())
+      missing.push_back(number);
+  }
+  return missing;
+}
+
+// A path named in the settings is the same file as the object file's target.
+bool SameFile(const std::string& path, const std::filesystem::path& target) {
+  if (path.empty())
+    return false;
+  std::error_code ec;
+  return std::filesystem::equivalent(PathFromUtf8(path), target, ec) && !ec;
+}
+
+}  // namespace
+
+ProjectItems ReadProjectItems(const MyDict& dict, const WindowInputs& inputs,
+                              const Console& console, bool withFacts) {
+  ProjectItems project;
+  const bool facts = withFacts || inputs.SkipMuted;
+  project.items =
+      ReadMediaItems(dict.RPPPath, dict.Track, console, facts ? &project.facts : nullptr);
+  project.muted = static_cast<std::size_t>(std::count_if(
+      project.items.begin(), project.items.end(), [](const MediaItem& i) { return i.muted; }));
+  // Before placement, so that numbers and layers come out as if the muted items were not in
+  // the project at all.
+  if (inputs.SkipMuted && project.muted > 0)
+    std::erase_if(project.items, [](const MediaItem& i) { return i.muted; });
+  return project;
+}
+
+void OverviewTally::Add(const MediaItem& item, const Placement& placement) {
+  if (placement.end < placement.start && !firstShorterSeconds)
+    firstShorterSeconds = item.position;
+  placements.push_back(placement);
+}
+
+std::vector<TimelineBar> TimelineBars(const std::vector<Placement>& placements) {
+  std::vector<TimelineBar> bars;
+  if (placements.size() <= kTimelineBarLimit) {
+    bars.reserve(placements.size());
+    for (const Placement& p : placements)
+      bars.push_back({p.start, p.end, p.layer, p.end < p.start});
+    return bars;
+  }
+  std::int64_t first = placements.front().start;
+  std::int64_t last = placements.front().end;
+  for (const Placement& p : placements) {
+    first = std::min({first, p.start, p.end});
+    last = std::max({last, p.start, p.end});
+  }
+  // In long double, as the span of two 64-bit frames may not fit 64 bits.
+  const long double span = static_cast<long double>(last) - static_cast<long double>(first) + 1;
+  const auto column = [&](std::int64_t frame) {
+    return static_cast<std::int64_t>((static_cast<long double>(frame) - first) / span *
+                                     kTimelineColumns);
+  };
+  // The last bar of each layer and kind, which a following object within a column joins.
+  struct Open {
+    std::size_t bar;
+    std::int64_t lastColumn;
+  };
+  std::unordered_map<std::int64_t, Open> open[2];
+  for (const Placement& p : placements) {
+    const bool shorter = p.end < p.start;
+    const std::int64_t from = column(std::min(p.start, p.end));
+    const std::int64_t to = column(std::max(p.start, p.end));
+    auto [it, fresh] = open[shorter ? 1 : 0].try_emplace(p.layer, Open{bars.size(), to});
+    if (!fresh && from <= it->second.lastColumn + 1) {
+      TimelineBar& bar = bars[it->second.bar];
+      if (shorter) {
+        bar.start = std::max(bar.start, p.start);
+        bar.end = std::min(bar.end, p.end);
+      } else {
+        bar.start = std::min(bar.start, p.start);
+        bar.end = std::max(bar.end, p.end);
+      }
+      it->second.lastColumn = std::max(it->second.lastColumn, to);
+      continue;
+    }
+    it->second = Open{bars.size(), to};
+    bars.push_back({p.start, p.end, p.layer, shorter});
+  }
+  return bars;
+}
+
+Overview Summarize(const ProjectItems& project, const TrackFilter& track,
+                   const std::string& fpsText, const OverviewTally& tally) {
+  Overview o;
+  o.objects = tally.placements.size();
+  o.muted = project.muted;
+  o.projectFps = project.facts.fps;
+  o.missingTracks = MissingTracks(track, project.facts.tracks);
+  for (const Placement& p : tally.placements) {
+    o.layers = std::max(o.layers, p.layer);
+    o.firstFrame = o.firstFrame ? std::min(*o.firstFrame, p.start) : p.start;
+    o.lastFrame = o.lastFrame ? std::max(*o.lastFrame, p.end) : p.end;
+    if (p.end < p.start)
+      ++o.shorterThanAFrame;
+  }
+  o.firstShorterSeconds = tally.firstShorterSeconds;
+  const std::optional<double> fps = ReadNumber(fpsText);
+  if (o.firstFrame && fps && *fps > 0) {
+    o.spanSeconds =
+        (static_cast<double>(*o.lastFrame) - static_cast<double>(*o.firstFrame) + 1) / *fps;
+  }
+
+  if (o.objects == 0)
+    o.warnings.emplace_back(texts::kNoObjects);
+  if (o.layers > kTimelineLayers)
+    o.warnings.push_back(texts::TooManyLayers(o.layers, kTimelineLayers));
+  if (o.shorterThanAFrame > 0)
+    o.warnings.push_back(texts::ShorterThanAFrame(o.shorterThanAFrame, *o.firstShorterSeconds));
+  if (!o.missingTracks.empty())
+    o.warnings.push_back(texts::MissingTracks(o.missingTracks));
+  o.bars = TimelineBars(tally.placements);
+  return o;
+}
+
+Overview MakeOverview(const MyDict& dict, const WindowInputs& inputs, const Console& console) {
+  const ProjectItems project = ReadProjectItems(dict, inputs, console, true);
+  OverviewTally tally;
+  tally.placements.reserve(project.items.size());
+  // The objects are made as for writing, for their failures, and handed nowhere.
+  WriteObjectFile(
+      dict, inputs, project.items, console, [](std::string_view) { return false; },
+      [&](std::size_t i, const Placement& placement) { tally.Add(project.items[i], placement); });
+  return Summarize(project, dict.Track, dict.fps, tally);
+}
+
+void CheckInputsKept(const MyDict& dict, const WindowInputs& inputs) {
+  const std::filesystem::path target = PathFromUtf8(dict.EXOPath);
+  if (SameFile(dict.RPPPath, target))
+    throw std::runtime_error(texts::OutputIsInput(dict.EXOPath, "プロジェクトファイル"));
+  if (SameFile(inputs.EffectFilePath, target))
+    throw std::runtime_error(texts::OutputIsInput(dict.EXOPath, "効果を記入したファイル"));
+}
+
+void CheckOutputTarget(const MyDict& dict, const WindowInputs& inputs) {
+  CheckInputsKept(dict, inputs);
+  if (std::optional<std::string> problem = OutputTargetProblem(PathFromUtf8(dict.EXOPath)))
+    throw std::runtime_error(*problem);
+}
+
+}  // namespace sequora
