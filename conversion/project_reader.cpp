@@ -661,8 +661,12 @@ struct ItemWalk {
       return offset + static_cast<std::uint64_t>(byte - at);
     };
     OpenBody(kNoItem);
-    if (facts != nullptr)
+    if (facts != nullptr) {
+      // As the line-by-line walk would follow them: the field lines may hold anything else.
+      FollowLine(std::string_view(first, static_cast<std::size_t>(firstEnd - first)));
       FollowLine(std::string_view(second, static_cast<std::size_t>(secondEnd - second)));
+      FollowLine(std::string_view(third, static_cast<std::size_t>(thirdEnd - third)));
+    }
     if (firstLine.find("POSITION") == std::string_view::npos ||
         thirdLine.find("LENGTH") == std::string_view::npos) {
       ++brokenItems;

@@ -83,6 +83,12 @@ TEST(ProjectFacts, MutedItemsTracksAndTheProjectRate) {
        {true},
        1,
        std::nullopt},
+      {"a field line that is a MUTE line too",
+       Project("", {"    <ITEM\r\n      MUTE 1 POSITION 1\r\n      X\r\n      LENGTH 2\r\n"
+                    "    >\r\n"}),
+       {true},
+       1,
+       std::nullopt},
       {"MUTESOLO and a MUTE in the middle line",
        Project("", {"    <ITEM\r\n      POSITION 1\r\n      MUTE 1\r\n      LENGTH 2\r\n"
                     "      MUTESOLO 0\r\n    >\r\n" +
@@ -318,7 +324,7 @@ TEST(Overview, AgreesWithTheObjectFileOverTheCorpus) {
     const char* tracks;  // nullptr: every track
   };
   const Settings settings[] = {
-      {"60", false, false, false, nullptr}, {"30", true, false, true, nullptr},
+      {"60", false, false, false, nullptr},    {"30", true, false, true, nullptr},
       {"23.976", false, true, false, "1,2,3"}, {"60", true, true, true, "2,99"},
       {"1e300", false, false, false, nullptr},
   };

@@ -495,9 +495,21 @@ def _resolve(base, path):
     return path if os.path.isabs(path) else os.path.join(base, path)
 
 
+def _same_file(a, b):
+    try:
+        return os.path.samefile(a, b)
+    except OSError:
+        return False
+
+
 def build_text(job, base, effects, con):
     tracks = parse_track_list(job["Track"])
     items = read_items(_resolve(base, job["RPPPath"]), tracks, con)
+    # Writing over a file the conversion reads would destroy it.
+    exo = _resolve(base, job["EXOPath"])
+    for key in ("RPPPath", "EffectFile"):
+        if job[key] != "" and _same_file(_resolve(base, job[key]), exo):
+            raise Failure(f"出力先が読み込むファイルと同じです: {exo}", "output is an input")
     media = not job["IsAddFilterAsMediaObj"]
     placement = Placement(items, job["fps"], job["NoGap"], job["AlternateLayers"])
     flag = lambda b: "1" if b else "0"  # noqa: E731
