@@ -77,8 +77,9 @@ std::vector<TimelineBar> TimelineBars(const std::vector<Placement>& placements) 
   // In long double, as the span of two 64-bit frames may not fit 64 bits.
   const long double span = static_cast<long double>(last) - static_cast<long double>(first) + 1;
   const auto column = [&](std::int64_t frame) {
-    return static_cast<std::int64_t>((static_cast<long double>(frame) - first) / span *
-                                     kTimelineColumns);
+    return static_cast<std::int64_t>(
+        (static_cast<long double>(frame) - static_cast<long double>(first)) / span *
+        kTimelineColumns);
   };
   // The last bar of each layer and kind, which a following object within a column joins.
   struct Open {

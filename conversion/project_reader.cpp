@@ -104,8 +104,10 @@ std::optional<double> ReadField(std::string_view line, std::string_view keyword,
 
 // A line without its leading blanks.
 std::string_view Unindented(std::string_view line) {
-  const std::size_t first = line.find_first_not_of(" \t");
-  return first == std::string_view::npos ? std::string_view() : line.substr(first);
+  std::size_t first = 0;
+  while (first < line.size() && (line[first] == ' ' || line[first] == '\t'))
+    ++first;
+  return line.substr(first);
 }
 
 // The blank-separated fields after keyword when the line is that keyword's line.
@@ -165,8 +167,8 @@ struct ItemWalk {
   // Gathered only when wanted: then every line of an item block and of the project's head
   // is looked at, which the walk otherwise passes over.
   ProjectFacts* const facts;
-  // The block of the item opened last on a selected track, followed to its end for the
-  // item's own MUTE line; blocks nested in it (<SOURCE, ...) have MUTE lines of their own.
+  // The block of the item opened last on a selected track, followed up to the item's own
+  // MUTE line; blocks nested in it (<SOURCE, ...) have MUTE lines of their own.
   struct ItemBody {
     bool open = false;
     int depth = 0;
@@ -211,13 +213,72 @@ struct ItemWalk {
       if (--body.depth == 0)
         body.open = false;
     } else if (body.depth == 1 && first == 'M') {
-      const auto fields = KeywordFields(text, "MUTE");
-      if (fields && !fields->empty() && ReadNumber(fields->front()) == 1.0) {
-        body.muted = true;
-        if (body.index != kNoItem)
-          items[body.index].muted = true;
+      // The item's first MUTE line decides; the rest of the block is passed over as the walk
+      // passes over any line, which saves following the item's sources.
+      if (const std::optional<bool> on = MuteLine(text)) {
+        body.open = false;
+        if (*on) {
+          body.muted = true;
+          if (body.index != kNoItem)
+            items[body.index].muted = true;
+        }
       }
     }
+  }
+
+  // For a MUTE line, whether its first field is 1; nothing for any other line. Every item has
+  // one, so the usual fields are told without reading a number.
+  static std::optional<bool> MuteLine(std::string_view text) {
+    constexpr std::string_view kMute = "MUTE";
+    if (!text.starts_with(kMute))
+      return std::nullopt;
+    text.remove_prefix(kMute.size());
+    if (!text.empty() && text.front() != ' ' && text.front() != '\t')
+      return std::nullopt;
+    const std::size_t from = text.find_first_not_of(" \t");
+    if (from == std::string_view::npos)
+      return false;
+    text.remove_prefix(from);
+    const std::string_view field = text.substr(0, text.find_first_of(" \t\r\n"));
+    if (field.size() == 1)
+      return field.front() == '1';
+    return ReadNumber(field) == 1.0;
+  }
+
+  // The lines of an open item block, followed here while nothing else needs them: each whole
+  // line in this piece that holds no marker. Returns where the walk goes on: at the start of a
+  // line it must walk itself, after the block, or at end.
+  const char* FollowBody(const char* p, const char* end) {
+    // The next "<" of the piece, looked for once for all the lines before it.
+    const char* nextOpen = p;
+    while (body.open && p < end) {
+      const char* const lineEnd = FindLineEnd(p, end);
+      if (lineEnd == end)
+        return p;
+      for (; nextOpen < lineEnd; ++nextOpen) {
+        const void* hit = std::memchr(nextOpen, '<', static_cast<std::size_t>(end - nextOpen));
+        nextOpen = hit == nullptr ? end : static_cast<const char*>(hit);
+        if (nextOpen >= lineEnd)
+          break;
+        const auto left = static_cast<std::size_t>(lineEnd - nextOpen);
+        if ((left >= kItemMarker.size() &&
+             std::memcmp(nextOpen, kItemMarker.data(), kItemMarker.size()) == 0) ||
+            (left >= kTrackMarker.size() &&
+             std::memcmp(nextOpen, kTrackMarker.data(), kTrackMarker.size()) == 0))
+          return p;
+      }
+      FollowLine(std::string_view(p, static_cast<std::size_t>(lineEnd - p)));
+      p = lineEnd + 1;
+      if (*lineEnd == '\r') {
+        if (p == end)
+          afterCr = true;
+        else if (*p == '\n')
+          ++p;
+      }
+      if (afterCr)
+        return p;
+    }
+    return p;
   }
 
   // An item block opened on a selected track; index is the item's when it is taken already.
@@ -408,7 +469,7 @@ struct ItemWalk {
           return;
         case PendingItem::State::Taken:
           items.push_back(item.item);
-          if (body.open && body.ordinal == item.ordinal) {
+          if (body.ordinal == item.ordinal) {
             body.index = items.size() - 1;
             items.back().muted = body.muted;
           }
@@ -440,6 +501,11 @@ struct ItemWalk {
         }
       }
       if (!inLine) {
+        if (pendingCount == 0 && body.open && headDone) {
+          p = FollowBody(p, end);
+          if (p == end)
+            break;
+        }
         if (pendingCount == 0 && !LinesWanted()) {
           // Nothing waits for this line: skip to the next marker. Its line is found only then,
           // since a line whose "<" start no marker plays no part.

@@ -83,6 +83,13 @@ TEST(ProjectFacts, MutedItemsTracksAndTheProjectRate) {
        {true},
        1,
        std::nullopt},
+      {"the first MUTE line at the item's level decides",
+       Project("", {"    <ITEM\r\n      POSITION 1\r\n      X\r\n      LENGTH 2\r\n"
+                    "      MUTE 0\r\n      MUTE 1\r\n    >\r\n" +
+                    Item("4", "1", "1")}),
+       {false, true},
+       1,
+       std::nullopt},
       {"a field line that is a MUTE line too",
        Project("", {"    <ITEM\r\n      MUTE 1 POSITION 1\r\n      X\r\n      LENGTH 2\r\n"
                     "    >\r\n"}),
