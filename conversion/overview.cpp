@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
-#include <unordered_map>
 
 #include "conversion/exo_writer.h"
 #include "conversion/messages.h"
@@ -70,9 +69,11 @@ std::vector<TimelineBar> TimelineBars(const std::vector<Placement>& placements) 
   }
   std::int64_t first = placements.front().start;
   std::int64_t last = placements.front().end;
+  std::int64_t layers = 0;
   for (const Placement& p : placements) {
     first = std::min({first, p.start, p.end});
     last = std::max({last, p.start, p.end});
+    layers = std::max(layers, p.layer);
   }
   // In long double, as the span of two 64-bit frames may not fit 64 bits.
   const long double span = static_cast<long double>(last) - static_cast<long double>(first) + 1;
@@ -82,18 +83,29 @@ std::vector<TimelineBar> TimelineBars(const std::vector<Placement>& placements) 
         kTimelineColumns);
   };
   // The last bar of each layer and kind, which a following object within a column joins.
+  // Placement starts at layer 1 and goes up by at most two an object, so the layers index a
+  // list about as long as the objects; a layer beyond that is drawn as it is.
   struct Open {
-    std::size_t bar;
-    std::int64_t lastColumn;
+    std::size_t bar = 0;
+    std::int64_t lastColumn = 0;
+    bool used = false;
   };
-  std::unordered_map<std::int64_t, Open> open[2];
+  const auto slots = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(layers, 0, static_cast<std::int64_t>(2 * placements.size() + 2)));
+  std::vector<Open> open[2];
+  for (std::vector<Open>& kind : open)
+    kind.resize(slots + 1);
   for (const Placement& p : placements) {
     const bool shorter = p.end < p.start;
+    if (p.layer < 0 || p.layer > static_cast<std::int64_t>(slots)) {
+      bars.push_back({p.start, p.end, p.layer, shorter});
+      continue;
+    }
     const std::int64_t from = column(std::min(p.start, p.end));
     const std::int64_t to = column(std::max(p.start, p.end));
-    auto [it, fresh] = open[shorter ? 1 : 0].try_emplace(p.layer, Open{bars.size(), to});
-    if (!fresh && from <= it->second.lastColumn + 1) {
-      TimelineBar& bar = bars[it->second.bar];
+    Open& joined = open[shorter ? 1 : 0][static_cast<std::size_t>(p.layer)];
+    if (joined.used && from <= joined.lastColumn + 1) {
+      TimelineBar& bar = bars[joined.bar];
       if (shorter) {
         bar.start = std::max(bar.start, p.start);
         bar.end = std::min(bar.end, p.end);
@@ -101,10 +113,10 @@ std::vector<TimelineBar> TimelineBars(const std::vector<Placement>& placements) 
         bar.start = std::min(bar.start, p.start);
         bar.end = std::max(bar.end, p.end);
       }
-      it->second.lastColumn = std::max(it->second.lastColumn, to);
+      joined.lastColumn = std::max(joined.lastColumn, to);
       continue;
     }
-    it->second = Open{bars.size(), to};
+    joined = Open{bars.size(), to, true};
     bars.push_back({p.start, p.end, p.layer, shorter});
   }
   return bars;
