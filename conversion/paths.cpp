@@ -311,29 +311,63 @@ void ReadFileInPieces(const std::filesystem::path& path, std::string_view what,
     throw std::runtime_error(name + "を読めません: " + SystemReason(errno));
 }
 
-FileReplacement::FileReplacement(const std::filesystem::path& path) : requested(path) {
-  const auto refuse = [&](std::string message) { failure = std::move(message); };
+namespace {
+
+// Where a replacement of requested lands, and what stops it before anything is created.
+struct ReplacementTarget {
+  fs::path target;
+  fs::path folder;
+  bool existed = false;
+  fs::perms permissions = fs::perms::unknown;
+  std::optional<std::string> failure;
+};
+
+ReplacementTarget FindReplacementTarget(const fs::path& requested) {
+  ReplacementTarget found;
   try {
-    target = ResolveLinks(requested);
+    found.target = ResolveLinks(requested);
   } catch (const std::runtime_error& e) {
-    refuse(e.what());
-    return;
+    found.failure = e.what();
+    return found;
   }
   std::error_code ec;
-  fs::file_status status = fs::status(target, ec);
-  existed = !ec && fs::exists(status);
-  if (existed && !fs::is_regular_file(status)) {
-    refuse("出力先" + Quoted(requested) + "は通常のファイルではありません");
+  fs::file_status status = fs::status(found.target, ec);
+  found.existed = !ec && fs::exists(status);
+  if (found.existed && !fs::is_regular_file(status)) {
+    found.failure = "出力先" + Quoted(requested) + "は通常のファイルではありません";
+    return found;
+  }
+  found.permissions = status.permissions();
+  found.folder = found.target.parent_path();
+  if (found.folder.empty())
+    found.folder = ".";
+  if (!fs::is_directory(found.folder, ec))
+    found.failure = "出力先のフォルダ" + Quoted(found.folder) + "がありません";
+  return found;
+}
+
+}  // namespace
+
+std::optional<std::string> OutputTargetProblem(const std::filesystem::path& target) {
+  ReplacementTarget found = FindReplacementTarget(target);
+#ifndef _WIN32
+  if (!found.failure && access(found.folder.c_str(), W_OK | X_OK) != 0)
+    found.failure = "出力先" + Quoted(target) + "に書き込めません: " + SystemReason(errno);
+#endif
+  return found.failure;
+}
+
+FileReplacement::FileReplacement(const std::filesystem::path& path) : requested(path) {
+  const auto refuse = [&](std::string message) { failure = std::move(message); };
+  ReplacementTarget found = FindReplacementTarget(requested);
+  target = found.target;
+  existed = found.existed;
+  permissions = found.permissions;
+  if (found.failure) {
+    refuse(std::move(*found.failure));
     return;
   }
-  permissions = status.permissions();
-  fs::path folder = target.parent_path();
-  if (folder.empty())
-    folder = ".";
-  if (!fs::is_directory(folder, ec)) {
-    refuse("出力先のフォルダ" + Quoted(folder) + "がありません");
-    return;
-  }
+  const fs::path& folder = found.folder;
 
   std::random_device random;
   int openError = 0;
