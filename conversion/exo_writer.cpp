@@ -1,5 +1,7 @@
 #include "conversion/exo_writer.h"
 
+#include "conversion/overview.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -251,7 +253,8 @@ std::string EXOAddEff(const MyDict& dict, std::int64_t n) {
 
 void WriteObjectFile(const MyDict& dict, const WindowInputs& inputs,
                      const std::vector<MediaItem>& items, const Console& console,
-                     const std::function<bool(std::string_view)>& write) {
+                     const std::function<bool(std::string_view)>& write,
+                     const std::function<void(std::size_t, const Placement&)>& placed) {
   const bool flipEven = dict.IsFlipHEvenObj == "1";
   const bool hasScript = !inputs.ScriptText.empty();
   const PlacementOptions options{inputs.AlternateLayers, inputs.NoGap};
@@ -289,6 +292,8 @@ void WriteObjectFile(const MyDict& dict, const WindowInputs& inputs,
       fps = *rate;
     }
     const Placement placement = PlaceItem(state, items, i, fps, options);
+    if (placed)
+      placed(i, placement);
     if (!inputs.EffectFilePath.empty()) {
       if (!effectFile)
         effectFile = ReadEffectFile(inputs.EffectFilePath);
@@ -350,10 +355,6 @@ std::string BuildObjectFile(const MyDict& dict, const WindowInputs& inputs,
   return bytes;
 }
 
-namespace {
-
-// Writing over the project or the effect file would lose the user's own file, so an output
-// that is one of them by identity (a link, another spelling) is refused before anything else.
 std::optional<std::string> OutputClash(const MyDict& dict, const WindowInputs& inputs,
                                        std::span<const KeptFile> alsoKept) {
   std::vector<KeptFile> kept{{dict.RPPPath, std::string(texts::kProjectFile)},
@@ -367,21 +368,26 @@ std::optional<std::string> OutputClash(const MyDict& dict, const WindowInputs& i
   return std::nullopt;
 }
 
-}  // namespace
-
 bool main(const MyDict& dict, const WindowInputs& inputs, const Console& console,
-          std::span<const KeptFile> alsoKept) {
+          std::span<const KeptFile> alsoKept, Overview* written) {
   if (const std::optional<std::string> clash = OutputClash(dict, inputs, alsoKept)) {
     console.showInfo(std::string(texts::kErrorTitle), *clash);
     return false;
   }
-  const std::vector<MediaItem> items = ReadMediaItems(dict.RPPPath, dict.Track, console);
+  const ProjectItems project = ReadProjectItems(dict, inputs, console, written != nullptr);
   // Opened before the objects are written and filled as they are; a failure to write is
   // reported only after the objects' own failures, which are found as they are written.
   FileReplacement output(PathFromUtf8(dict.EXOPath));
-  WriteObjectFile(dict, inputs, items, console,
-                  [&](std::string_view piece) { return output.Write(piece); });
+  OverviewTally tally;
+  std::function<void(std::size_t, const Placement&)> placed;
+  if (written != nullptr)
+    placed = [&](std::size_t i, const Placement& p) { tally.Add(project.items[i], p); };
+  WriteObjectFile(
+      dict, inputs, project.items, console,
+      [&](std::string_view piece) { return output.Write(piece); }, placed);
   output.Commit();
+  if (written != nullptr)
+    *written = Summarize(project, dict.Track, dict.fps, tally);
   console.showInfo(std::string(texts::kDoneTitle), std::string(texts::kDone));
   return true;
 }

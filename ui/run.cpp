@@ -1,6 +1,8 @@
 #include "ui/run.h"
 
 #include <limits>
+#include <optional>
+#include <stdexcept>
 
 #include "conversion/exo_writer.h"
 #include "conversion/messages.h"
@@ -46,6 +48,29 @@ TrackFilter ParseTrackList(std::string_view text) {
     from = comma + 1;
   }
   return tracks;
+}
+
+Overview CheckConversion(MyDict& dict, std::string_view trackText, const EffectRows& rows,
+                         const WindowInputs& inputs, std::span<const KeptFile> alsoKept) {
+  dict.Track = ParseTrackList(trackText);
+  if (dict.RPPPath.empty() || dict.EXOPath.empty() || dict.fps.empty())
+    throw std::runtime_error(std::string(texts::kFillIn));
+  // Boxes become the failure's message; everything else the conversion would print is
+  // dropped, as a check shows only its overview.
+  std::optional<std::string> failure;
+  const Console quiet{[&](const std::string& title, const std::string& text) {
+                        if (title == texts::kErrorTitle && !failure)
+                          failure = text;
+                      },
+                      [](const std::string&) {}, [](const std::string&) {}};
+  if (!ComposeEffects(dict, rows, quiet))
+    throw std::runtime_error(failure.value_or(std::string(texts::kUnknownFailure)));
+  // The conversion refuses a clashing output before it reads anything, so the check does too.
+  if (std::optional<std::string> clash = OutputClash(dict, inputs, alsoKept))
+    throw std::runtime_error(*clash);
+  Overview overview = MakeOverview(dict, inputs, quiet);
+  CheckOutputTarget(dict, inputs, alsoKept);
+  return overview;
 }
 
 bool RunConversion(MyDict& dict, std::string_view trackText, const EffectRows& rows,

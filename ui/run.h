@@ -5,6 +5,7 @@
 
 #include "conversion/console.h"
 #include "conversion/exo_writer.h"
+#include "conversion/overview.h"
 #include "conversion/project_reader.h"
 #include "conversion/settings.h"
 #include "effects/compose.h"
@@ -24,5 +25,12 @@ TrackFilter ParseTrackList(std::string_view text);
 bool RunConversion(MyDict& dict, std::string_view trackText, const EffectRows& rows,
                    const WindowInputs& inputs, const Console& console,
                    std::span<const KeptFile> alsoKept = {});
+
+// RunConversion short of writing (and silent): the same checks, the overview of what it would
+// write, and the output file's target as far as it can be judged without writing (alsoKept as
+// for RunConversion). Throws std::runtime_error with the message of the first failure, a
+// box's text included.
+Overview CheckConversion(MyDict& dict, std::string_view trackText, const EffectRows& rows,
+                         const WindowInputs& inputs, std::span<const KeptFile> alsoKept = {});
 
 }  // namespace sequora

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,7 +60,7 @@ Outcome RunCli(const test::TempDir& dir, const std::vector<std::string>& args) {
   return {status, test::ReadAll(PathFromUtf8(out)), test::ReadAll(PathFromUtf8(err))};
 }
 
-const std::string kUsage = "使い方: sequora-cli ジョブ.json [ジョブ.json ...]\n";
+const std::string kUsage = "使い方: sequora-cli [--check] ジョブ.json [ジョブ.json ...]\n";
 
 TEST(SequoraCli, CommandLine) {
   test::TempDir dir;
@@ -78,6 +80,7 @@ TEST(SequoraCli, CommandLine) {
        "知らないオプションです: --verbose\n" + kUsage},
       {"help", {"--help"}, 0, ""},
       {"short help", {"-h"}, 0, ""},
+      {"check without a job", {"--check"}, 2, kUsage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,7 +89,8 @@ TEST(SequoraCli, CommandLine) {
     EXPECT_EQ(outcome.err, c.err);
     if (c.status == 0) {
       EXPECT_TRUE(outcome.out.starts_with(kUsage)) << outcome.out;
-      for (const char* key : {"\"RPPPath\"", "\"Effect\"", "\"NoGap\"", "終了ステータス"})
+      for (const char* key : {"\"RPPPath\"", "\"Effect\"", "\"NoGap\"", "\"SkipMuted\"", "--check",
+                              "\"shorter_than_a_frame\"", "終了ステータス"})
         EXPECT_NE(outcome.out.find(key), std::string::npos) << key;
     } else {
       EXPECT_EQ(outcome.out, "");
@@ -148,6 +152,94 @@ TEST(SequoraCli, ConvertsAJobNextToItsProject) {
   EXPECT_TRUE(exo.starts_with("[exedit]\r\n")) << exo;
   EXPECT_NE(exo.find("[0]\r\nstart=91\r\nend=120\r\nlayer=1\r\n"), std::string::npos) << exo;
   EXPECT_NE(exo.find("\r\nX=0,100,1\r\n"), std::string::npos) << exo;
+}
+
+// Files of a folder and their bytes, but for the converter's captured output.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string name = PathToUtf8(entry.path().lexically_relative(folder));
+    if (name == "stdout.txt" || name == "stderr.txt")
+      continue;
+    files[name] = entry.is_regular_file() ? test::ReadAll(entry.path()) : "(folder)";
+  }
+  return files;
+}
+
+TEST(SequoraCli, CheckPrintsOneLinePerJobAndWritesNothing) {
+  test::TempDir dir;
+  dir.Write("p.rpp",
+            "<REAPER_PROJECT 0.1 \"6.0\"\n  TIMEMODE 1 5 -1 30 0 0 -1\n  <TRACK\n"
+            "    <ITEM\n      POSITION 1.5\n      SNAPOFFS 0\n      LENGTH 0.5\n"
+            "      MUTE 1 0\n    >\n"
+            "    <ITEM\n      POSITION 3\n      SNAPOFFS 0\n      LENGTH 0.001\n    >\n  >\n>\n");
+  const std::string good =
+      PathToUtf8(dir.Write("good.json", R"({"RPPPath": "p.rpp", "EXOPath": "out.exo",
+                                             "Track": "1,4"})"));
+  const std::string skip = PathToUtf8(
+      dir.Write("skip.json", R"({"RPPPath": "p.rpp", "EXOPath": "out.exo", "SkipMuted": true})"));
+  const std::string noFolder =
+      PathToUtf8(dir.Write("nofolder.json", R"({"RPPPath": "p.rpp", "EXOPath": "no/out.exo"})"));
+  const std::string clash =
+      PathToUtf8(dir.Write("clash.json", R"({"RPPPath": "p.rpp", "EXOPath": "p.rpp"})"));
+  const std::string itself =
+      PathToUtf8(dir.Write("self.json", R"({"RPPPath": "p.rpp", "EXOPath": "self.json"})"));
+  const std::string missing = PathToUtf8(dir.path / "無い.json");
+  const auto before = Snapshot(dir.path);
+
+  const Outcome ok = RunCli(dir, {"--check", good, skip});
+  EXPECT_EQ(ok.status, 0);
+  EXPECT_EQ(ok.err, "");
+  EXPECT_EQ(ok.out,
+            "{\"job\":\"" + good +
+                "\",\"ok\":true,\"error\":null,\"objects\":2,\"layers\":1,\"first_frame\":91,"
+                "\"last_frame\":180,\"shorter_than_a_frame\":1,\"muted\":1,\"project_fps\":30.0,"
+                "\"missing_tracks\":[4],\"warnings\":[\"" +
+                texts::ShorterThanAFrame(1, 3) + "\",\"" + texts::MissingTracks({4}) +
+                "\"]}\n"
+                "{\"job\":\"" +
+                skip +
+                "\",\"ok\":true,\"error\":null,\"objects\":1,\"layers\":1,\"first_frame\":181,"
+                "\"last_frame\":180,\"shorter_than_a_frame\":1,\"muted\":1,\"project_fps\":30.0,"
+                "\"missing_tracks\":[],\"warnings\":[\"" +
+                texts::ShorterThanAFrame(1, 3) + "\"]}\n");
+
+  const Outcome failing = RunCli(dir, {"--check", noFolder, clash, missing, good});
+  EXPECT_EQ(failing.status, 1);
+  EXPECT_EQ(failing.err, "");
+  std::vector<std::string> lines;
+  for (std::size_t from = 0; from < failing.out.size();) {
+    const std::size_t end = failing.out.find('\n', from);
+    lines.push_back(failing.out.substr(from, end - from));
+    from = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 4u) << failing.out;
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(lines[i]);
+    EXPECT_NE(lines[i].find("\"ok\":false,\"error\":\""), std::string::npos);
+    EXPECT_NE(lines[i].find("\"objects\":null"), std::string::npos);
+  }
+  EXPECT_NE(lines[0].find("がありません"), std::string::npos);
+  // The same refusal, in the same words, as converting gives.
+  const std::string project = PathToUtf8(dir.path / "p.rpp");
+  EXPECT_NE(lines[1].find("\"error\":\"" +
+                          texts::OutputClash(project, texts::kProjectFile, project) + "\""),
+            std::string::npos);
+  EXPECT_NE(lines[3].find("\"ok\":true"), std::string::npos);
+  // A job whose output is its own file is refused as converting refuses it.
+  const Outcome self = RunCli(dir, {"--check", itself});
+  EXPECT_EQ(self.status, 1);
+  EXPECT_NE(self.out.find("\"ok\":false,\"error\":\"" +
+                          texts::OutputClash(itself, texts::kJobFile, itself) + "\""),
+            std::string::npos)
+      << self.out;
+  EXPECT_EQ(Snapshot(dir.path), before);
+
+  // And converting agrees: the folder is missing, the project is kept.
+  EXPECT_EQ(RunCli(dir, {noFolder}).status, 1);
+  EXPECT_EQ(RunCli(dir, {clash}).status, 1);
+  EXPECT_EQ(RunCli(dir, {itself}).status, 1);
+  EXPECT_EQ(Snapshot(dir.path), before);
 }
 
 }  // namespace

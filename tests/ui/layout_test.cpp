@@ -250,7 +250,12 @@ TEST(Controls, NamesBindingsHandlersAndTabOrder) {
                                                                     : "Run");
     }
   }
-  EXPECT_EQ(bound.size(), kFieldCount);
+  std::size_t inWindow = 0;
+  for (const SettingField& f : SettingFields())
+    inWindow += f.inWindow ? 1 : 0;
+  EXPECT_EQ(bound.size(), inWindow);
+  for (const auto& [field, count] : bound)
+    EXPECT_TRUE(FieldInfo(field).inWindow) << FieldInfo(field).key;
   for (const auto& [field, count] : bound)
     EXPECT_EQ(count, 1) << FieldInfo(field).key;
   EXPECT_EQ(handlers.size(), 7u);
