@@ -37,6 +37,7 @@ inline constexpr std::string_view kCannotAddEffect = "効果を追加できま�
 inline constexpr std::string_view kCannotClearEffects = "効果をクリアできませんでした";
 inline constexpr std::string_view kCannotRemoveEffect = "効果を削除できませんでした";
 inline constexpr std::string_view kCannotConvert = "変換できませんでした";
+inline constexpr std::string_view kCannotCheck = "確認できませんでした";
 // Only on standard error: the entry keeps the chosen path and the user needs no box.
 inline constexpr std::string_view kCannotRemember = "フォルダを記憶できませんでした";
 // The Windows window could not create or place its controls.

@@ -58,11 +58,8 @@ constexpr std::array<SettingField, kFieldCount> kFields{{
     Option(F::AlternateLayers, "AlternateLayers", "偶数番目Objを別レイヤ配置",
            &WindowInputs::AlternateLayers),
     Option(F::NoGap, "NoGap", "隙間なく配置", &WindowInputs::NoGap),
-    // Job files only until the window has room for its check box.
     Option(F::SkipMuted, "SkipMuted", "ミュートしたアイテムを除く", &WindowInputs::SkipMuted,
-           false,
-           "true/false  ミュートしたアイテムを除いて配置する (既定 false; ウィンドウにはまだ"
-           "ありません)"),
+           true, "true/false  ミュートしたアイテムを除いて配置する (既定 false)"),
     Drawing(F::X, "X", "X : ", &MyDict::X),
     Drawing(F::Y, "Y", "Y : ", &MyDict::Y),
     Drawing(F::Z, "Z", "Z : ", &MyDict::Z),

@@ -16,7 +16,7 @@
 //   SrcPath, Track      the source clip written into every object, the track numbers taken
 //   Is..., clipping     check boxes whose "1"/"0" the conversion writes or obeys
 //   PlaceAsImage, AlternateLayers, NoGap   check boxes the conversion reads from the window
-//   SkipMuted           leaves muted items out (no window control yet)
+//   SkipMuted           leaves muted items out before placement
 //   X ... ZCenter       the drawing section's values
 //   EffectFile, Script  the effect file imported and the script-control text
 namespace sequora {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "conversion/exo_writer.h"
+#include "conversion/failure.h"
 #include "conversion/messages.h"
 #include "conversion/text_codec.h"
 #include "conversion/unicode.h"
@@ -50,32 +51,79 @@ TrackFilter ParseTrackList(std::string_view text) {
   return tracks;
 }
 
+namespace {
+
+// A check shows only its overview: the boxes of the conversion become the failure's message
+// (the first error box), everything else it would print is dropped.
+struct QuietConsole {
+  std::optional<std::string> failure;
+  Console console{[this](const std::string& title, const std::string& text) {
+                    if (title == texts::kErrorTitle && !failure)
+                      failure = text;
+                  },
+                  [](const std::string&) {}, [](const std::string&) {}};
+  QuietConsole() = default;
+  QuietConsole(const QuietConsole&) = delete;
+  QuietConsole& operator=(const QuietConsole&) = delete;
+};
+
+// The effect rows as the run composes them; the failure's message when they cannot be.
+std::optional<std::string> ComposeQuietly(MyDict& dict, const EffectRows& rows) {
+  QuietConsole quiet;
+  if (ComposeEffects(dict, rows, quiet.console))
+    return std::nullopt;
+  return quiet.failure.value_or(std::string(texts::kUnknownFailure));
+}
+
+}  // namespace
+
 Overview CheckConversion(MyDict& dict, std::string_view trackText, const EffectRows& rows,
                          const WindowInputs& inputs, std::span<const KeptFile> alsoKept) {
   dict.Track = ParseTrackList(trackText);
   if (dict.RPPPath.empty() || dict.EXOPath.empty() || dict.fps.empty())
     throw std::runtime_error(std::string(texts::kFillIn));
-  // Boxes become the failure's message; everything else the conversion would print is
-  // dropped, as a check shows only its overview.
-  std::optional<std::string> failure;
-  const Console quiet{[&](const std::string& title, const std::string& text) {
-                        if (title == texts::kErrorTitle && !failure)
-                          failure = text;
-                      },
-                      [](const std::string&) {}, [](const std::string&) {}};
-  if (!ComposeEffects(dict, rows, quiet))
-    throw std::runtime_error(failure.value_or(std::string(texts::kUnknownFailure)));
+  if (std::optional<std::string> failure = ComposeQuietly(dict, rows))
+    throw std::runtime_error(*failure);
   // The conversion refuses a clashing output before it reads anything, so the check does too.
   if (std::optional<std::string> clash = OutputClash(dict, inputs, alsoKept))
     throw std::runtime_error(*clash);
-  Overview overview = MakeOverview(dict, inputs, quiet);
+  QuietConsole quiet;
+  Overview overview = MakeOverview(dict, inputs, quiet.console);
   CheckOutputTarget(dict, inputs, alsoKept);
   return overview;
 }
 
+CheckOutcome CheckForWindow(MyDict& dict, std::string_view trackText, const EffectRows& rows,
+                            const WindowInputs& inputs) {
+  CheckOutcome outcome;
+  const auto fail = [&](std::string reason) {
+    outcome.failure = std::move(reason);
+    return std::move(outcome);
+  };
+  dict.Track = ParseTrackList(trackText);
+  if (dict.RPPPath.empty() || dict.fps.empty())
+    return fail(std::string(texts::kFillIn));
+  if (std::optional<std::string> failure = ComposeQuietly(dict, rows))
+    return fail(*failure);
+  const bool output = !dict.EXOPath.empty();
+  if (output)
+    if (std::optional<std::string> clash = OutputClash(dict, inputs))
+      return fail(*clash);
+  try {
+    QuietConsole quiet;
+    outcome.overview = MakeOverview(dict, inputs, quiet.console);
+    if (!output)
+      return fail(std::string(texts::kFillIn));
+    CheckOutputTarget(dict, inputs);
+  } catch (const std::exception& e) {
+    outcome.failure = FailureText(e);
+  }
+  return outcome;
+}
+
 bool RunConversion(MyDict& dict, std::string_view trackText, const EffectRows& rows,
                    const WindowInputs& inputs, const Console& console,
-                   std::span<const KeptFile> alsoKept) {
+                   std::span<const KeptFile> alsoKept, Overview* written) {
   dict.Track = ParseTrackList(trackText);
   if (dict.RPPPath.empty() || dict.EXOPath.empty() || dict.fps.empty()) {
     console.showInfo(std::string(texts::kErrorTitle), std::string(texts::kFillIn));
@@ -83,7 +131,7 @@ bool RunConversion(MyDict& dict, std::string_view trackText, const EffectRows& r
   }
   if (!ComposeEffects(dict, rows, console))
     return false;
-  return main(dict, inputs, console, alsoKept);
+  return main(dict, inputs, console, alsoKept, written);
 }
 
 }  // namespace sequora
