@@ -830,6 +830,20 @@ LRESULT CALLBACK RowsProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 // The timeline picture: the rectangles of the window layer, for its size in device pixels.
+void PaintPicture(const MainWindow& w, HWND picture, HDC dc) {
+  RECT client{};
+  GetClientRect(picture, &client);
+  const Overview* overview = w.state.overview ? &*w.state.overview : nullptr;
+  const HGDIOBJ previous = SelectObject(dc, GetStockObject(DC_BRUSH));
+  for (const PaintRect& r : TimelinePicture(overview, {client.right, client.bottom})) {
+    SetDCBrushColor(dc, RGB(r.colour.red, r.colour.green, r.colour.blue));
+    const RECT area{r.rect.x, r.rect.y, r.rect.x + r.rect.width, r.rect.y + r.rect.height};
+    FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+  }
+  SelectObject(dc, previous);
+}
+
+// Painted on the screen, and into a given device context for WM_PRINTCLIENT (PrintWindow).
 LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -839,17 +853,12 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
   if (w && message == WM_PAINT) {
     PAINTSTRUCT paint{};
     HDC dc = BeginPaint(hwnd, &paint);
-    RECT client{};
-    GetClientRect(hwnd, &client);
-    const Overview* overview = w->state.overview ? &*w->state.overview : nullptr;
-    const HGDIOBJ brush = SelectObject(dc, GetStockObject(DC_BRUSH));
-    for (const PaintRect& r : TimelinePicture(overview, {client.right, client.bottom})) {
-      SetDCBrushColor(dc, RGB(r.colour.red, r.colour.green, r.colour.blue));
-      const RECT area{r.rect.x, r.rect.y, r.rect.x + r.rect.width, r.rect.y + r.rect.height};
-      FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
-    }
-    SelectObject(dc, brush);
+    PaintPicture(*w, hwnd, dc);
     EndPaint(hwnd, &paint);
+    return 0;
+  }
+  if (w && message == WM_PRINTCLIENT) {
+    PaintPicture(*w, hwnd, reinterpret_cast<HDC>(wParam));
     return 0;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
