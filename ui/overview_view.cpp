@@ -116,7 +116,7 @@ std::vector<PaintRect> TimelinePicture(const Overview* overview, Size size) {
     return inside.y + static_cast<int>(y);
   };
   // A pixel between neighbouring layers where each has room for it.
-  const int gap = inside.height >= 4 * layers ? 1 : 0;
+  const int gap = layers <= inside.height / 4 ? 1 : 0;
   const auto barRect = [&](const TimelineBar& bar) {
     const bool shorter = bar.end < bar.start;
     const int from = across.X(static_cast<long double>(std::min(bar.start, bar.end)));

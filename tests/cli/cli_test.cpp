@@ -166,6 +166,17 @@ std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder)
   return files;
 }
 
+// A text as it stands inside a JSON string: a Windows path's separators are escaped.
+std::string InJson(std::string_view text) {
+  std::string escaped;
+  for (const char c : text) {
+    if (c == '\\' || c == '"')
+      escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
 TEST(SequoraCli, CheckPrintsOneLinePerJobAndWritesNothing) {
   test::TempDir dir;
   dir.Write("p.rpp",
@@ -191,14 +202,14 @@ TEST(SequoraCli, CheckPrintsOneLinePerJobAndWritesNothing) {
   EXPECT_EQ(ok.status, 0);
   EXPECT_EQ(ok.err, "");
   EXPECT_EQ(ok.out,
-            "{\"job\":\"" + good +
+            "{\"job\":\"" + InJson(good) +
                 "\",\"ok\":true,\"error\":null,\"objects\":2,\"layers\":1,\"first_frame\":91,"
                 "\"last_frame\":180,\"shorter_than_a_frame\":1,\"muted\":1,\"project_fps\":30.0,"
                 "\"missing_tracks\":[4],\"warnings\":[\"" +
                 texts::ShorterThanAFrame(1, 3) + "\",\"" + texts::MissingTracks({4}) +
                 "\"]}\n"
                 "{\"job\":\"" +
-                skip +
+                InJson(skip) +
                 "\",\"ok\":true,\"error\":null,\"objects\":1,\"layers\":1,\"first_frame\":181,"
                 "\"last_frame\":180,\"shorter_than_a_frame\":1,\"muted\":1,\"project_fps\":30.0,"
                 "\"missing_tracks\":[],\"warnings\":[\"" +
@@ -223,14 +234,14 @@ TEST(SequoraCli, CheckPrintsOneLinePerJobAndWritesNothing) {
   // The same refusal, in the same words, as converting gives.
   const std::string project = PathToUtf8(dir.path / "p.rpp");
   EXPECT_NE(lines[1].find("\"error\":\"" +
-                          texts::OutputClash(project, texts::kProjectFile, project) + "\""),
+                          InJson(texts::OutputClash(project, texts::kProjectFile, project)) + "\""),
             std::string::npos);
   EXPECT_NE(lines[3].find("\"ok\":true"), std::string::npos);
   // A job whose output is its own file is refused as converting refuses it.
   const Outcome self = RunCli(dir, {"--check", itself});
   EXPECT_EQ(self.status, 1);
   EXPECT_NE(self.out.find("\"ok\":false,\"error\":\"" +
-                          texts::OutputClash(itself, texts::kJobFile, itself) + "\""),
+                          InJson(texts::OutputClash(itself, texts::kJobFile, itself)) + "\""),
             std::string::npos)
       << self.out;
   EXPECT_EQ(Snapshot(dir.path), before);

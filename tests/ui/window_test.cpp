@@ -330,6 +330,9 @@ void WindowTest::layout() {
                         "button UseProjectFps このFPSを使う", "widget overviewPicture"}));
   QCOMPARE(GridOf(overview)->contentsMargins(), QMargins(10, 0, 10, 5));
   QCOMPARE(overview->width(), h.w->window->width());
+  // It makes the window no wider: the columns above it set the width.
+  QCOMPARE(h.w->window->width(),
+           leftWidth + h.Find<QFrame>("centreColumn")->width() + h.w->rowsScroll->width());
   QCOMPARE(overview->geometry().bottom(), h.w->window->height() - 1);
   auto* report = h.Find<QPlainTextEdit>("overviewText");
   QVERIFY(report->isReadOnly());

@@ -367,6 +367,18 @@ TEST(Win32Window, ControlsFromTheLayout) {
     EXPECT_EQ(width(row.name) - row.chars * digit, frame);
   }
 
+  // The overview below makes the window no wider: the columns above it set the width.
+  const WindowGeometry& g = h.w->geometry;
+  int left = 0;
+  int centre = 0;
+  for (std::size_t f = 0; f < Frames().size(); ++f) {
+    if (Frames()[f].column == Column::Left)
+      left = std::max(left, g.frames[f].width);
+    if (Frames()[f].column == Column::Centre)
+      centre = g.frames[f].width;
+  }
+  EXPECT_EQ(g.minimum.width, left + centre + g.effectColumn.width);
+
   // The option boxes keep 5 pixels around their box and caption.
   const RECT filterOnly = h.Rect("IsAddFilterAsMediaObj");
   const RECT options = h.Rect("IsAlpha");
