@@ -1,10 +1,13 @@
 // Renders the window as a user sees it after adding effects, for the documentation.
-// Usage: sequora-screenshot [--screen] OUTPUT.png [EFFECT ...]
+// Usage: sequora-screenshot [--screen] [--project FILE.rpp] OUTPUT.png [EFFECT ...]
 // Without effects it adds 座標 (its X moving 直線移動 to 100) and 色調補正. With --screen the
 // picture is the whole screen, the window at its top left, so that it shows whether the
-// window fits.
+// window fits. With --project the project is entered, an object file in the temporary folder
+// beside it, and 確認 pressed: the overview shows.
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
@@ -12,6 +15,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "conversion/console.h"
 #include "conversion/settings.h"
@@ -24,8 +28,14 @@ int main(int argc, char* argv[]) {
   const bool wholeScreen = !args.isEmpty() && args.front() == QStringLiteral("--screen");
   if (wholeScreen)
     args.removeFirst();
+  QString project;
+  if (args.size() >= 2 && args.front() == QStringLiteral("--project")) {
+    args.removeFirst();
+    project = args.takeFirst();
+  }
   if (args.isEmpty()) {
-    sequora::WriteConsoleLine(stderr, "使い方: sequora-screenshot [--screen] 出力.png [効果 ...]");
+    sequora::WriteConsoleLine(
+        stderr, "使い方: sequora-screenshot [--screen] [--project 曲.rpp] 出力.png [効果 ...]");
     return 2;
   }
   const QString output = args.takeFirst();
@@ -47,6 +57,15 @@ int main(int argc, char* argv[]) {
       movement && usual) {
     movement->setCurrentText(QStringLiteral("直線移動"));
     w->window->findChild<QLineEdit*>(QStringLiteral("value0End"))->setText(QStringLiteral("100"));
+  }
+  if (!project.isEmpty()) {
+    const QString exo = QDir(QDir::tempPath()).filePath(QFileInfo(project).baseName() + ".exo");
+    for (const auto& [name, path] : {std::pair{"RPPPath", project}, std::pair{"EXOPath", exo}}) {
+      auto* entry = w->window->findChild<QLineEdit*>(QString::fromLatin1(name));
+      entry->setText(path);
+      entry->setCursorPosition(0);
+    }
+    sequora::Press(*w, sequora::Handler::Check);
   }
   w->window->move(0, 0);
   w->window->show();

@@ -1,9 +1,10 @@
 // Shows the window as a user sees it after adding effects, for the documentation's picture,
 // and prints where it is on the screen ("geometry WxH+X+Y") for the capture. Runs until the
 // window is closed.
-// Usage: sequora-screenshot [EFFECT ...]
+// Usage: sequora-screenshot [--project FILE.rpp] [EFFECT ...]
 // Without effects it adds 座標 (its X moving 直線移動 to 100) and 色調補正, at 20, 20; with
-// effects the window stands at the screen's top left.
+// effects the window stands at the screen's top left. With --project the project is entered,
+// an object file in the temporary folder beside it, and 確認 pressed: the overview shows.
 #include <windows.h>
 //
 #include <commctrl.h>
@@ -34,6 +35,11 @@ int main() {
       effects.push_back(sequora::win32::Narrow(args[i]));
     LocalFree(args);
   }
+  std::string project;
+  if (effects.size() >= 2 && effects.front() == "--project") {
+    project = effects[1];
+    effects.erase(effects.begin(), effects.begin() + 2);
+  }
   const bool usual = effects.empty();
   if (usual)
     effects = {"座標", "色調補正"};
@@ -53,6 +59,17 @@ int main() {
     w->state.rows.values.front().movement = "直線移動";
     w->state.rows.values.front().end = "100";
     sequora::win32::ShowState(*w);
+  }
+  if (!project.empty()) {
+    wchar_t temporary[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, temporary);
+    std::string name = project.substr(project.find_last_of("\\/") + 1);
+    name = name.substr(0, name.find_last_of('.')) + ".exo";
+    SetWindowTextW(sequora::win32::ControlByName(*w, "RPPPath"),
+                   sequora::win32::Widen(project).c_str());
+    SetWindowTextW(sequora::win32::ControlByName(*w, "EXOPath"),
+                   (temporary + sequora::win32::Widen(name)).c_str());
+    sequora::win32::Press(*w, sequora::Handler::Check);
   }
 
   const int at = usual ? 20 : 0;

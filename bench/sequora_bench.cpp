@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "conversion/exo_writer.h"
+#include "conversion/overview.h"
 #include "conversion/paths.h"
 #include "effects/compose.h"
 
@@ -509,6 +510,34 @@ bool Wanted(const char* name) {
   return g_only.empty() || std::find(g_only.begin(), g_only.end(), name) != g_only.end();
 }
 
+// The overview of the plain 100k-item project against its conversion: the best of a few runs
+// of each, taken in turn. The overview reads the items' muted flags, which the conversion
+// passes over, and places every object; it writes nothing.
+void MeasureOverview(Verdict& verdict) {
+  const Scenario s = MakeScenario(100000, false);
+  constexpr double kMaxRatio = 1.2;
+  ChildRun convert;
+  ChildRun overview;
+  for (int i = 0; i < 5; ++i) {
+    const ChildRun c = RunInChild([&] { Convert(s); });
+    const ChildRun o = RunInChild([&] {
+      const sequora::Overview figures = sequora::MakeOverview(s.dict, s.inputs, Quiet());
+      if (figures.objects != s.items)
+        _exit(1);
+    });
+    convert = i == 0 ? c : Best(convert, c);
+    overview = i == 0 ? o : Best(overview, o);
+  }
+  const double ratio = overview.wall / (convert.wall - convert.fsync);
+  std::printf(
+      "overview 100k: %.3f s (processor %.3f s), the conversion %.3f s less fsync (processor "
+      "%.3f s): %.2fx (processor time %.2fx), at most %.1fx\n",
+      overview.wall, overview.cpu, convert.wall - convert.fsync, convert.cpu, ratio,
+      overview.cpu / convert.cpu, kMaxRatio);
+  verdict.Check(overview.ok && convert.ok, "overview 100k: a run failed");
+  verdict.Check(ratio <= kMaxRatio, "overview 100k: more than 1.2 times the conversion");
+}
+
 // The machine's load average, which the figures depend on where other work shares the cores.
 std::string LoadAverage() {
   std::FILE* file = std::fopen("/proc/loadavg", "r");
@@ -559,6 +588,8 @@ bool Summary() {
   }
   if (Wanted("corpus"))
     MeasureCorpus(verdict);
+  if (Wanted("overview"))
+    MeasureOverview(verdict);
   if (Wanted("python")) {
     const std::optional<double> python = PythonSeconds(MakeScenario(100000, false));
     if (python && plain) {

@@ -8,8 +8,10 @@
 #include <system_error>
 #include <utility>
 
+#include "conversion/aviutl2_text.h"
 #include "conversion/failure.h"
 #include "conversion/messages.h"
+#include "conversion/overview.h"
 #include "conversion/paths.h"
 #include "conversion/text_codec.h"
 #include "effects/catalogue.h"
@@ -263,11 +265,11 @@ void JobReader::ReadValueParam(ValueRow& row, const Json& value, const std::stri
   }
 }
 
-constexpr const char* kUsage = "使い方: sequora-cli ジョブ.json [ジョブ.json ...]";
+constexpr const char* kUsage = "使い方: sequora-cli [--check] ジョブ.json [ジョブ.json ...]";
 
 // Up to the settings fields.
 constexpr const char* kHelpHead =
-    R"(使い方: sequora-cli ジョブ.json [ジョブ.json ...]
+    R"(使い方: sequora-cli [--check] ジョブ.json [ジョブ.json ...]
        sequora-cli --help
 
 REAPER プロジェクト (.rpp) のアイテムを AviUtl のオブジェクトファイル (.exo) に変換します。
@@ -277,6 +279,20 @@ REAPER プロジェクト (.rpp) のアイテムを AviUtl のオブジェクト
 ジョブファイル一つが、ウィンドウに値を入れて「実行」を押す一回の変換にあたります。
 ジョブは書かれた順に一つずつ実行され、途中で失敗したジョブがあっても残りも実行されます。
 メッセージボックスの内容は標準エラーに「タイトル: 本文」の一行で出ます。
+
+--check を付けると何も書き出さず、ジョブごとに変換した場合の見通しを JSON の一行で
+標準出力に出します (ほかには何も出しません):
+  {"job": 与えたパス, "ok": 変換が成功するか, "error": 失敗の理由または null,
+   "objects": オブジェクト数, "layers": 使う最大のレイヤ,
+   "first_frame": 最初の開始フレーム, "last_frame": 最後の終了フレーム,
+   "shorter_than_a_frame": 1フレームより短く終了が開始より前になるオブジェクト数,
+   "muted": 選んだトラックのミュートされたアイテム数,
+   "project_fps": REAPER プロジェクトのフレームレート (TIMEMODE) または null,
+   "missing_tracks": どのトラックにも当たらない "Track" の番号,
+   "warnings": 注意の文,
+   "format": 書き出す形式 ("exo" は AviUtl の .exo、"object" は AviUtl2 の .object、
+             ジョブが読めなければ null)}
+"ok" が false のとき数値は null のことがあります。終了ステータスは変換と同じです。
 
 ジョブファイルは UTF-8 の JSON オブジェクトです (先頭の BOM は読み飛ばします)。
 書かなかったキーはウィンドウを開いた直後の値のままです。
@@ -293,9 +309,46 @@ constexpr const char* kHelpTail =
 エラーになり、そのジョブは変換しません。
 
 終了ステータス:
-  0  すべてのジョブでオブジェクトファイルを書き出した
-  1  書き出せなかったジョブがある (理由は標準エラー)
+  0  すべてのジョブでオブジェクトファイルを書き出した (--check: 書き出せる)
+  1  書き出せなかったジョブがある (理由は標準エラー; --check: 書き出せないジョブがある)
   2  コマンドラインの誤り)";
+
+// The line --check prints for one job, and its exit status as converting would give it.
+std::string CheckJobFile(const std::string& given, int& status) {
+  std::optional<Overview> overview;
+  std::string error;
+  // Known once the job is read: the output's name says it.
+  std::optional<std::string> format;
+  try {
+    const std::filesystem::path jobPath = PathFromUtf8(given);
+    Job job = ParseJob(ReadFileBytes(jobPath, texts::kJobFile), jobPath.parent_path(),
+                       PathToUtf8(jobPath));
+    format = IsAviutl2ObjectPath(job.dict.EXOPath) ? "object" : "exo";
+    // As when converting, the job's own file is kept too.
+    const KeptFile jobFile[] = {{PathToUtf8(jobPath), std::string(texts::kJobFile)}};
+    overview = CheckConversion(job.dict, job.trackText, job.rows, job.inputs, jobFile);
+  } catch (const std::exception& e) {
+    error = FailureText(e);
+  }
+  status = overview ? 0 : 1;
+  Json out = Json::object();
+  out["job"] = given;
+  out["ok"] = overview.has_value();
+  out["error"] = overview ? Json(nullptr) : Json(error);
+  out["objects"] = overview ? Json(overview->objects) : Json(nullptr);
+  out["layers"] = overview ? Json(overview->layers) : Json(nullptr);
+  out["first_frame"] =
+      overview && overview->firstFrame ? Json(*overview->firstFrame) : Json(nullptr);
+  out["last_frame"] = overview && overview->lastFrame ? Json(*overview->lastFrame) : Json(nullptr);
+  out["shorter_than_a_frame"] = overview ? Json(overview->shorterThanAFrame) : Json(nullptr);
+  out["muted"] = overview ? Json(overview->muted) : Json(nullptr);
+  out["project_fps"] =
+      overview && overview->projectFps ? Json(*overview->projectFps) : Json(nullptr);
+  out["missing_tracks"] = overview ? Json(overview->missingTracks) : Json::array();
+  out["warnings"] = overview ? Json(overview->warnings) : Json::array();
+  out["format"] = format ? Json(*format) : Json(nullptr);
+  return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 }  // namespace
 
@@ -348,24 +401,34 @@ int RunJobFile(const std::filesystem::path& jobPath, const Console& console) {
 }
 
 int RunCommandLine(const std::vector<std::string>& args, const Console& console) {
-  if (args.empty()) {
-    console.err(kUsage);
-    return 2;
-  }
+  bool check = false;
+  std::vector<std::string> jobs;
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") {
       console.out(kHelpHead + FieldHelp() + kHelpTail);
       return 0;
     }
-    if (arg.starts_with('-')) {
+    if (arg == "--check") {
+      check = true;
+    } else if (arg.starts_with('-')) {
       console.err("知らないオプションです: " + arg);
       console.err(kUsage);
       return 2;
+    } else {
+      jobs.push_back(arg);
     }
   }
+  if (jobs.empty()) {
+    console.err(kUsage);
+    return 2;
+  }
   int worst = 0;
-  for (const std::string& arg : args) {
-    const int status = RunJobFile(PathFromUtf8(arg), console);
+  for (const std::string& arg : jobs) {
+    int status = 0;
+    if (check)
+      console.out(CheckJobFile(arg, status));
+    else
+      status = RunJobFile(PathFromUtf8(arg), console);
     if (status > worst)
       worst = status;
   }

@@ -1,5 +1,7 @@
 #include "conversion/exo_writer.h"
 
+#include "conversion/overview.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -257,7 +259,8 @@ std::string EXOAddEff(const MyDict& dict, std::int64_t n) {
 
 void WriteObjectFile(const MyDict& dict, const WindowInputs& inputs,
                      const std::vector<MediaItem>& items, const Console& console,
-                     const std::function<bool(std::string_view)>& write) {
+                     const std::function<bool(std::string_view)>& write,
+                     const std::function<void(std::size_t, const Placement&)>& placed) {
   // The output's name says which program the file is for: AviUtl2 takes an .object.
   const bool aviutl2 = IsAviutl2ObjectPath(dict.EXOPath);
   const bool flipEven = dict.IsFlipHEvenObj == "1";
@@ -323,6 +326,8 @@ void WriteObjectFile(const MyDict& dict, const WindowInputs& inputs,
         }
       }
     }
+    if (placed)
+      placed(i, placement);
     if (!inputs.EffectFilePath.empty()) {
       if (!effectFile) {
         effectFile = aviutl2 ? ReadAviutl2EffectFile(inputs.EffectFilePath)
@@ -395,10 +400,6 @@ std::string BuildObjectFile(const MyDict& dict, const WindowInputs& inputs,
   return bytes;
 }
 
-namespace {
-
-// Writing over the project or the effect file would lose the user's own file, so an output
-// that is one of them by identity (a link, another spelling) is refused before anything else.
 std::optional<std::string> OutputClash(const MyDict& dict, const WindowInputs& inputs,
                                        std::span<const KeptFile> alsoKept) {
   std::vector<KeptFile> kept{{dict.RPPPath, std::string(texts::kProjectFile)},
@@ -412,10 +413,9 @@ std::optional<std::string> OutputClash(const MyDict& dict, const WindowInputs& i
   return std::nullopt;
 }
 
-}  // namespace
-
 bool main(const MyDict& dict, const WindowInputs& inputs, const Console& console,
-          std::span<const KeptFile> alsoKept, const std::vector<std::string>& leftOut) {
+          std::span<const KeptFile> alsoKept, const std::vector<std::string>& leftOut,
+          Overview* written) {
   if (const std::optional<std::string> clash = OutputClash(dict, inputs, alsoKept)) {
     console.showInfo(std::string(texts::kErrorTitle), *clash);
     return false;
@@ -423,12 +423,17 @@ bool main(const MyDict& dict, const WindowInputs& inputs, const Console& console
   // What cannot be written at all is refused before the project is read.
   if (IsAviutl2ObjectPath(dict.EXOPath))
     CheckAviutl2Writable(dict);
-  const std::vector<MediaItem> items = ReadMediaItems(dict.RPPPath, dict.Track, console);
+  const ProjectItems project = ReadProjectItems(dict, inputs, console, written != nullptr);
   // Opened before the objects are written and filled as they are; a failure to write is
   // reported only after the objects' own failures, which are found as they are written.
   FileReplacement output(PathFromUtf8(dict.EXOPath));
-  WriteObjectFile(dict, inputs, items, console,
-                  [&](std::string_view piece) { return output.Write(piece); });
+  OverviewTally tally;
+  std::function<void(std::size_t, const Placement&)> placed;
+  if (written != nullptr)
+    placed = [&](std::size_t i, const Placement& p) { tally.Add(project.items[i], p); };
+  WriteObjectFile(
+      dict, inputs, project.items, console,
+      [&](std::string_view piece) { return output.Write(piece); }, placed);
   output.Commit();
   if (IsAviutl2ObjectPath(dict.EXOPath)) {
     std::vector<std::string> all = Aviutl2LeftOutSettings(dict, inputs);
@@ -436,6 +441,10 @@ bool main(const MyDict& dict, const WindowInputs& inputs, const Console& console
     const std::string notice = LeftOutNotice(all);
     if (!notice.empty())
       console.showInfo(std::string(texts::kNoticeTitle), notice);
+  }
+  if (written != nullptr) {
+    *written = Summarize(project, dict.Track, dict.fps, tally);
+    written->aviutl2Object = IsAviutl2ObjectPath(dict.EXOPath);
   }
   console.showInfo(std::string(texts::kDoneTitle), std::string(texts::kDone));
   return true;

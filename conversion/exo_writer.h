@@ -2,16 +2,20 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "conversion/console.h"
+#include "conversion/placement.h"
 #include "conversion/project_reader.h"
 #include "conversion/settings.h"
 
 namespace sequora {
+
+struct Overview;
 
 // The eight header lines, without a final line break.
 std::string ExoHeader();
@@ -27,9 +31,11 @@ std::string EXOAddEff(const MyDict& dict, std::int64_t n);
 // after the whole loop when a character cannot be encoded; the pieces handed on before are
 // then to be thrown away. When write returns false it is handed nothing more, while the
 // objects are still run through for their console output, boxes and failures.
+// placed, when given, sees every object's placement as it is made.
 void WriteObjectFile(const MyDict& dict, const WindowInputs& inputs,
                      const std::vector<MediaItem>& items, const Console& console,
-                     const std::function<bool(std::string_view)>& write);
+                     const std::function<bool(std::string_view)>& write,
+                     const std::function<void(std::size_t, const Placement&)>& placed = {});
 
 // The same bytes as one string.
 std::string BuildObjectFile(const MyDict& dict, const WindowInputs& inputs,
@@ -41,14 +47,22 @@ struct KeptFile {
   std::string what;  // e.g. texts::kJobFile
 };
 
+// Writing over the project or the effect file would lose the user's own file: the message
+// that refuses an output that is one of them, or one of alsoKept, by identity (a link, another
+// spelling); nothing when the output is none of them.
+std::optional<std::string> OutputClash(const MyDict& dict, const WindowInputs& inputs,
+                                       std::span<const KeptFile> alsoKept = {});
+
 // The conversion: reads the project, writes the object file into a temporary file beside
 // EXOPath, which then replaces it, and shows the completion message. Returns true then. For an
 // .object it first names, in one "注意" box, what could not be written: the settings without an
 // AviUtl2 form and leftOut, what the composition of the effects left out. Returns false after
-// an "エラー" box, with nothing read or written, when EXOPath is the same file as the project,
-// the effect file or one of alsoKept, however spelt. Throws std::runtime_error with a message
-// in Japanese that names what failed; then EXOPath is as it was and no temporary file is left.
+// an "エラー" box, with nothing read or written, when OutputClash finds a clash. Throws
+// std::runtime_error with a message in Japanese that names what failed; then EXOPath is as it
+// was and no temporary file is left. written, when given, receives the overview of what was
+// written.
 bool main(const MyDict& dict, const WindowInputs& inputs, const Console& console,
-          std::span<const KeptFile> alsoKept = {}, const std::vector<std::string>& leftOut = {});
+          std::span<const KeptFile> alsoKept = {}, const std::vector<std::string>& leftOut = {},
+          Overview* written = nullptr);
 
 }  // namespace sequora

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Every title and message of the boxes the program shows, in one place for the code that
 // shows them and the tests that expect them. The headless converter prints the same texts as
@@ -44,6 +47,7 @@ inline constexpr std::string_view kCannotAddEffect = "効果を追加できま�
 inline constexpr std::string_view kCannotClearEffects = "効果をクリアできませんでした";
 inline constexpr std::string_view kCannotRemoveEffect = "効果を削除できませんでした";
 inline constexpr std::string_view kCannotConvert = "変換できませんでした";
+inline constexpr std::string_view kCannotCheck = "確認できませんでした";
 // Only on standard error: the entry keeps the chosen path and the user needs no box.
 inline constexpr std::string_view kCannotRemember = "フォルダを記憶できませんでした";
 // The Windows window could not create or place its controls.
@@ -128,6 +132,35 @@ inline std::string CannotReadJob(std::string_view path, std::string_view reason)
 // The last line of the window's program when a failure escapes every handler.
 inline std::string Quitting(std::string_view reason) {
   return "Sequora を終了します: " + std::string(reason);
+}
+
+// The overview's warnings: what would go wrong on AviUtl's timeline.
+inline constexpr std::string_view kNoObjects = "書き出すオブジェクトがありません";
+
+inline std::string TooManyLayers(std::int64_t layers, std::int64_t limit) {
+  return "レイヤ" + std::to_string(layers) + "まで使います。AviUtlの拡張編集には" +
+         std::to_string(limit) + "レイヤしかありません";
+}
+
+// Seconds with three decimals, as the overview shows project times.
+inline std::string Seconds(double seconds) {
+  char text[64];
+  const std::to_chars_result r =
+      std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 3);
+  return std::string(text, r.ptr) + "秒";
+}
+
+inline std::string ShorterThanAFrame(std::size_t count, double firstSeconds) {
+  return "1フレームより短いオブジェクトが" + std::to_string(count) +
+         "個あり、終了フレームが開始フレームより前になります (最初はプロジェクトの" +
+         Seconds(firstSeconds) + ")";
+}
+
+inline std::string MissingTracks(const std::vector<std::uint64_t>& numbers) {
+  std::string list;
+  for (const std::uint64_t n : numbers)
+    list += (list.empty() ? "" : ", ") + std::to_string(n);
+  return "トラック番号 " + list + " に当たるトラックがプロジェクトにありません";
 }
 
 }  // namespace sequora::texts

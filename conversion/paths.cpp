@@ -311,30 +311,66 @@ void ReadFileInPieces(const std::filesystem::path& path, std::string_view what,
     throw std::runtime_error(name + "を読めません: " + SystemReason(errno));
 }
 
+namespace {
+
+// Where a replacement of requested lands, and what stops it before anything is created.
+struct ReplacementTarget {
+  fs::path target;
+  fs::path folder;
+  bool existed = false;
+  fs::perms permissions = fs::perms::unknown;
+  std::optional<std::string> failure;
+};
+
+// what names the file in messages, as in FileReplacement.
+ReplacementTarget FindReplacementTarget(const fs::path& requested, const std::string& what) {
+  ReplacementTarget found;
+  try {
+    found.target = ResolveLinks(requested);
+  } catch (const std::runtime_error& e) {
+    found.failure = e.what();
+    return found;
+  }
+  std::error_code ec;
+  fs::file_status status = fs::status(found.target, ec);
+  found.existed = !ec && fs::exists(status);
+  if (found.existed && !fs::is_regular_file(status)) {
+    found.failure = what + Quoted(requested) + "は通常のファイルではありません";
+    return found;
+  }
+  found.permissions = status.permissions();
+  found.folder = found.target.parent_path();
+  if (found.folder.empty())
+    found.folder = ".";
+  if (!fs::is_directory(found.folder, ec))
+    found.failure = what + "のフォルダ" + Quoted(found.folder) + "がありません";
+  return found;
+}
+
+}  // namespace
+
+std::optional<std::string> OutputTargetProblem(const std::filesystem::path& target) {
+  const std::string what = "出力先";
+  ReplacementTarget found = FindReplacementTarget(target, what);
+#ifndef _WIN32
+  if (!found.failure && access(found.folder.c_str(), W_OK | X_OK) != 0)
+    found.failure = what + Quoted(target) + "に書き込めません: " + SystemReason(errno);
+#endif
+  return found.failure;
+}
+
 FileReplacement::FileReplacement(const std::filesystem::path& path, std::string_view named)
     : requested(path), what(named) {
   const auto refuse = [&](std::string message) { failure = std::move(message); };
-  try {
-    target = ResolveLinks(requested);
-  } catch (const std::runtime_error& e) {
-    refuse(e.what());
+  ReplacementTarget found = FindReplacementTarget(requested, what);
+  target = found.target;
+  existed = found.existed;
+  permissions = found.permissions;
+  if (found.failure) {
+    refuse(std::move(*found.failure));
     return;
   }
-  std::error_code ec;
-  fs::file_status status = fs::status(target, ec);
-  existed = !ec && fs::exists(status);
-  if (existed && !fs::is_regular_file(status)) {
-    refuse(what + Quoted(requested) + "は通常のファイルではありません");
-    return;
-  }
-  permissions = status.permissions();
-  fs::path folder = target.parent_path();
-  if (folder.empty())
-    folder = ".";
-  if (!fs::is_directory(folder, ec)) {
-    refuse(what + "のフォルダ" + Quoted(folder) + "がありません");
-    return;
-  }
+  const fs::path& folder = found.folder;
 
   std::random_device random;
   int openError = 0;

@@ -67,6 +67,11 @@ struct FileReplacement {
   std::filesystem::perms permissions = std::filesystem::perms::unknown;
 };
 
+// What FileReplacement would refuse before writing a byte (a loop of links, a target that is
+// not a regular file, a missing folder, a folder that cannot be written), as its message;
+// nothing when the target looks writable. Creates nothing.
+std::optional<std::string> OutputTargetProblem(const std::filesystem::path& target);
+
 // Puts bytes at target as a whole or not at all, through a FileReplacement. On any failure
 // the old file is left untouched, the temporary file is removed, and std::runtime_error is
 // thrown; its message names the file as what followed by its path.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -103,6 +104,34 @@ std::optional<double> ReadField(std::string_view line, std::string_view keyword,
   return value;
 }
 
+// A line without its leading blanks.
+std::string_view Unindented(std::string_view line) {
+  std::size_t first = 0;
+  while (first < line.size() && (line[first] == ' ' || line[first] == '\t'))
+    ++first;
+  return line.substr(first);
+}
+
+// The blank-separated fields after keyword when the line is that keyword's line.
+std::optional<std::vector<std::string_view>> KeywordFields(std::string_view text,
+                                                           std::string_view keyword) {
+  if (!text.starts_with(keyword))
+    return std::nullopt;
+  text.remove_prefix(keyword.size());
+  if (!text.empty() && text.front() != ' ' && text.front() != '\t')
+    return std::nullopt;
+  std::vector<std::string_view> fields;
+  for (;;) {
+    const std::size_t from = text.find_first_not_of(" \t\r\n");
+    if (from == std::string_view::npos)
+      return fields;
+    text.remove_prefix(from);
+    const std::size_t until = std::min(text.find_first_of(" \t\r\n"), text.size());
+    fields.push_back(text.substr(0, until));
+    text.remove_prefix(until);
+  }
+}
+
 // An "<ITEM" line of a selected track whose neighbours are still to come. It needs the next
 // line (POSITION) and the third (LENGTH); the line between is not looked at.
 struct PendingItem {
@@ -112,6 +141,7 @@ struct PendingItem {
   int linesAfter = 0;            // lines seen after the "<ITEM" line
   std::string positionLine;      // the next line, decoded, with its end as LF
   std::uint64_t positionOffset = 0;
+  std::uint64_t ordinal = 0;  // among the items opened on selected tracks, from 1
   MediaItem item{};
   WalkFailure failure;
 };
@@ -128,12 +158,138 @@ struct PendingItem {
 // items before it are, so console lines and the first failure come out as a walk over the
 // whole text would give them.
 struct ItemWalk {
-  explicit ItemWalk(const TrackFilter& track) : selection(track) {}
+  ItemWalk(const TrackFilter& track, ProjectFacts* projectFacts)
+      : selection(track), facts(projectFacts) {}
 
   const TrackSelection selection;
   std::vector<MediaItem> items;
   std::size_t brokenItems = 0;
   std::optional<WalkFailure> failure;
+
+  // Gathered only when wanted: then every line of an item block and of the project's head
+  // is looked at, which the walk otherwise passes over.
+  ProjectFacts* const facts;
+  // The block of the item opened last on a selected track, followed up to the item's own
+  // MUTE line; blocks nested in it (<SOURCE, ...) have MUTE lines of their own.
+  struct ItemBody {
+    bool open = false;
+    int depth = 0;
+    std::uint64_t ordinal = 0;
+    std::size_t index = kNoItem;  // in items, once the item is taken
+    bool muted = false;
+  };
+  static constexpr std::size_t kNoItem = static_cast<std::size_t>(-1);
+  ItemBody body;
+  std::uint64_t openedItems = 0;
+  // The project's head up to its first track, followed for its TIMEMODE line.
+  bool headDone = false;
+  int headDepth = 0;
+
+  bool LinesWanted() const { return facts != nullptr && (body.open || !headDone); }
+
+  // One line of the head or of an open item block, without its end.
+  void FollowLine(std::string_view whole) {
+    const std::string_view text = Unindented(whole);
+    const char first = text.empty() ? '\0' : text.front();
+    if (!headDone) {
+      if (first == '<') {
+        ++headDepth;
+      } else if (first == '>') {
+        --headDepth;
+      } else if (headDepth == 1) {
+        if (const auto fields = KeywordFields(text, "TIMEMODE")) {
+          headDone = true;
+          if (fields->size() >= 4) {
+            const std::optional<double> rate = ReadNumber((*fields)[3]);
+            if (rate && *rate > 0 && std::isfinite(*rate))
+              facts->fps = *rate;
+          }
+        }
+      }
+    }
+    if (!body.open)
+      return;
+    if (first == '<') {
+      ++body.depth;
+    } else if (first == '>') {
+      if (--body.depth == 0)
+        body.open = false;
+    } else if (body.depth == 1 && first == 'M') {
+      // The item's first MUTE line decides; the rest of the block is passed over as the walk
+      // passes over any line, which saves following the item's sources.
+      if (const std::optional<bool> on = MuteLine(text)) {
+        body.open = false;
+        if (*on) {
+          body.muted = true;
+          if (body.index != kNoItem)
+            items[body.index].muted = true;
+        }
+      }
+    }
+  }
+
+  // For a MUTE line, whether its first field is 1; nothing for any other line. Every item has
+  // one, so the usual fields are told without reading a number.
+  static std::optional<bool> MuteLine(std::string_view text) {
+    constexpr std::string_view kMute = "MUTE";
+    if (!text.starts_with(kMute))
+      return std::nullopt;
+    text.remove_prefix(kMute.size());
+    if (!text.empty() && text.front() != ' ' && text.front() != '\t')
+      return std::nullopt;
+    const std::size_t from = text.find_first_not_of(" \t");
+    if (from == std::string_view::npos)
+      return false;
+    text.remove_prefix(from);
+    const std::string_view field = text.substr(0, text.find_first_of(" \t\r\n"));
+    if (field.size() == 1)
+      return field.front() == '1';
+    return ReadNumber(field) == 1.0;
+  }
+
+  // The lines of an open item block, followed here while nothing else needs them: each whole
+  // line in this piece that holds no marker. Returns where the walk goes on: at the start of a
+  // line it must walk itself, after the block, or at end.
+  const char* FollowBody(const char* p, const char* end) {
+    // The next "<" of the piece, looked for once for all the lines before it.
+    const char* nextOpen = p;
+    while (body.open && p < end) {
+      const char* const lineEnd = FindLineEnd(p, end);
+      if (lineEnd == end)
+        return p;
+      for (; nextOpen < lineEnd; ++nextOpen) {
+        const void* hit = std::memchr(nextOpen, '<', static_cast<std::size_t>(end - nextOpen));
+        nextOpen = hit == nullptr ? end : static_cast<const char*>(hit);
+        if (nextOpen >= lineEnd)
+          break;
+        const auto left = static_cast<std::size_t>(lineEnd - nextOpen);
+        if ((left >= kItemMarker.size() &&
+             std::memcmp(nextOpen, kItemMarker.data(), kItemMarker.size()) == 0) ||
+            (left >= kTrackMarker.size() &&
+             std::memcmp(nextOpen, kTrackMarker.data(), kTrackMarker.size()) == 0))
+          return p;
+      }
+      FollowLine(std::string_view(p, static_cast<std::size_t>(lineEnd - p)));
+      p = lineEnd + 1;
+      if (*lineEnd == '\r') {
+        if (p == end)
+          afterCr = true;
+        else if (*p == '\n')
+          ++p;
+      }
+      if (afterCr)
+        return p;
+    }
+    return p;
+  }
+
+  // An item block opened on a selected track; index is the item's when it is taken already.
+  std::uint64_t OpenBody(std::size_t index) {
+    ++openedItems;
+    if (facts != nullptr)
+      body = ItemBody{true, 1, openedItems, index, false};
+    return openedItems;
+  }
 
   std::uint64_t trackCounter = 0;
   std::uint64_t pieceOffset = 0;  // offset in the file of the piece being walked
@@ -271,6 +427,8 @@ struct ItemWalk {
     if (keepLine) {
       hasTrack = line.find(kTrackMarker) != std::string::npos;
       hasItem = line.find(kItemMarker) != std::string::npos;
+      if (facts != nullptr)
+        FollowLine(line);
       bool isDecoded = false;
       std::string_view text;
       for (std::size_t i = 0; i < pendingCount; ++i) {
@@ -296,14 +454,18 @@ struct ItemWalk {
           ++item.linesAfter;
       }
     }
-    if (hasTrack)
+    if (hasTrack) {
       ++trackCounter;
+      headDone = true;
+      body.open = false;
+    }
     if (hasItem && selection.Selected(trackCounter)) {
       PendingItem& item = pending[(firstPending + pendingCount) % pending.size()];
       ++pendingCount;
       item.state = PendingItem::State::Waiting;
       item.itemOffset = lineOffset;
       item.linesAfter = 0;
+      item.ordinal = OpenBody(kNoItem);
     }
     Settle();
   }
@@ -317,6 +479,10 @@ struct ItemWalk {
           return;
         case PendingItem::State::Taken:
           Keep(item.item);
+          if (body.ordinal == item.ordinal) {
+            body.index = items.size() - 1;
+            items.back().muted = body.muted;
+          }
           break;
         case PendingItem::State::Broken:
           ++brokenItems;
@@ -345,7 +511,12 @@ struct ItemWalk {
         }
       }
       if (!inLine) {
-        if (pendingCount == 0) {
+        if (pendingCount == 0 && body.open && headDone) {
+          p = FollowBody(p, end);
+          if (p == end)
+            break;
+        }
+        if (pendingCount == 0 && !LinesWanted()) {
           // Nothing waits for this line: skip to the next marker. Its line is found only then,
           // since a line whose "<" start no marker plays no part.
           p = SkipToMarker(p, end);
@@ -359,7 +530,7 @@ struct ItemWalk {
           }
           keepLine = false;
         } else {
-          keepLine = NeedsWholeLine();
+          keepLine = NeedsWholeLine() || LinesWanted();
           line.clear();
         }
         inLine = true;
@@ -387,6 +558,8 @@ struct ItemWalk {
   }
 
   void Finish() {
+    if (facts != nullptr)
+      facts->tracks = trackCounter;
     if (failure)
       return;
     if (inLine)
@@ -484,6 +657,7 @@ struct ItemWalk {
     const char* const secondEnd = FindLineEnd(p, end);
     if (std::memchr(p, '<', static_cast<std::size_t>(secondEnd - p)) != nullptr)
       return nullptr;
+    const std::string_view second(p, static_cast<std::size_t>(secondEnd - p));
     p = AfterLineEnd(secondEnd, end);
     double length = 0;
     if (p != nullptr)
@@ -491,6 +665,9 @@ struct ItemWalk {
     if (p == nullptr)
       return nullptr;
     Keep({position, length});
+    OpenBody(items.size() - 1);
+    if (facts != nullptr)
+      FollowLine(second);
     return p;
   }
 
@@ -559,6 +736,13 @@ struct ItemWalk {
     const auto offsetOf = [&](const char* byte) {
       return offset + static_cast<std::uint64_t>(byte - at);
     };
+    OpenBody(kNoItem);
+    if (facts != nullptr) {
+      // As the line-by-line walk would follow them: the field lines may hold anything else.
+      FollowLine(std::string_view(first, static_cast<std::size_t>(firstEnd - first)));
+      FollowLine(std::string_view(second, static_cast<std::size_t>(secondEnd - second)));
+      FollowLine(std::string_view(third, static_cast<std::size_t>(thirdEnd - third)));
+    }
     if (firstLine.find("POSITION") == std::string_view::npos ||
         thirdLine.find("LENGTH") == std::string_view::npos) {
       ++brokenItems;
@@ -572,7 +756,9 @@ struct ItemWalk {
       else if (!length)
         failure = WalkFailure{offsetOf(third), std::move(what)};
       else
-        Keep({*position, *length});
+        Keep({*position, *length, body.muted});
+      if (length)
+        body.index = items.size() - 1;
     }
     // The line end of the third line may be a CR whose LF opens the next piece.
     const char* next = thirdEnd + 1;
@@ -624,8 +810,8 @@ std::vector<MediaItem> Conclude(ItemWalk& walk, const Console& console, std::str
 
 std::vector<MediaItem> ReadMediaItemsFromBytes(std::string_view bytes, const TrackFilter& track,
                                                const Console& console, std::string_view fileLabel,
-                                               std::size_t pieceSize) {
-  ItemWalk walk(track);
+                                               std::size_t pieceSize, ProjectFacts* facts) {
+  ItemWalk walk(track, facts);
   pieceSize = std::max<std::size_t>(pieceSize, 1);
   for (std::size_t at = 0; at < bytes.size() && !walk.failure; at += pieceSize)
     walk.Feed(bytes.substr(at, pieceSize));
@@ -636,10 +822,10 @@ std::vector<MediaItem> ReadMediaItemsFromBytes(std::string_view bytes, const Tra
 }
 
 std::vector<MediaItem> ReadMediaItems(const std::string& rppPath, const TrackFilter& track,
-                                      const Console& console) {
+                                      const Console& console, ProjectFacts* facts) {
   const std::filesystem::path path = PathFromUtf8(rppPath);
   constexpr std::string_view kWhat = texts::kProjectFile;
-  ItemWalk walk(track);
+  ItemWalk walk(track, facts);
   // Room for the items that a file of this size holds as REAPER writes them (an item block
   // takes some hundred bytes at least), so that the list is seldom moved as it grows: memory
   // that is only reserved costs nothing until it is filled.

@@ -15,6 +15,17 @@ namespace sequora {
 struct MediaItem {
   double position;
   double length;
+  // Its own MUTE line (at the item's level) has 1 as its first field. Only known when the
+  // project was read for its facts.
+  bool muted = false;
+};
+
+// What the overview tells of the project beyond its items.
+struct ProjectFacts {
+  std::uint64_t tracks = 0;
+  // The fourth field of the project's TIMEMODE line when it is a positive number: the frame
+  // rate of REAPER's project settings.
+  std::optional<double> fps;
 };
 
 using TrackFilter = std::optional<std::vector<std::uint64_t>>;
@@ -22,13 +33,16 @@ using TrackFilter = std::optional<std::vector<std::uint64_t>>;
 // The media items of the selected tracks, in file order. Prints "異常:RPPが変" for an item
 // block without the expected neighbours. Throws std::runtime_error when the file cannot be
 // read or an item cannot be read. The file is read in pieces and never held whole.
+// With facts, the items' muted flags are read as well and facts are filled; without, the
+// lines after an item's fields are passed over as fast as before.
 std::vector<MediaItem> ReadMediaItems(const std::string& rppPath, const TrackFilter& track,
-                                      const Console& console);
+                                      const Console& console, ProjectFacts* facts = nullptr);
 
 // The same on bytes already read, walked in pieces of pieceSize bytes as the file would be;
 // fileLabel names the file in messages.
 std::vector<MediaItem> ReadMediaItemsFromBytes(std::string_view bytes, const TrackFilter& track,
                                                const Console& console, std::string_view fileLabel,
-                                               std::size_t pieceSize = std::size_t{256} << 10);
+                                               std::size_t pieceSize = std::size_t{256} << 10,
+                                               ProjectFacts* facts = nullptr);
 
 }  // namespace sequora

@@ -60,13 +60,14 @@ struct MyDict {
   std::string SrcLastDir;
 };
 
-// The five values that the conversion reads straight from the window while it runs.
+// The values that the conversion reads straight from the window while it runs.
 struct WindowInputs {
   bool PlaceAsImage = false;     // 画像として配置(β)
   bool AlternateLayers = false;  // 偶数番目Objを別レイヤ配置
   bool NoGap = false;            // 隙間なく配置
   std::string EffectFilePath;    // 効果をファイルから読み込む
   std::string ScriptText;        // スクリプト制御, without the box's trailing line break
+  bool SkipMuted = false;        // ミュートしたアイテムを除く
 };
 
 inline const char* FlagText(bool ticked) {

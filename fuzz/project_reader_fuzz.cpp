@@ -144,6 +144,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SEQUORA_FUZZ_CHECK(Same(pieceItems[i].position, got.items[i].position));
     SEQUORA_FUZZ_CHECK(Same(pieceItems[i].length, got.items[i].length));
   }
+  // Read for the project's facts as well, in one piece and in the same small pieces: the same
+  // items, lines and failure as without, and the same flags and facts either way.
+  std::vector<MediaItem> factItems[2];
+  sequora::ProjectFacts facts[2];
+  for (std::size_t piecewiseFacts = 0; piecewiseFacts < 2; ++piecewiseFacts) {
+    sequora::fuzz::Transcript factTranscript;
+    std::string factFailure;
+    try {
+      factItems[piecewiseFacts] = sequora::ReadMediaItemsFromBytes(
+          bytes, track, factTranscript.console(), "fuzz.rpp",
+          piecewiseFacts == 1 ? pieceSize : std::size_t{256} << 10, &facts[piecewiseFacts]);
+    } catch (const std::runtime_error& e) {
+      factFailure = e.what();
+    }
+    SEQUORA_FUZZ_CHECK(factFailure == failure);
+    SEQUORA_FUZZ_CHECK(factTranscript.events == transcript.events);
+    SEQUORA_FUZZ_CHECK(factItems[piecewiseFacts].size() == got.items.size());
+    for (std::size_t i = 0; i < got.items.size(); ++i) {
+      SEQUORA_FUZZ_CHECK(Same(factItems[piecewiseFacts][i].position, got.items[i].position));
+      SEQUORA_FUZZ_CHECK(Same(factItems[piecewiseFacts][i].length, got.items[i].length));
+      SEQUORA_FUZZ_CHECK(factItems[piecewiseFacts][i].muted == factItems[0][i].muted);
+    }
+  }
+  if (failure.empty()) {
+    SEQUORA_FUZZ_CHECK(facts[1].tracks == facts[0].tracks);
+    SEQUORA_FUZZ_CHECK(facts[1].fps == facts[0].fps);
+  }
+
   for (const std::string& event : transcript.events) {
     SEQUORA_FUZZ_CHECK(event == "out:異常:RPPが変");
     ++got.broken;

@@ -16,15 +16,16 @@ constexpr std::string_view kDrawingHelp = "文字列  描画の値 (既定はウ
 constexpr SettingField Text(F field, std::string_view key, std::string_view caption,
                             std::string MyDict::*setting, std::string_view help,
                             bool jobPath = false) {
-  return {field, key, key, caption, K::Text, setting, nullptr, nullptr, jobPath, help};
+  return {field, key, key, caption, K::Text, setting, nullptr, nullptr, jobPath, help, true};
 }
 constexpr SettingField Flag(F field, std::string_view key, std::string_view caption,
                             std::string MyDict::*setting) {
-  return {field, key, key, caption, K::Flag, setting, nullptr, nullptr, false, kCheckHelp};
+  return {field, key, key, caption, K::Flag, setting, nullptr, nullptr, false, kCheckHelp, true};
 }
 constexpr SettingField Option(F field, std::string_view key, std::string_view caption,
-                              bool WindowInputs::*option) {
-  return {field, key, key, caption, K::Option, nullptr, option, nullptr, false, kCheckHelp};
+                              bool WindowInputs::*option, bool inWindow = true,
+                              std::string_view help = kCheckHelp) {
+  return {field, key, key, caption, K::Option, nullptr, option, nullptr, false, help, inWindow};
 }
 constexpr SettingField Drawing(F field, std::string_view key, std::string_view caption,
                                std::string MyDict::*setting) {
@@ -45,7 +46,7 @@ constexpr std::array<SettingField, kFieldCount> kFields{{
     Text(F::SrcPosition, "SrcPosition", "再生位置 : ", &MyDict::SrcPosition,
          "文字列  再生位置 (既定 \"1\")"),
     {F::Track, "Track", "Track", "トラック : ", K::Track, nullptr, nullptr, nullptr, false,
-     "文字列  トラック番号を \",\" で区切ったもの (\"\" ならすべてのトラック)"},
+     "文字列  トラック番号を \",\" で区切ったもの (\"\" ならすべてのトラック)", true},
     Flag(F::IsAddFilterAsMediaObj, "IsAddFilterAsMediaObj", "フィルタのみを追加する",
          &MyDict::IsAddFilterAsMediaObj),
     Flag(F::IsAlpha, "IsAlpha", "アルファチャンネルを読み込む", &MyDict::IsAlpha),
@@ -57,6 +58,8 @@ constexpr std::array<SettingField, kFieldCount> kFields{{
     Option(F::AlternateLayers, "AlternateLayers", "偶数番目Objを別レイヤ配置",
            &WindowInputs::AlternateLayers),
     Option(F::NoGap, "NoGap", "隙間なく配置", &WindowInputs::NoGap),
+    Option(F::SkipMuted, "SkipMuted", "ミュートしたアイテムを除く", &WindowInputs::SkipMuted,
+           true, "true/false  ミュートしたアイテムを除いて配置する (既定 false)"),
     Drawing(F::X, "X", "X : ", &MyDict::X),
     Drawing(F::Y, "Y", "Y : ", &MyDict::Y),
     Drawing(F::Z, "Z", "Z : ", &MyDict::Z),
@@ -71,9 +74,10 @@ constexpr std::array<SettingField, kFieldCount> kFields{{
     Drawing(F::ZCenter, "ZCenter", "Z中心 : ", &MyDict::ZCenter),
     // The two whose job keys predate the object names.
     {F::EffectFile, "EffectFile", "EffectFilePath", "効果をファイルから読み込む ", K::InputText,
-     nullptr, nullptr, &WindowInputs::EffectFilePath, true, "文字列  効果をファイルから読み込む"},
+     nullptr, nullptr, &WindowInputs::EffectFilePath, true, "文字列  効果をファイルから読み込む",
+     true},
     {F::Script, "Script", "ScriptText", "スクリプト制御 ", K::InputText, nullptr, nullptr,
-     &WindowInputs::ScriptText, false, "文字列  スクリプト制御"},
+     &WindowInputs::ScriptText, false, "文字列  スクリプト制御", true},
 }};
 // clang-format on
 

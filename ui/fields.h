@@ -16,6 +16,7 @@
 //   SrcPath, Track      the source clip written into every object, the track numbers taken
 //   Is..., clipping     check boxes whose "1"/"0" the conversion writes or obeys
 //   PlaceAsImage, AlternateLayers, NoGap   check boxes the conversion reads from the window
+//   SkipMuted           leaves muted items out before placement
 //   X ... ZCenter       the drawing section's values
 //   EffectFile, Script  the effect file imported and the script-control text
 namespace sequora {
@@ -46,6 +47,7 @@ enum class Field : std::size_t {
   PlaceAsImage,
   AlternateLayers,
   NoGap,
+  SkipMuted,
   X,
   Y,
   Z,
@@ -77,6 +79,9 @@ struct SettingField {
   // Its line of `sequora-cli --help`, after the key; neighbouring fields with the same text
   // share one line.
   std::string_view help;
+  // The window has a control for it; a field without one keeps its initial value there and
+  // is set only by job files.
+  bool inWindow = true;
 };
 
 // Every field, in the order of Field.

@@ -13,7 +13,7 @@ namespace {
 constexpr Margins kPadding10{10, 10, 10, 10};
 
 // clang-format off
-constexpr std::array<FrameSpec, 9> kFrames{{
+constexpr std::array<FrameSpec, 10> kFrames{{
     {"row0", Column::Left, kPadding10},
     {"row1", Column::Left, kPadding10},
     {"options", Column::Left, kPadding10},
@@ -21,9 +21,12 @@ constexpr std::array<FrameSpec, 9> kFrames{{
     {"row4", Column::Left, kPadding10},
     {"row5", Column::Left, kPadding10},
     {"row6", Column::Left, kPadding10},
-    // The run button's row has no padding at the sides.
-    {"row7", Column::Left, {0, 5, 0, 5}},
+    // The run button's row has no padding at the sides; 確認 beside 実行 leaves 実行 in the
+    // middle, where it always was.
+    {"row7", Column::Left, {0, 5, 0, 5}, true},
     {"centreColumn", Column::Centre, kPadding10},
+    // Below everything, on a laptop's screen too: low, the picture taking the width.
+    {"overview", Column::Bottom, {10, 0, 10, 5}, false, 2},
 }};
 // clang-format on
 
@@ -132,6 +135,12 @@ constexpr int kOptionChars = 7;
 // the longest script movement; its open list shows every name whole.
 constexpr int kMovementChars = 14;
 
+// The overview's text: a line of figures with a frame span fits; further lines scroll.
+constexpr int kOverviewChars = 70;
+constexpr int kOverviewLines = 3;
+// The picture at its narrowest; it takes whatever width the window has beyond that.
+constexpr int kPictureChars = 12;
+
 std::vector<ControlSpec> BuildControls() {
   std::vector<ControlSpec> c;
   FileRow(c, "row0", Field::RPPPath, 50, "RPPSelelctBtn", Handler::RPPSelelctBtn);
@@ -154,6 +163,11 @@ std::vector<ControlSpec> BuildControls() {
   c.push_back(Option(3, 0, Field::IsExSet));
   c.push_back(Option(3, 1, Field::NoGap));
   c.push_back(Option(4, 0, Field::PlaceAsImage));
+  // Over the empty column 2 and the labels' column, which have room for its long caption: the
+  // columns above keep their widths.
+  ControlSpec skipMuted = Option(4, 1, Field::SkipMuted);
+  skipMuted.columnSpan = 3;
+  c.push_back(skipMuted);
 
   FileRow(c, "row3", Field::SrcPath, 50, "SelectSrc", Handler::SelectSrc);
 
@@ -187,7 +201,9 @@ std::vector<ControlSpec> BuildControls() {
   script.field = Field::Script;
   c.push_back(script);
 
-  c.push_back(Button(FrameIndex("row7"), 0, 0, "Run", "実行", Handler::Run, Align::Centre));
+  const int row7 = FrameIndex("row7");
+  c.push_back(Button(row7, 0, 0, "Check", "確認", Handler::Check, Align::Centre));
+  c.push_back(Button(row7, 0, 1, "Run", "実行", Handler::Run, Align::Centre));
 
   const int centre = FrameIndex("centreColumn");
   for (const DrawingRow& row : kDrawingRows) {
@@ -196,6 +212,26 @@ std::vector<ControlSpec> BuildControls() {
     c.push_back(FieldLabel(centre, row.row, 0, row.field, Align::Fill));
     c.push_back(Entry(centre, row.row, 1, row.field, 5, Align::Fill));
   }
+
+  const int overview = FrameIndex("overview");
+  ControlSpec report;
+  report.kind = ControlKind::Report;
+  report.objectName = "overviewText";
+  report.frame = overview;
+  report.widthChars = kOverviewChars;
+  report.heightLines = kOverviewLines;
+  report.tabStop = true;
+  c.push_back(report);
+  c.push_back(Button(overview, 0, 1, "UseProjectFps", "このFPSを使う", Handler::UseProjectFps,
+                     Align::Centre));
+  ControlSpec picture;
+  picture.kind = ControlKind::Picture;
+  picture.objectName = "overviewPicture";
+  picture.frame = overview;
+  picture.column = 2;
+  picture.widthChars = kPictureChars;
+  picture.heightLines = 1;
+  c.push_back(picture);
   return c;
 }
 
@@ -272,6 +308,11 @@ struct Grid {
       widths[last] += missing;
     }
   }
+  // Columns 0 and 2 as wide as the wider of them (FrameSpec::balanced).
+  void Balance() {
+    const int width = std::max(widths[0], widths[2]);
+    widths[0] = widths[2] = width;
+  }
   static int Offset(const std::map<int, int>& sizes, int index) {
     int offset = 0;
     for (const auto& [i, size] : sizes)
@@ -291,14 +332,16 @@ struct Grid {
   Rect Place(const ControlSpec& c, Size natural) const {
     const Rect cell{Offset(widths, c.column), Offset(heights, c.row),
                     SpanWidth(c.column, c.columnSpan), heights.at(c.row)};
-    const bool fixedWidth = c.kind == ControlKind::Entry || c.kind == ControlKind::TextBox;
+    const bool fixedWidth = c.kind == ControlKind::Entry || c.kind == ControlKind::TextBox ||
+                            c.kind == ControlKind::Report;
     const bool fills = (c.align == Align::Fill || c.align == Align::FillWidth) && !fixedWidth;
     Rect r;
     r.width = fills ? cell.width : natural.width;
     // A label given no alignment is as tall as its row, its text centred in it, as Qt lays
-    // it out; the other controls keep their height.
-    r.height =
-        c.align == Align::Fill && c.kind == ControlKind::Label ? cell.height : natural.height;
+    // it out, and a picture fills its cell; the other controls keep their height.
+    const bool fillsHeight =
+        c.align == Align::Fill && (c.kind == ControlKind::Label || c.kind == ControlKind::Picture);
+    r.height = fillsHeight ? cell.height : natural.height;
     r.y = cell.y + (cell.height - r.height) / 2;
     r.x = c.align == Align::Left ? cell.x + c.marginX : cell.x + (cell.width - r.width) / 2;
     return r;
@@ -429,8 +472,11 @@ WindowGeometry LayOutWindow(std::span<const EffectGroupLayout> groups,
   }
 
   WindowGeometry g;
-  for (Grid& grid : grids)
-    grid.Settle();
+  for (std::size_t f = 0; f < kFrames.size(); ++f) {
+    grids[f].Settle();
+    if (kFrames[f].balanced)
+      grids[f].Balance();
+  }
   std::vector<Size> frameSizes;
   for (std::size_t f = 0; f < kFrames.size(); ++f) {
     const Size content = grids[f].Content();
@@ -461,37 +507,58 @@ WindowGeometry LayOutWindow(std::span<const EffectGroupLayout> groups,
   }
   Size left;
   Size centre;
+  Size bottom;
   for (std::size_t f = 0; f < kFrames.size(); ++f) {
-    if (kFrames[f].column == Column::Left) {
-      left.width = std::max(left.width, frameSizes[f].width);
-      left.height += frameSizes[f].height;
-    } else {
-      centre = frameSizes[f];
+    switch (kFrames[f].column) {
+      case Column::Left:
+        left.width = std::max(left.width, frameSizes[f].width);
+        left.height += frameSizes[f].height;
+        break;
+      case Column::Centre:
+        centre = frameSizes[f];
+        break;
+      case Column::Bottom:
+        bottom.width = std::max(bottom.width, frameSizes[f].width);
+        bottom.height += frameSizes[f].height;
+        break;
     }
   }
+  std::optional<Size> beside = screen;
+  if (beside)
+    beside->height -= bottom.height;
   const ColumnFit fit =
-      FitEffectColumn(g.effectContent, screen, left.width + centre.width, scrollBarWidth);
+      FitEffectColumn(g.effectContent, beside, left.width + centre.width, scrollBarWidth);
   g.effectColumnScrolls = fit.scrolls;
   g.effectColumnScrollsX = fit.scrollsX;
-  g.minimum = {left.width + centre.width + fit.size.width,
-               std::max({left.height, centre.height, fit.size.height})};
+  // Row 0 is as tall as the tallest column, row 1 as its frames; the extra height stays below.
+  const int rowHeight = std::max({left.height, centre.height, fit.size.height});
+  g.minimum = {std::max(left.width + centre.width + fit.size.width, bottom.width),
+               rowHeight + bottom.height};
   const Size area{std::max(client.width, g.minimum.width),
                   std::max(client.height, g.minimum.height)};
-  // Row 0 is as tall as the tallest column; the extra height stays below it.
-  const int rowHeight = g.minimum.height;
   const int centreWidth = area.width - left.width - fit.size.width;
 
   g.frames.resize(kFrames.size());
   int y = (rowHeight - left.height) / 2;
+  int belowY = rowHeight;
   for (std::size_t f = 0; f < kFrames.size(); ++f) {
     const Size s = frameSizes[f];
-    if (kFrames[f].column == Column::Left) {
-      g.frames[f] = {(left.width - s.width) / 2, y, s.width, s.height};
-      y += s.height;
-    } else {
-      g.frames[f] = {left.width + (centreWidth - s.width) / 2, (rowHeight - s.height) / 2, s.width,
-                     s.height};
+    switch (kFrames[f].column) {
+      case Column::Left:
+        g.frames[f] = {(left.width - s.width) / 2, y, s.width, s.height};
+        y += s.height;
+        break;
+      case Column::Centre:
+        g.frames[f] = {left.width + (centreWidth - s.width) / 2, (rowHeight - s.height) / 2,
+                       s.width, s.height};
+        break;
+      case Column::Bottom:
+        g.frames[f] = {0, belowY, area.width, s.height};
+        belowY += s.height;
+        break;
     }
+    if (kFrames[f].stretchColumn >= 0)
+      grids[f].widths[kFrames[f].stretchColumn] += g.frames[f].width - s.width;
   }
   g.effectColumn = {left.width + centreWidth, (rowHeight - fit.size.height) / 2, fit.size.width,
                     fit.size.height};

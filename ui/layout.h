@@ -17,13 +17,16 @@
 // BoundText, BoundCheck and SetBoundCheck (ui/window.h) and forwards button presses to Press;
 // it decides nothing itself.
 //
-// The window is a grid of three columns, all in row 0, with no spacing:
-//   column 0  the left column: the frames Frames() marked Column::Left, stacked top to bottom
-//             in table order, each centred horizontally; the column centred vertically
-//   column 1  the centre column: the frame "centreColumn", centred in its cell; it takes all
-//             extra width
-//   column 2  the right column (kEffectColumn below), centred vertically
-// Extra height goes below row 0. Every frame is a grid without spacing whose margins are its
+// The window is a grid of three columns and two rows, with no spacing:
+//   row 0, column 0  the left column: the frames Frames() marked Column::Left, stacked top to
+//                    bottom in table order, each centred horizontally; the column centred
+//                    vertically
+//   row 0, column 1  the centre column: the frame "centreColumn", centred in its cell; it
+//                    takes all extra width
+//   row 0, column 2  the right column (kEffectColumn below), centred vertically
+//   row 1            the frame "overview" (Column::Bottom) across all three columns, as wide
+//                    as the window; its stretchColumn takes the extra width
+// Extra height goes below row 1. Every frame is a grid without spacing whose margins are its
 // padding; a grid column or row is as wide or tall as its largest control (plus that
 // control's marginX on either side), and an empty one takes no room.
 namespace sequora {
@@ -35,6 +38,10 @@ enum class ControlKind {
   Button,
   Chooser,  // an editable drop-down: a typed text is kept but never added to the list
   TextBox,  // the script box: multi-line, no scroll bars, wraps at its width, Tab types a tab
+  Report,   // read-only text (the overview's): multi-line, wraps at its width, a vertical scroll
+            // bar where needed, Tab leaves it
+  Picture,  // the timeline: the rectangles of TimelinePicture (ui/overview_view.h), repainted
+            // whenever the state is shown; it fills its cell
 };
 
 // How a control sits in its grid cell. Vertically every control is centred.
@@ -45,7 +52,7 @@ enum class Align {
   Centre,     // natural size in the middle of the cell
 };
 
-enum class Column { Left, Centre };
+enum class Column { Left, Centre, Bottom };
 
 // The handlers a button (or a drop) runs; see ui/window.h.
 enum class Handler {
@@ -57,6 +64,10 @@ enum class Handler {
   AddEffect,
   DelEffect,
   Run,
+  // 確認: what 実行 would write, shown in the overview area, nothing written.
+  Check,
+  // このFPSを使う: the project's frame rate into the FPS entry.
+  UseProjectFps,
   // The small button of an effect's caption row: that effect alone (ControlSpec::rowIndex).
   RemoveEffect,
 };
@@ -78,9 +89,16 @@ struct FrameSpec {
   std::string_view objectName;
   Column column;
   Margins padding;
+  // Grid columns 0 and 2 are equally wide (the wider of the two), so that column 1 stays in
+  // the frame's middle whatever stands beside it.
+  bool balanced = false;
+  // The grid column that takes the extra width of a frame wider than its controls (a
+  // Column::Bottom frame is as wide as the window); -1: none.
+  int stretchColumn = -1;
 };
 
-// The frames of the left and centre columns, the left ones top to bottom.
+// The frames of the left and centre columns, the left ones top to bottom, and the overview
+// frame below them.
 std::span<const FrameSpec> Frames();
 
 // Frame index of the effect rows in ControlSpec::frame.
@@ -100,10 +118,11 @@ struct ControlSpec {
   // they are wide enough together; else the last of them takes the rest.
   int columnSpan = 1;
   Align align = Align::Fill;
-  // Entries: as wide as this many digits "0" plus the entry's frame; the script box: that wide
-  // and heightLines lines high plus its frame and document margin; a chooser: its text that
-  // wide plus frame and arrow (0: as wide as its longest item), its list as wide as the
-  // longest item.
+  // Entries: as wide as this many digits "0" plus the entry's frame; the script box and the
+  // report: that wide and heightLines lines high plus their frame and document margin (the
+  // report's scroll bar inside); a chooser: its text that wide plus frame and arrow (0: as wide
+  // as its longest item), its list as wide as the longest item; a picture: that many digits
+  // and lines at least.
   int widthChars = 0;
   int heightLines = 0;
   int padding = 0;  // inside the control, around indicator and caption (the option boxes)
@@ -121,8 +140,8 @@ struct ControlSpec {
   std::size_t rowIndex = 0;
 };
 
-// Every control of the left and centre columns in creation order, which is also the order of
-// Tab (the effect rows follow them). Built once.
+// Every control of the left and centre columns and of the overview frame in creation order,
+// which is also the order of Tab (the effect rows follow them). Built once.
 const std::vector<ControlSpec>& Controls();
 // By object name; nullptr when there is none.
 const ControlSpec* FindControl(std::string_view objectName);
@@ -168,8 +187,8 @@ struct Size {
 
 // The right column grows with its rows until the window would leave the screen, keeping room
 // for the title bar and the window frame (kWindowDecoration high, kWindowDecorationWidth
-// wide); then it scrolls that way, the bar added across: a vertical bar to its width, a
-// horizontal one to its height.
+// wide) and for the overview frame below it; then it scrolls that way, the bar added across: a
+// vertical bar to its width, a horizontal one to its height.
 inline constexpr int kWindowDecoration = 80;
 inline constexpr int kWindowDecorationWidth = 20;
 struct ColumnFit {
@@ -178,7 +197,8 @@ struct ColumnFit {
   bool scrollsX = false;  // horizontally
 };
 // content: the natural size of the frame "effectRows"; screen: the available size of the
-// window's screen, when known; besideWidth: the width of the left and centre columns.
+// window's screen, when known, less the height of the overview frame; besideWidth: the width
+// of the left and centre columns.
 ColumnFit FitEffectColumn(Size content, std::optional<Size> screen, int besideWidth,
                           int scrollBarWidth);
 

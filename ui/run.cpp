@@ -1,9 +1,12 @@
 #include "ui/run.h"
 
 #include <limits>
+#include <optional>
+#include <stdexcept>
 
 #include "conversion/aviutl2_text.h"
 #include "conversion/exo_writer.h"
+#include "conversion/failure.h"
 #include "conversion/messages.h"
 #include "conversion/text_codec.h"
 #include "conversion/unicode.h"
@@ -49,9 +52,91 @@ TrackFilter ParseTrackList(std::string_view text) {
   return tracks;
 }
 
+namespace {
+
+// A check shows only its overview: the boxes of the conversion become the failure's message
+// (the first error box), everything else it would print is dropped.
+struct QuietConsole {
+  std::optional<std::string> failure;
+  Console console{[this](const std::string& title, const std::string& text) {
+                    if (title == texts::kErrorTitle && !failure)
+                      failure = text;
+                  },
+                  [](const std::string&) {}, [](const std::string&) {}};
+  QuietConsole() = default;
+  QuietConsole(const QuietConsole&) = delete;
+  QuietConsole& operator=(const QuietConsole&) = delete;
+};
+
+// The settings the writer gets, with the effect rows composed as the run composes them for the
+// output's format: an .exo's into dict itself, an .object's into the copy alone, as the window
+// keeps its own list of effects. The failure's message when they cannot be composed.
+std::optional<std::string> ComposeQuietly(MyDict& dict, const EffectRows& rows, MyDict& forWriter) {
+  QuietConsole quiet;
+  if (IsAviutl2ObjectPath(dict.EXOPath)) {
+    if (std::optional<Aviutl2Effects> composed = ComposeAviutl2Effects(dict, rows, quiet.console)) {
+      forWriter = dict;
+      forWriter.Effect = std::move(composed->sections);
+      return std::nullopt;
+    }
+  } else if (ComposeEffects(dict, rows, quiet.console)) {
+    forWriter = dict;
+    return std::nullopt;
+  }
+  return quiet.failure.value_or(std::string(texts::kUnknownFailure));
+}
+
+}  // namespace
+
+Overview CheckConversion(MyDict& dict, std::string_view trackText, const EffectRows& rows,
+                         const WindowInputs& inputs, std::span<const KeptFile> alsoKept) {
+  dict.Track = ParseTrackList(trackText);
+  if (dict.RPPPath.empty() || dict.EXOPath.empty() || dict.fps.empty())
+    throw std::runtime_error(std::string(texts::kFillIn));
+  MyDict forWriter;
+  if (std::optional<std::string> failure = ComposeQuietly(dict, rows, forWriter))
+    throw std::runtime_error(*failure);
+  // The conversion refuses a clashing output before it reads anything, so the check does too.
+  if (std::optional<std::string> clash = OutputClash(forWriter, inputs, alsoKept))
+    throw std::runtime_error(*clash);
+  QuietConsole quiet;
+  Overview overview = MakeOverview(forWriter, inputs, quiet.console);
+  CheckOutputTarget(forWriter, inputs, alsoKept);
+  return overview;
+}
+
+CheckOutcome CheckForWindow(MyDict& dict, std::string_view trackText, const EffectRows& rows,
+                            const WindowInputs& inputs) {
+  CheckOutcome outcome;
+  const auto fail = [&](std::string reason) {
+    outcome.failure = std::move(reason);
+    return std::move(outcome);
+  };
+  dict.Track = ParseTrackList(trackText);
+  if (dict.RPPPath.empty() || dict.fps.empty())
+    return fail(std::string(texts::kFillIn));
+  MyDict forWriter;
+  if (std::optional<std::string> failure = ComposeQuietly(dict, rows, forWriter))
+    return fail(*failure);
+  const bool output = !dict.EXOPath.empty();
+  if (output)
+    if (std::optional<std::string> clash = OutputClash(forWriter, inputs))
+      return fail(*clash);
+  try {
+    QuietConsole quiet;
+    outcome.overview = MakeOverview(forWriter, inputs, quiet.console);
+    if (!output)
+      return fail(std::string(texts::kFillIn));
+    CheckOutputTarget(forWriter, inputs);
+  } catch (const std::exception& e) {
+    outcome.failure = FailureText(e);
+  }
+  return outcome;
+}
+
 bool RunConversion(MyDict& dict, std::string_view trackText, const EffectRows& rows,
                    const WindowInputs& inputs, const Console& console,
-                   std::span<const KeptFile> alsoKept) {
+                   std::span<const KeptFile> alsoKept, Overview* written) {
   dict.Track = ParseTrackList(trackText);
   if (dict.RPPPath.empty() || dict.EXOPath.empty() || dict.fps.empty()) {
     console.showInfo(std::string(texts::kErrorTitle), std::string(texts::kFillIn));
@@ -62,13 +147,13 @@ bool RunConversion(MyDict& dict, std::string_view trackText, const EffectRows& r
     if (!composed)
       return false;
     // The writer takes the effects as they are written; the window's own list stays.
-    MyDict written = dict;
-    written.Effect = std::move(composed->sections);
-    return main(written, inputs, console, alsoKept, composed->leftOut);
+    MyDict forAviutl2 = dict;
+    forAviutl2.Effect = std::move(composed->sections);
+    return main(forAviutl2, inputs, console, alsoKept, composed->leftOut, written);
   }
   if (!ComposeEffects(dict, rows, console))
     return false;
-  return main(dict, inputs, console, alsoKept);
+  return main(dict, inputs, console, alsoKept, {}, written);
 }
 
 }  // namespace sequora

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "conversion/console.h"
 #include "conversion/exo_writer.h"
+#include "conversion/overview.h"
 #include "conversion/project_reader.h"
 #include "conversion/settings.h"
 #include "effects/compose.h"
@@ -21,9 +24,32 @@ TrackFilter ParseTrackList(std::string_view text);
 // headless converter both end here.
 // Returns true when the object file was written; false when a check stopped the run after
 // telling the user. Throws std::runtime_error when the conversion fails. alsoKept: files
-// besides the project and the effect file that the output must not replace.
+// besides the project and the effect file that the output must not replace. written, when
+// given, receives the overview of what was written.
 bool RunConversion(MyDict& dict, std::string_view trackText, const EffectRows& rows,
                    const WindowInputs& inputs, const Console& console,
-                   std::span<const KeptFile> alsoKept = {});
+                   std::span<const KeptFile> alsoKept = {}, Overview* written = nullptr);
+
+// RunConversion short of writing (and silent): the same checks, the overview of what it would
+// write, and the output file's target as far as it can be judged without writing (alsoKept as
+// for RunConversion). Throws std::runtime_error with the message of the first failure, a
+// box's text included.
+Overview CheckConversion(MyDict& dict, std::string_view trackText, const EffectRows& rows,
+                         const WindowInputs& inputs, std::span<const KeptFile> alsoKept = {});
+
+// What the window's overview shows of a run that is not made.
+struct CheckOutcome {
+  std::optional<Overview> overview;
+  // Why the run would stop, in its own words; nothing when it would write.
+  std::optional<std::string> failure;
+};
+
+// CheckConversion for the window, which shows the overview wherever it can be made: an
+// empty object-file entry stops the run (texts::kFillIn) but not the overview, since a project
+// is often chosen first, and an object file that could not be written leaves the overview
+// beside the reason. Without the project or the frame rate, or with effect rows that cannot be
+// composed, there is only the failure. Never throws for a failure of the conversion's own.
+CheckOutcome CheckForWindow(MyDict& dict, std::string_view trackText, const EffectRows& rows,
+                            const WindowInputs& inputs);
 
 }  // namespace sequora

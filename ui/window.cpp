@@ -11,6 +11,7 @@
 #include "conversion/messages.h"
 #include "effects/catalogue.h"
 #include "ui/config_ini.h"
+#include "ui/overview_view.h"
 #include "ui/run.h"
 
 namespace sequora {
@@ -54,6 +55,10 @@ std::string_view HandlerName(Handler handler) {
       return "DelEffect";
     case Handler::Run:
       return "Run";
+    case Handler::Check:
+      return "Check";
+    case Handler::UseProjectFps:
+      return "UseProjectFps";
     case Handler::RemoveEffect:
       return "RemoveEffect";
   }
@@ -121,16 +126,62 @@ bool AdmitsAny(std::span<const FileFilter> types, std::string_view path) {
   return std::ranges::any_of(types, [path](const FileFilter& type) { return Admits(type, path); });
 }
 
+// The fields copied where 実行 puts them: into dict, the track entry's text and the inputs.
+void CopyFields(WindowState& state, std::string& trackText, WindowInputs& inputs) {
+  for (const SettingField& field : SettingFields())
+    StoreField(field, ValueOf(state, field.field), state.dict, trackText, inputs);
+}
+
+// The control a user must fill before the run can start, in the order the run checks: the
+// project, the object file and the frame rate, then the end of the first moving parameter
+// without one. Empty when every one is filled.
+std::string FirstEmptyRequired(const WindowState& state) {
+  for (const Field field : {Field::RPPPath, Field::EXOPath, Field::fps})
+    if (ValueOf(state, field).text.empty())
+      return std::string(FieldInfo(field).objectName);
+  const std::string_view still = XDict().front().name;
+  for (const EffectGroupLayout& group : LayOutEffectRows(state.dict)) {
+    for (const ControlSpec& control : group.controls) {
+      if (control.part != RowPart::End || control.rowIndex >= state.rows.values.size())
+        continue;
+      const ValueRow& row = state.rows.values[control.rowIndex];
+      if (row.movement != still && row.end.empty())
+        return control.objectName;
+    }
+  }
+  return {};
+}
+
+// What the overview area shows of a check: asked for by 確認, the reason a run would stop and
+// the focus on what is missing; else (a project just chosen, a frame rate taken) the overview,
+// with a missing entry named only when there is no overview to show.
+void ShowCheck(WindowState& state, bool asked) {
+  std::string trackText;
+  WindowInputs inputs;
+  CopyFields(state, trackText, inputs);
+  CheckOutcome outcome = CheckForWindow(state.dict, trackText, state.rows, inputs);
+  const bool missing = outcome.failure == texts::kFillIn;
+  if (!asked && missing && outcome.overview)
+    outcome.failure.reset();
+  state.overview = std::move(outcome.overview);
+  state.overviewText = OverviewText(OverviewOf::Check, state.overview ? &*state.overview : nullptr,
+                                    outcome.failure, state.dict.fps, inputs.SkipMuted);
+  if (asked && missing)
+    state.focus = FirstEmptyRequired(state);
+}
+
 // A path as chosen in the dialog of spec: it fills the entry, and where the folder is
 // remembered, the dialog opens there from now on and config.ini keeps it. A failure to
-// store is reported and changes nothing else.
+// store is reported and changes nothing else. A project is checked at once.
 void Choose(const BrowseSpec& spec, std::string path, WindowState& state, const Dialogs& dialogs) {
   ValueOf(state, spec.entry).text = path;
-  if (spec.configKey.empty())
-    return;
-  state.dict.*spec.startDir = DirectoryPart(path);
-  Guarded(dialogs, {spec.handler, texts::kCannotRemember, false},
-          [&] { WriteConf(state.configFile, spec.configKey, path); });
+  if (!spec.configKey.empty()) {
+    state.dict.*spec.startDir = DirectoryPart(path);
+    Guarded(dialogs, {spec.handler, texts::kCannotRemember, false},
+            [&] { WriteConf(state.configFile, spec.configKey, path); });
+  }
+  if (spec.entry == Field::RPPPath)
+    Guarded(dialogs, {spec.handler, texts::kCannotCheck, true}, [&] { ShowCheck(state, false); });
 }
 
 // A cancelled dialog leaves the entry and the folder alone.
@@ -174,26 +225,6 @@ void ShowBoxes(const Dialogs& dialogs, std::vector<Box>& boxes) {
     dialogs.showInfo(box.title, box.times > 1 ? texts::Repeated(box.text, box.times) : box.text);
 }
 
-// The control a user must fill before the run can start, in the order the run checks: the
-// project, the object file and the frame rate, then the end of the first moving parameter
-// without one. Empty when every one is filled.
-std::string FirstEmptyRequired(const WindowState& state) {
-  for (const Field field : {Field::RPPPath, Field::EXOPath, Field::fps})
-    if (ValueOf(state, field).text.empty())
-      return std::string(FieldInfo(field).objectName);
-  const std::string_view still = XDict().front().name;
-  for (const EffectGroupLayout& group : LayOutEffectRows(state.dict)) {
-    for (const ControlSpec& control : group.controls) {
-      if (control.part != RowPart::End || control.rowIndex >= state.rows.values.size())
-        continue;
-      const ValueRow& row = state.rows.values[control.rowIndex];
-      if (row.movement != still && row.end.empty())
-        return control.objectName;
-    }
-  }
-  return {};
-}
-
 // The button that removes effect k, by object name.
 std::string RemoveButtonOf(const MyDict& dict, std::size_t k) {
   const std::vector<EffectGroupLayout> groups = LayOutEffectRows(dict);
@@ -218,7 +249,7 @@ Console DialogsConsole(const Dialogs& dialogs) {
   return console;
 }
 
-WindowState::WindowState(MyDict& settings) : dict(settings) {
+WindowState::WindowState(MyDict& settings) : dict(settings), overviewText(kOverviewHint) {
   for (const SettingField& field : SettingFields())
     values[static_cast<std::size_t>(field.field)] = InitialValue(field.field);
   if (const ControlSpec* chooser = FindControl("effectChooser"))
@@ -235,7 +266,8 @@ const FieldValue& ValueOf(const WindowState& state, Field field) {
 
 std::string* BoundText(WindowState& state, const ControlSpec& control) {
   if (control.kind == ControlKind::CheckBox || control.kind == ControlKind::Label ||
-      control.kind == ControlKind::Button)
+      control.kind == ControlKind::Button || control.kind == ControlKind::Report ||
+      control.kind == ControlKind::Picture)
     return nullptr;
   if (control.field)
     return &ValueOf(state, *control.field).text;
@@ -278,6 +310,16 @@ void SetBoundCheck(WindowState& state, const ControlSpec& control, bool ticked) 
     ValueOf(state, *control.field).checked = ticked;
   else if (control.part == RowPart::Check && control.rowIndex < state.rows.checks.size())
     state.rows.checks[control.rowIndex] = ticked;
+}
+
+const std::string* ShownText(const WindowState& state, const ControlSpec& control) {
+  return control.kind == ControlKind::Report ? &state.overviewText : nullptr;
+}
+
+bool IsEnabled(const WindowState& state, const ControlSpec& control) {
+  if (control.handler == Handler::UseProjectFps)
+    return state.overview && state.overview->projectFps;
+  return true;
 }
 
 std::span<const BrowseSpec> BrowseButtons() {
@@ -340,8 +382,7 @@ void Run(WindowState& state, const Dialogs& dialogs) {
   Guarded(dialogs, {Handler::Run, texts::kCannotConvert, true}, [&] {
     std::string trackText;
     WindowInputs inputs;
-    for (const SettingField& field : SettingFields())
-      StoreField(field, ValueOf(state, field.field), state.dict, trackText, inputs);
+    CopyFields(state, trackText, inputs);
     // A box per bad line of the effect file and per object, or per moving parameter, would
     // keep the user clicking: the run's boxes wait for its end and come once each.
     std::vector<Box> boxes;
@@ -349,11 +390,32 @@ void Run(WindowState& state, const Dialogs& dialogs) {
     console.showInfo = [&boxes](const std::string& title, const std::string& text) {
       Collect(boxes, title, text);
     };
+    const auto showWritten = [&](const Overview* written, std::optional<std::string> failure) {
+      state.overview.reset();
+      if (written)
+        state.overview = *written;
+      state.overviewText =
+          OverviewText(OverviewOf::Written, written, failure, state.dict.fps, inputs.SkipMuted);
+    };
+    Overview written;
+    bool wrote = false;
     try {
-      RunConversion(state.dict, trackText, state.rows, inputs, console);
-    } catch (...) {
+      wrote = RunConversion(state.dict, trackText, state.rows, inputs, console, {}, &written);
+    } catch (const std::exception& e) {
+      showWritten(nullptr, FailureText(e));
       ShowBoxes(dialogs, boxes);
       throw;
+    } catch (...) {
+      showWritten(nullptr, std::string(texts::kUnknownFailure));
+      ShowBoxes(dialogs, boxes);
+      throw;
+    }
+    if (wrote) {
+      showWritten(&written, std::nullopt);
+    } else {
+      // A check stopped the run: its error box says why.
+      const auto stop = std::ranges::find(boxes, texts::kErrorTitle, &Box::title);
+      showWritten(nullptr, stop != boxes.end() ? stop->text : std::string(texts::kUnknownFailure));
     }
     const bool missing = std::ranges::any_of(boxes, [](const Box& box) {
       return box.title == texts::kErrorTitle && box.text == texts::kFillIn;
@@ -361,6 +423,19 @@ void Run(WindowState& state, const Dialogs& dialogs) {
     ShowBoxes(dialogs, boxes);
     if (missing)
       state.focus = FirstEmptyRequired(state);
+  });
+}
+
+void Check(WindowState& state, const Dialogs& dialogs) {
+  Guarded(dialogs, {Handler::Check, texts::kCannotCheck, true}, [&] { ShowCheck(state, true); });
+}
+
+void UseProjectFps(WindowState& state, const Dialogs& dialogs) {
+  Guarded(dialogs, {Handler::UseProjectFps, texts::kCannotCheck, true}, [&] {
+    if (!state.overview || !state.overview->projectFps)
+      return;
+    ValueOf(state, Field::fps).text = FrameRateText(*state.overview->projectFps);
+    ShowCheck(state, false);
   });
 }
 
@@ -395,6 +470,12 @@ void Press(Handler handler, WindowState& state, const Dialogs& dialogs) {
       break;
     case Handler::Run:
       Run(state, dialogs);
+      break;
+    case Handler::Check:
+      Check(state, dialogs);
+      break;
+    case Handler::UseProjectFps:
+      UseProjectFps(state, dialogs);
       break;
     case Handler::RemoveEffect:
       // Which effect is the button's to say: Press(button, ...).

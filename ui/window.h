@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "conversion/console.h"
+#include "conversion/overview.h"
 #include "conversion/settings.h"
 #include "effects/compose.h"
 #include "ui/fields.h"
@@ -21,10 +22,12 @@
 //   2. on a button press copies every control's value into the state (BoundText,
 //      SetBoundCheck), runs Press(control, state, dialogs), brings its effect-row controls up
 //      to date with UpdateShownRows and LayOutEffectRows, and shows the values again
-//      (BoundText, BoundCheck) where they differ from what a control shows; a text it puts
-//      into an entry shows its start. When the rows changed, the window takes the size its
-//      contents need (unless maximised), smaller as well as larger. Last it moves the
-//      keyboard focus to the control named by state.focus, if any, and empties it;
+//      (BoundText, BoundCheck, ShownText) where they differ from what a control shows; a text
+//      it puts into an entry shows its start. It enables the buttons IsEnabled allows and
+//      repaints the picture (TimelinePicture of state.overview, ui/overview_view.h). When the
+//      rows changed, the window takes the size its contents need (unless maximised), smaller
+//      as well as larger. Last it moves the keyboard focus to the control named by
+//      state.focus, if any, and empties it;
 //   3. on a drop of files asks DropTargetOf, with the entry under the pointer, whether to
 //      accept, and on the drop itself copies the values in, calls DropFiles and shows them
 //      again, as for a button. Dropped files never reach a control as text.
@@ -99,18 +102,27 @@ struct WindowState {
   std::string focus;
   // Looked up relative to the working directory, as every start of the program does.
   std::filesystem::path configFile{"config.ini"};
+  // The overview area: its text, and the overview its picture draws and whose frame rate
+  // このFPSを使う copies. Nothing before a project was looked at, and when it could not be.
+  std::string overviewText;
+  std::optional<Overview> overview;
 };
 
 FieldValue& ValueOf(WindowState& state, Field field);
 const FieldValue& ValueOf(const WindowState& state, Field field);
 
 // The text a control shows and edits: its field's text, the effect chooser's text, or its
-// part of an effect row. nullptr for labels, buttons and check boxes.
+// part of an effect row. nullptr for labels, buttons, check boxes, the report and the picture.
 std::string* BoundText(WindowState& state, const ControlSpec& control);
 // The tick of a check box: its field's or its check row's. Nothing for other controls.
 std::optional<bool> BoundCheck(const WindowState& state, const ControlSpec& control);
 // Sets it; does nothing for other controls.
 void SetBoundCheck(WindowState& state, const ControlSpec& control, bool ticked);
+// The text a read-only control shows: the overview's. nullptr for every other control.
+const std::string* ShownText(const WindowState& state, const ControlSpec& control);
+// Whether a control can be used now: このFPSを使う only while the overview knows the project's
+// frame rate; every other control always.
+bool IsEnabled(const WindowState& state, const ControlSpec& control);
 
 // The browse buttons' rules: dialog, title, file types, start folder, the entry filled, and
 // the key under which config.ini remembers the folder.
@@ -133,10 +145,11 @@ std::span<const BrowseSpec> BrowseButtons();
 // when the first was.
 std::string SavedPath(std::string path, std::span<const FileFilter> types, std::size_t type);
 
-// The handlers. A failure outside the user's reach ends one with the report on err and, for
-// the last four, an error box (texts::HandlerFailure). A browse handler puts the chosen path
-// into its entry and, where it has a config key, uses the file's folder for its dialog from
-// now on and stores it in config.ini.
+// The handlers. A failure outside the user's reach ends one with the report on err and, but
+// for the browse buttons, an error box (texts::HandlerFailure). A browse handler puts the
+// chosen path into its entry and, where it has a config key, uses the file's folder for its
+// dialog from now on and stores it in config.ini; a chosen project is checked at once (Check,
+// without moving the focus).
 void RPPSelelctBtn(WindowState& state, const Dialogs& dialogs);
 void EXOSaveBtn(WindowState& state, const Dialogs& dialogs);
 void SelectSrc(WindowState& state, const Dialogs& dialogs);
@@ -152,8 +165,16 @@ void DelEffect(WindowState& state, const Dialogs& dialogs);
 void RemoveEffect(WindowState& state, const Dialogs& dialogs, std::size_t effect);
 // "実行": copies the fields into dict, then RunConversion. The boxes of the run are shown
 // when it ends, each title and text once, with how many times it applied
-// (texts::Repeated). When a field the run needs is empty, the focus goes to the first.
+// (texts::Repeated). When a field the run needs is empty, the focus goes to the first. The
+// overview area then shows what was written, or why nothing was.
 void Run(WindowState& state, const Dialogs& dialogs);
+// "確認": copies the fields into dict as 実行 does and shows in the overview area what 実行
+// would write, or why it would stop (CheckForWindow); nothing is written and no box shown.
+// When a field the run needs is empty, the focus goes to the first.
+void Check(WindowState& state, const Dialogs& dialogs);
+// "このFPSを使う": the project's frame rate into the FPS entry (FrameRateText), then a check
+// with it; nothing when the overview knows no rate.
+void UseProjectFps(WindowState& state, const Dialogs& dialogs);
 
 // Runs the handler of a button: a control of Controls() or of the effect rows.
 // Handler::None does nothing.
@@ -171,8 +192,8 @@ struct DropTarget {
 };
 std::optional<DropTarget> DropTargetOf(std::span<const std::string> paths,
                                        std::optional<Field> over);
-// A drop: the file counts as chosen in the entry's dialog (its folder is remembered). Returns
-// whether it was taken.
+// A drop: the file counts as chosen in the entry's dialog (its folder is remembered, a project
+// is checked). Returns whether it was taken.
 bool DropFiles(WindowState& state, const Dialogs& dialogs, std::span<const std::string> paths,
                std::optional<Field> over);
 

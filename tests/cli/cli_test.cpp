@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,7 +60,7 @@ Outcome RunCli(const test::TempDir& dir, const std::vector<std::string>& args) {
   return {status, test::ReadAll(PathFromUtf8(out)), test::ReadAll(PathFromUtf8(err))};
 }
 
-const std::string kUsage = "使い方: sequora-cli ジョブ.json [ジョブ.json ...]\n";
+const std::string kUsage = "使い方: sequora-cli [--check] ジョブ.json [ジョブ.json ...]\n";
 
 TEST(SequoraCli, CommandLine) {
   test::TempDir dir;
@@ -78,6 +80,7 @@ TEST(SequoraCli, CommandLine) {
        "知らないオプションです: --verbose\n" + kUsage},
       {"help", {"--help"}, 0, ""},
       {"short help", {"-h"}, 0, ""},
+      {"check without a job", {"--check"}, 2, kUsage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,7 +89,8 @@ TEST(SequoraCli, CommandLine) {
     EXPECT_EQ(outcome.err, c.err);
     if (c.status == 0) {
       EXPECT_TRUE(outcome.out.starts_with(kUsage)) << outcome.out;
-      for (const char* key : {"\"RPPPath\"", "\"Effect\"", "\"NoGap\"", "終了ステータス"})
+      for (const char* key : {"\"RPPPath\"", "\"Effect\"", "\"NoGap\"", "\"SkipMuted\"", "--check",
+                              "\"shorter_than_a_frame\"", "終了ステータス"})
         EXPECT_NE(outcome.out.find(key), std::string::npos) << key;
     } else {
       EXPECT_EQ(outcome.out, "");
@@ -172,6 +176,121 @@ TEST(SequoraCli, ObjectOutputForAviutl2) {
   EXPECT_TRUE(bytes.starts_with("[0]\r\nlayer=0\r\nframe=30,89\r\ngroup=1\r\n")) << bytes;
   EXPECT_NE(bytes.find("\r\nファイル=素材🎬.mp4\r\n"), std::string::npos);
   EXPECT_NE(bytes.find("\r\n再生位置=0.000,2.000,再生範囲,0\r\n"), std::string::npos);
+
+  // --check names the format, and refuses what AviUtl2 cannot take as converting does.
+  const Outcome check = RunCli(dir, {"--check", job});
+  EXPECT_EQ(check.status, 0);
+  EXPECT_NE(check.out.find("\"ok\":true,"), std::string::npos) << check.out;
+  EXPECT_TRUE(check.out.ends_with(",\"format\":\"object\"}\n")) << check.out;
+  const std::string filters = PathToUtf8(dir.Write(
+      "filters.json",
+      R"({"RPPPath": "曲.rpp", "EXOPath": "f.object", "fps": "30", "IsAddFilterAsMediaObj": true})"));
+  const Outcome refused = RunCli(dir, {"--check", filters});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.out.find("\"ok\":false,\"error\":\"" +
+                             std::string(texts::kAviutl2NoFilterObject) + "\""),
+            std::string::npos)
+      << refused.out;
+  EXPECT_EQ(RunCli(dir, {filters}).status, 1);
+}
+
+// Files of a folder and their bytes, but for the converter's captured output.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string name = PathToUtf8(entry.path().lexically_relative(folder));
+    if (name == "stdout.txt" || name == "stderr.txt")
+      continue;
+    files[name] = entry.is_regular_file() ? test::ReadAll(entry.path()) : "(folder)";
+  }
+  return files;
+}
+
+// A text as it stands inside a JSON string: a Windows path's separators are escaped.
+std::string InJson(std::string_view text) {
+  std::string escaped;
+  for (const char c : text) {
+    if (c == '\\' || c == '"')
+      escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
+TEST(SequoraCli, CheckPrintsOneLinePerJobAndWritesNothing) {
+  test::TempDir dir;
+  dir.Write("p.rpp",
+            "<REAPER_PROJECT 0.1 \"6.0\"\n  TIMEMODE 1 5 -1 30 0 0 -1\n  <TRACK\n"
+            "    <ITEM\n      POSITION 1.5\n      SNAPOFFS 0\n      LENGTH 0.5\n"
+            "      MUTE 1 0\n    >\n"
+            "    <ITEM\n      POSITION 3\n      SNAPOFFS 0\n      LENGTH 0.001\n    >\n  >\n>\n");
+  const std::string good =
+      PathToUtf8(dir.Write("good.json", R"({"RPPPath": "p.rpp", "EXOPath": "out.exo",
+                                             "Track": "1,4"})"));
+  const std::string skip = PathToUtf8(
+      dir.Write("skip.json", R"({"RPPPath": "p.rpp", "EXOPath": "out.exo", "SkipMuted": true})"));
+  const std::string noFolder =
+      PathToUtf8(dir.Write("nofolder.json", R"({"RPPPath": "p.rpp", "EXOPath": "no/out.exo"})"));
+  const std::string clash =
+      PathToUtf8(dir.Write("clash.json", R"({"RPPPath": "p.rpp", "EXOPath": "p.rpp"})"));
+  const std::string itself =
+      PathToUtf8(dir.Write("self.json", R"({"RPPPath": "p.rpp", "EXOPath": "self.json"})"));
+  const std::string missing = PathToUtf8(dir.path / "無い.json");
+  const auto before = Snapshot(dir.path);
+
+  const Outcome ok = RunCli(dir, {"--check", good, skip});
+  EXPECT_EQ(ok.status, 0);
+  EXPECT_EQ(ok.err, "");
+  EXPECT_EQ(ok.out,
+            "{\"job\":\"" + InJson(good) +
+                "\",\"ok\":true,\"error\":null,\"objects\":2,\"layers\":1,\"first_frame\":91,"
+                "\"last_frame\":180,\"shorter_than_a_frame\":1,\"muted\":1,\"project_fps\":30.0,"
+                "\"missing_tracks\":[4],\"warnings\":[\"" +
+                texts::ShorterThanAFrame(1, 3) + "\",\"" + texts::MissingTracks({4}) +
+                "\"],\"format\":\"exo\"}\n"
+                "{\"job\":\"" +
+                InJson(skip) +
+                "\",\"ok\":true,\"error\":null,\"objects\":1,\"layers\":1,\"first_frame\":181,"
+                "\"last_frame\":180,\"shorter_than_a_frame\":1,\"muted\":1,\"project_fps\":30.0,"
+                "\"missing_tracks\":[],\"warnings\":[\"" +
+                texts::ShorterThanAFrame(1, 3) + "\"],\"format\":\"exo\"}\n");
+
+  const Outcome failing = RunCli(dir, {"--check", noFolder, clash, missing, good});
+  EXPECT_EQ(failing.status, 1);
+  EXPECT_EQ(failing.err, "");
+  std::vector<std::string> lines;
+  for (std::size_t from = 0; from < failing.out.size();) {
+    const std::size_t end = failing.out.find('\n', from);
+    lines.push_back(failing.out.substr(from, end - from));
+    from = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 4u) << failing.out;
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(lines[i]);
+    EXPECT_NE(lines[i].find("\"ok\":false,\"error\":\""), std::string::npos);
+    EXPECT_NE(lines[i].find("\"objects\":null"), std::string::npos);
+  }
+  EXPECT_NE(lines[0].find("がありません"), std::string::npos);
+  // The same refusal, in the same words, as converting gives.
+  const std::string project = PathToUtf8(dir.path / "p.rpp");
+  EXPECT_NE(lines[1].find("\"error\":\"" +
+                          InJson(texts::OutputClash(project, texts::kProjectFile, project)) + "\""),
+            std::string::npos);
+  EXPECT_NE(lines[3].find("\"ok\":true"), std::string::npos);
+  // A job whose output is its own file is refused as converting refuses it.
+  const Outcome self = RunCli(dir, {"--check", itself});
+  EXPECT_EQ(self.status, 1);
+  EXPECT_NE(self.out.find("\"ok\":false,\"error\":\"" +
+                          InJson(texts::OutputClash(itself, texts::kJobFile, itself)) + "\""),
+            std::string::npos)
+      << self.out;
+  EXPECT_EQ(Snapshot(dir.path), before);
+
+  // And converting agrees: the folder is missing, the project is kept.
+  EXPECT_EQ(RunCli(dir, {noFolder}).status, 1);
+  EXPECT_EQ(RunCli(dir, {clash}).status, 1);
+  EXPECT_EQ(RunCli(dir, {itself}).status, 1);
+  EXPECT_EQ(Snapshot(dir.path), before);
 }
 
 }  // namespace

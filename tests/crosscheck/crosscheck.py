@@ -826,7 +826,11 @@ def compare(case, work, cli, strict_stdout=False):
         paths_a = [os.path.join("cli", n) for n in names]
     else:
         paths_a = [os.path.join(a, n) for n in names]
+    check_problems, checked = check_overview(cli, paths_a, work, a)
+    before = snapshot(a)
     status_a, out_a, err_a = run_cli(cli, paths_a, work)
+    check_problems += compare_overview(checked, status_a, before, snapshot(a),
+                                       single=case.get("job2") is None)
     con = reference.Console()
     try:
         status_b = max(reference.run_job(os.path.join(b, n), con) for n in names)
@@ -835,7 +839,7 @@ def compare(case, work, cli, strict_stdout=False):
     snap_a, snap_b = snapshot(a), snapshot(b)
     err_a_text = err_a.decode("utf-8", "replace")
     out_a_text = out_a.decode("utf-8", "replace")
-    problems = []
+    problems = list(check_problems)
     if status_a != status_b:
         problems.append(f"status: cli {status_a}, reference {status_b}")
     if snap_a != snap_b:
@@ -878,6 +882,74 @@ def compare(case, work, cli, strict_stdout=False):
     details = {"features": features, "cli_stderr": err_a_text, "cli_status": status_a, "ref_status": status_b,
                "ref_stderr": "\n".join(con.err)}
     return problems, details
+
+
+def check_overview(cli, job_paths, cwd, folder):
+    """Runs --check on the jobs before they are converted: it must write nothing and print one
+    JSON line per job and nothing else."""
+    before = snapshot(folder)
+    status, out, err = run_cli(cli, ["--check"] + job_paths, cwd)
+    problems = []
+    if snapshot(folder) != before:
+        problems.append("--check changed files")
+    if err:
+        problems.append(f"--check wrote to standard error: {err[:200]!r}")
+    lines = out.decode("utf-8", "replace").split("\n")
+    if lines[-1:] != [""] or len(lines) != len(job_paths) + 1:
+        problems.append(f"--check printed {out[:300]!r} for {len(job_paths)} jobs")
+        return problems, None
+    try:
+        results = [json.loads(line) for line in lines[:-1]]
+    except ValueError as e:
+        problems.append(f"--check printed no JSON: {e}")
+        return problems, None
+    return problems, {"status": status, "results": results}
+
+
+def read_back(data):
+    """objects, highest layer, first start, last end and objects ending before they start, as
+    the object file holds them."""
+    objects, layers, first, last, shorter = 0, 0, None, None, 0
+    lines = data.split(b"\r\n")
+    for i, line in enumerate(lines):
+        if re.fullmatch(rb"\[\d+\]", line) and i + 3 < len(lines):
+            start = int(lines[i + 1].split(b"=", 1)[1])
+            end = int(lines[i + 2].split(b"=", 1)[1])
+            layer = int(lines[i + 3].split(b"=", 1)[1])
+            objects += 1
+            layers = max(layers, layer)
+            first = start if first is None else min(first, start)
+            last = end if last is None else max(last, end)
+            shorter += end < start
+    return {"objects": objects, "layers": layers, "first_frame": first, "last_frame": last,
+            "shorter_than_a_frame": shorter}
+
+
+def compare_overview(checked, status, before, after, single):
+    """--check against what converting the same job did."""
+    if checked is None:
+        return []
+    problems = []
+    if checked["status"] != status:
+        problems.append(f"--check status {checked['status']}, converting {status}")
+    if not single:
+        return problems
+    result = checked["results"][0]
+    if result["ok"] != (status == 0):
+        problems.append(f"--check ok {result['ok']} ({result['error']}), converting status {status}")
+    if status != 0 or not result["ok"]:
+        return problems
+    written = [v for k, v in after.items()
+               if isinstance(v, bytes) and v.startswith(b"[exedit]") and before.get(k) != v]
+    if len(written) > 1:
+        problems.append(f"{len(written)} object files written by one job")
+    if len(written) != 1:
+        return problems  # the same bytes as before: nothing to read back that tells
+    figures = read_back(written[0])
+    for key, value in figures.items():
+        if result[key] != value:
+            problems.append(f"--check {key} {result[key]}, written {value}")
+    return problems
 
 
 def describe(v):

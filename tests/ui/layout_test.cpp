@@ -32,6 +32,11 @@ std::string Describe(const ControlSpec& c) {
       return "chooser " + c.objectName + " " + c.text;
     case ControlKind::TextBox:
       return "text " + c.objectName;
+    case ControlKind::Report:
+      return "report " + c.objectName + " " + std::to_string(c.widthChars) + "x" +
+             std::to_string(c.heightLines);
+    case ControlKind::Picture:
+      return "picture " + c.objectName;
   }
   return "";
 }
@@ -148,7 +153,7 @@ TEST(Controls, LeftColumn) {
        {"label 効果をファイルから読み込む ", "entry EffectFilePath 30",
         "button SelectEffConf 参照"}},
       {"row6", {"label スクリプト制御 ", "text ScriptText", ""}},
-      {"row7", {"button Run 実行", "", ""}},
+      {"row7", {"button Check 確認", "button Run 実行", ""}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.frame);
@@ -163,7 +168,8 @@ TEST(Controls, LeftColumn) {
       {"check clipping 上のオブジェクトでクリッピング",
        "check AlternateLayers 偶数番目Objを別レイヤ配置", "", "label トラック : ", "entry Track 7"},
       {"check IsExSet 拡張描画", "check NoGap 隙間なく配置", "", "", ""},
-      {"check PlaceAsImage 画像として配置(β)", "", "", "", ""},
+      {"check PlaceAsImage 画像として配置(β)", "check SkipMuted ミュートしたアイテムを除く", "", "",
+       ""},
       {"", "", "", "", ""},
   };
   for (std::size_t r = 0; r < options.size(); ++r)
@@ -176,10 +182,17 @@ TEST(Controls, LeftColumn) {
   EXPECT_EQ(frames, (std::vector<std::string_view>{"row0", "row1", "options", "row3", "row4",
                                                    "row5", "row6", "row7"}));
   for (const FrameSpec& f : Frames()) {
+    if (f.column != Column::Left)
+      continue;
     const bool run = f.objectName == "row7";
     EXPECT_EQ(f.padding.left, run ? 0 : 10) << f.objectName;
     EXPECT_EQ(f.padding.top, run ? 5 : 10) << f.objectName;
+    // 確認 beside 実行 leaves 実行 in the middle.
+    EXPECT_EQ(f.balanced, run) << f.objectName;
+    EXPECT_EQ(f.stretchColumn, -1) << f.objectName;
   }
+  // The long caption of the last option reaches over the empty column and the labels'.
+  EXPECT_EQ(FindControl("SkipMuted")->columnSpan, 3);
 
   const ControlSpec* script = FindControl("ScriptText");
   ASSERT_NE(script, nullptr);
@@ -214,6 +227,27 @@ TEST(Controls, CentreColumn) {
     EXPECT_EQ(GridRow("centreColumn", static_cast<int>(r), 2), rows[r]) << "row " << r;
 }
 
+// Below everything: the report, このFPSを使う and the picture, which takes the extra width.
+TEST(Controls, OverviewFrame) {
+  const FrameSpec& frame = Frames().back();
+  EXPECT_EQ(frame.objectName, "overview");
+  EXPECT_EQ(frame.column, Column::Bottom);
+  EXPECT_EQ(frame.stretchColumn, 2);
+  EXPECT_FALSE(frame.balanced);
+  EXPECT_EQ(GridRow("overview", 0, 3),
+            (Cells{"report overviewText 70x3", "button UseProjectFps このFPSを使う",
+                   "picture overviewPicture"}));
+  EXPECT_EQ(GridRow("overview", 1, 3), Cells(3));
+  EXPECT_TRUE(FindControl("overviewText")->tabStop);
+  EXPECT_FALSE(FindControl("overviewPicture")->tabStop);
+  EXPECT_EQ(FindControl("overviewPicture")->align, Align::Fill);
+  EXPECT_EQ(FindControl("UseProjectFps")->align, Align::Centre);
+  std::size_t bottom = 0;
+  for (const FrameSpec& f : Frames())
+    bottom += f.column == Column::Bottom ? 1 : 0;
+  EXPECT_EQ(bottom, 1u);
+}
+
 TEST(Controls, NamesBindingsHandlersAndTabOrder) {
   std::set<std::string> names;
   std::map<Field, int> bound;
@@ -230,7 +264,7 @@ TEST(Controls, NamesBindingsHandlersAndTabOrder) {
       }));
       EXPECT_EQ(FindControl(c.objectName), &c);
     }
-    EXPECT_EQ(c.tabStop, c.kind != ControlKind::Label);
+    EXPECT_EQ(c.tabStop, c.kind != ControlKind::Label && c.kind != ControlKind::Picture);
     if (c.tabStop)
       tab.push_back(c.objectName);
     if (c.field && c.kind != ControlKind::Label) {
@@ -247,13 +281,20 @@ TEST(Controls, NamesBindingsHandlersAndTabOrder) {
                               : c.handler == Handler::SelectEffConf ? "SelectEffConf"
                               : c.handler == Handler::AddEffect     ? "AddEffect"
                               : c.handler == Handler::DelEffect     ? "DelEffect"
+                              : c.handler == Handler::Check         ? "Check"
+                              : c.handler == Handler::UseProjectFps ? "UseProjectFps"
                                                                     : "Run");
     }
   }
-  EXPECT_EQ(bound.size(), kFieldCount);
+  std::size_t inWindow = 0;
+  for (const SettingField& f : SettingFields())
+    inWindow += f.inWindow ? 1 : 0;
+  EXPECT_EQ(bound.size(), inWindow);
+  for (const auto& [field, count] : bound)
+    EXPECT_TRUE(FieldInfo(field).inWindow) << FieldInfo(field).key;
   for (const auto& [field, count] : bound)
     EXPECT_EQ(count, 1) << FieldInfo(field).key;
-  EXPECT_EQ(handlers.size(), 7u);
+  EXPECT_EQ(handlers.size(), 9u);
   EXPECT_EQ(FindControl(""), nullptr);
   EXPECT_EQ(FindControl("nothing"), nullptr);
   EXPECT_EQ(tab, (std::vector<std::string>{"RPPPath",
@@ -272,6 +313,7 @@ TEST(Controls, NamesBindingsHandlersAndTabOrder) {
                                            "IsExSet",
                                            "NoGap",
                                            "PlaceAsImage",
+                                           "SkipMuted",
                                            "SrcPath",
                                            "SelectSrc",
                                            "effectChooser",
@@ -280,6 +322,7 @@ TEST(Controls, NamesBindingsHandlersAndTabOrder) {
                                            "EffectFilePath",
                                            "SelectEffConf",
                                            "ScriptText",
+                                           "Check",
                                            "Run",
                                            "X",
                                            "Y",
@@ -292,7 +335,9 @@ TEST(Controls, NamesBindingsHandlersAndTabOrder) {
                                            "ZRotation",
                                            "XCenter",
                                            "YCenter",
-                                           "ZCenter"}));
+                                           "ZCenter",
+                                           "overviewText",
+                                           "UseProjectFps"}));
 }
 
 TEST(Controls, ChooserLists) {
@@ -434,7 +479,10 @@ Size FakeMeasure(const ControlSpec& c) {
     case ControlKind::Chooser:
       return {100, 24};
     case ControlKind::TextBox:
+    case ControlKind::Report:
       return {7 * c.widthChars + 10, 15 * c.heightLines + 10};
+    case ControlKind::Picture:
+      return {7 * c.widthChars, 15 * c.heightLines};
   }
   return {};
 }
@@ -465,8 +513,10 @@ TEST(Geometry, EveryControlInsideItsFrameWithoutOverlap) {
     const Rect& r = g.controls[i];
     const Size natural = FakeMeasure(controls[i]);
     EXPECT_GE(r.width, natural.width);
-    // Labels without alignment take the row's height; everything else keeps its own.
-    if (controls[i].kind == ControlKind::Label && controls[i].align == Align::Fill) {
+    // Labels without alignment and the picture take the row's height; everything else keeps
+    // its own.
+    if ((controls[i].kind == ControlKind::Label || controls[i].kind == ControlKind::Picture) &&
+        controls[i].align == Align::Fill) {
       EXPECT_GE(r.height, natural.height);
     } else {
       EXPECT_EQ(r.height, natural.height);
@@ -507,19 +557,89 @@ TEST(Geometry, EveryControlInsideItsFrameWithoutOverlap) {
       EXPECT_TRUE(Inside(r, {0, 0, g.effectContent.width, g.effectContent.height}));
 }
 
+std::size_t FrameNamed(std::string_view name) {
+  for (std::size_t f = 0; f < Frames().size(); ++f)
+    if (Frames()[f].objectName == name)
+      return f;
+  ADD_FAILURE() << "no frame " << name;
+  return 0;
+}
+
+std::size_t ControlNamed(std::string_view name) {
+  return static_cast<std::size_t>(FindControl(name) - Controls().data());
+}
+
 TEST(Geometry, ExtraWidthGoesToTheCentre) {
   const WindowGeometry small = LayOutWindow({}, FakeMeasure, std::nullopt, 16);
   const WindowGeometry wide = LayOutWindow({}, FakeMeasure, std::nullopt, 16,
                                            {small.minimum.width + 200, small.minimum.height + 100});
   EXPECT_EQ(wide.minimum.width, small.minimum.width);
-  const auto centre = Frames().size() - 1;
+  const std::size_t centre = FrameNamed("centreColumn");
   EXPECT_EQ(wide.frames[centre].x, small.frames[centre].x + 100);
   EXPECT_EQ(wide.frames[centre].y, small.frames[centre].y);
   EXPECT_EQ(wide.frames[0].x, small.frames[0].x);
   EXPECT_EQ(wide.effectColumn.x, small.effectColumn.x + 200);
+  // Below, the overview stays where it was, as wide as the window, its picture taking the
+  // extra width.
+  const std::size_t overview = FrameNamed("overview");
+  EXPECT_EQ(wide.frames[overview], (Rect{0, small.frames[overview].y, small.minimum.width + 200,
+                                         small.frames[overview].height}));
+  const std::size_t picture = ControlNamed("overviewPicture");
+  EXPECT_EQ(wide.controls[picture].width, small.controls[picture].width + 200);
+  EXPECT_EQ(wide.controls[picture].x, small.controls[picture].x);
   // An empty right column is its border and padding.
   EXPECT_EQ(small.effectContent.width, 26);
   EXPECT_EQ(small.effectContent.height, 26);
+}
+
+// What joined the window moves nothing that was there: the overview below row 0 and no wider
+// than the columns above it, 実行 in the middle of the left column with 確認 beside it, the
+// long option over the empty column without widening the one of the boxes above it.
+TEST(Geometry, NewControlsMoveNothing) {
+  const WindowGeometry g = LayOutWindow({}, FakeMeasure, Size{1366, 768}, 16);
+  const auto rect = [&](std::string_view name) { return g.controls[ControlNamed(name)]; };
+  Size left;
+  for (std::size_t f = 0; f < Frames().size(); ++f) {
+    if (Frames()[f].column == Column::Left) {
+      left.width = std::max(left.width, g.frames[f].width);
+      left.height += g.frames[f].height;
+    }
+  }
+  const Rect& centre = g.frames[FrameNamed("centreColumn")];
+  const Rect& overview = g.frames[FrameNamed("overview")];
+  EXPECT_EQ(g.minimum.width, left.width + centre.width + g.effectColumn.width);
+  EXPECT_EQ(overview.y, std::max({left.height, centre.height, g.effectColumn.height}));
+  EXPECT_EQ(overview.y + overview.height, g.minimum.height);
+  EXPECT_EQ(overview.width, g.minimum.width);
+
+  const Rect run = rect("Run");
+  const Rect check = rect("Check");
+  EXPECT_LE(std::abs(2 * run.x + run.width - left.width), 1);
+  EXPECT_EQ(check.x + check.width, run.x);
+  EXPECT_EQ(check.y, run.y);
+
+  int boxes = 0;
+  for (const char* name : {"IsFlipHEvenObj", "IsLoop", "AlternateLayers", "NoGap"})
+    boxes = std::max(boxes, FakeMeasure(*FindControl(name)).width);
+  EXPECT_GT(FakeMeasure(*FindControl("SkipMuted")).width, boxes);
+  const auto label =
+      std::ranges::find(Controls(), FieldInfo(Field::fps).caption, &ControlSpec::text);
+  ASSERT_NE(label, Controls().end());
+  EXPECT_EQ(g.controls[static_cast<std::size_t>(label - Controls().begin())].x,
+            rect("AlternateLayers").x + boxes);
+  EXPECT_EQ(rect("SkipMuted").x, rect("AlternateLayers").x);
+
+  // Side by side across the frame, the picture up to its right padding and as tall as the
+  // report.
+  const Rect report = rect("overviewText");
+  const Rect button = rect("UseProjectFps");
+  const Rect picture = rect("overviewPicture");
+  EXPECT_EQ(report.x, 10);
+  EXPECT_LE(report.x + report.width, button.x);
+  EXPECT_LE(button.x + button.width, picture.x);
+  EXPECT_EQ(picture.x + picture.width, overview.width - 10);
+  EXPECT_EQ(picture.y, report.y);
+  EXPECT_EQ(picture.height, report.height);
 }
 
 TEST(Geometry, ManyRowsScroll) {
@@ -529,7 +649,11 @@ TEST(Geometry, ManyRowsScroll) {
     AppendEffect(dict, rows, "座標");
   const WindowGeometry g = LayOutWindow(LayOutEffectRows(dict), FakeMeasure, Size{1920, 1040}, 16);
   EXPECT_TRUE(g.effectColumnScrolls);
-  EXPECT_EQ(g.effectColumn.height, 960);
+  // The overview below keeps its room on the screen.
+  const int below = g.frames[FrameNamed("overview")].height;
+  EXPECT_EQ(below, 3 * 15 + 10 + 5);
+  EXPECT_EQ(g.effectColumn.height, 960 - below);
+  EXPECT_EQ(g.minimum.height, 960);
   EXPECT_EQ(g.effectColumn.width, g.effectContent.width + 16);
   EXPECT_GT(g.effectContent.height, 960);
 }

@@ -16,6 +16,7 @@
 #include "conversion/text_codec.h"
 #include "support/fake_dialogs.h"
 #include "support/test_support.h"
+#include "ui/overview_view.h"
 #include "ui/window.h"
 
 namespace sequora {
@@ -107,6 +108,10 @@ TEST(WindowState, StartsAsTheWindowOpens) {
   EXPECT_EQ(state.effectChoice, "座標");
   EXPECT_TRUE(state.rows.values.empty());
   EXPECT_EQ(state.configFile, fs::path("config.ini"));
+  EXPECT_EQ(state.overviewText, kOverviewHint);
+  EXPECT_FALSE(state.overview);
+  EXPECT_FALSE(IsEnabled(state, *FindControl("UseProjectFps")));
+  EXPECT_TRUE(IsEnabled(state, *FindControl("Check")));
 }
 
 TEST(BrowseButtons, FillTheirEntryAndRememberTheFolder) {
@@ -229,9 +234,13 @@ TEST(BrowseButtons, FillTheirEntryAndRememberTheFolder) {
   EXPECT_EQ(h.dict.EXOLastDir, "E:/out3");
   EXPECT_EQ(h.dict.SrcLastDir, "F:/素材");
   EXPECT_TRUE(h.fake.err.empty());
-  // Browsing changes only the entry it fills.
+  // Browsing changes only the entry it fills; a chosen project is checked with the window's
+  // values, as 確認 does, and the overview says why it could not be read.
   EXPECT_EQ(h.Text(Field::fps), "60");
-  EXPECT_TRUE(h.dict.RPPPath.empty());
+  EXPECT_EQ(h.dict.RPPPath, "D:/song.rpp");
+  EXPECT_TRUE(h.state.overviewText.starts_with("実行できません: ")) << h.state.overviewText;
+  EXPECT_NE(h.state.overviewText.find("D:/song.rpp"), std::string::npos);
+  EXPECT_FALSE(h.state.overview);
 }
 
 // What the save dialogs of both windows make of a name before they ask about replacing a file.
@@ -562,8 +571,15 @@ TEST(Bindings, EveryControlReachesItsValue) {
     switch (control.kind) {
       case ControlKind::Label:
       case ControlKind::Button:
+      case ControlKind::Picture:
         EXPECT_EQ(text, nullptr);
         EXPECT_FALSE(check);
+        EXPECT_EQ(ShownText(h.state, control), nullptr);
+        break;
+      case ControlKind::Report:
+        EXPECT_EQ(text, nullptr);
+        EXPECT_FALSE(check);
+        EXPECT_EQ(ShownText(h.state, control), &h.state.overviewText);
         break;
       case ControlKind::CheckBox:
         EXPECT_EQ(text, nullptr);
@@ -1011,6 +1027,248 @@ TEST(Run, AnOutputThatIsTheProjectOrTheEffectFileIsRefused) {
     EXPECT_EQ(test::ReadAll(h.dir.path / "song.rpp"), Harness::kProject);
     EXPECT_EQ(test::ReadAll(h.dir.path / "effects.txt"), "[0.1]\n_name=ぼかし\n");
     EXPECT_FALSE(h.OutputExists());
+  }
+}
+
+// The project of Harness as 確認 and 実行 see it at 60 frames a second: on track 2 frames 1 to
+// 120, on track 1 frames 91 to 120 and 181 to 240; no TIMEMODE line.
+const std::string kFigures = "オブジェクト 3個、レイヤ 2まで、フレーム 1〜240 (4.000秒)";
+const std::string kProjectLine = "ミュートしたアイテム 0個、プロジェクトのFPS 不明";
+
+// The project with its own lines (TIMEMODE, a MUTE line for the item at 3 s) added.
+std::string ProjectWith(std::string_view projectLines, std::string_view secondItemLines = "") {
+  std::string project(Harness::kProject);
+  project.insert(project.find('\n') + 1, projectLines);
+  const std::string_view length = "      LENGTH 1\n";
+  project.insert(project.find(length) + length.size(), secondItemLines);
+  return project;
+}
+
+// A project chosen in its dialog or dropped is checked at once: the overview shows what 実行
+// would write, also before an object file is chosen; no box, no focus moved, nothing written.
+TEST(Overview, AChosenProjectIsCheckedAtOnce) {
+  for (const bool dropped : {false, true}) {
+    SCOPED_TRACE(dropped ? "dropped" : "browsed");
+    Harness h;
+    const std::string project = PathToUtf8(h.dir.Write("song.rpp", Harness::kProject));
+    if (dropped) {
+      EXPECT_TRUE(DropFiles(h.state, h.dialogs, std::vector<std::string>{project}, Field::SrcPath));
+    } else {
+      h.fake.answers = {project};
+      h.Press(Handler::RPPSelelctBtn);
+    }
+    EXPECT_EQ(h.state.overviewText, "実行すると: " + kFigures + "\n" + kProjectLine);
+    ASSERT_TRUE(h.state.overview);
+    EXPECT_EQ(h.state.overview->bars.size(), 3u);
+    EXPECT_EQ(h.fake.Boxes(), std::vector<std::string>{});
+    EXPECT_TRUE(h.state.focus.empty());
+    EXPECT_FALSE(IsEnabled(h.state, *FindControl("UseProjectFps")));
+    EXPECT_EQ(fs::directory_entry(h.dir.path / "song.rpp").file_size(), Harness::kProject.size());
+    EXPECT_FALSE(h.OutputExists());
+
+    // One that cannot be read takes the place of the overview with the reason.
+    h.fake.answers = {h.PathOf("gone.rpp")};
+    if (dropped)
+      DropFiles(h.state, h.dialogs, std::vector<std::string>{h.PathOf("gone.rpp")}, std::nullopt);
+    else
+      h.Press(Handler::RPPSelelctBtn);
+    EXPECT_TRUE(h.state.overviewText.starts_with("実行できません: ")) << h.state.overviewText;
+    EXPECT_NE(h.state.overviewText.find("gone.rpp"), std::string::npos);
+    EXPECT_EQ(h.state.overviewText.find('\n'), std::string::npos);
+    EXPECT_FALSE(h.state.overview);
+    EXPECT_EQ(h.fake.Boxes(), std::vector<std::string>{});
+  }
+}
+
+// 確認 tells what 実行 will write and writes nothing; 実行 then tells the same figures as
+// written, its warnings too.
+TEST(Overview, CheckThenRun) {
+  Harness h;
+  h.Ready();
+  h.Set(Field::Track, "1,7");
+  h.Press(Handler::Check);
+  const std::string figures = "オブジェクト 2個、レイヤ 1まで、フレーム 91〜240 (2.500秒)\n" +
+                              kProjectLine +
+                              "\n注意: トラック番号 7 に当たるトラックがプロジェクトにありません";
+  EXPECT_EQ(h.state.overviewText, "実行すると: " + figures);
+  EXPECT_EQ(h.fake.calls, std::vector<std::string>{});
+  EXPECT_FALSE(h.OutputExists());
+  ASSERT_TRUE(h.state.overview);
+  const Overview checked = *h.state.overview;
+
+  h.Press(Handler::Run);
+  EXPECT_EQ(h.state.overviewText, "書き出しました: " + figures);
+  EXPECT_TRUE(h.OutputExists());
+  ASSERT_TRUE(h.state.overview);
+  EXPECT_EQ(h.state.overview->bars, checked.bars);
+  EXPECT_EQ(h.state.overview->warnings, checked.warnings);
+}
+
+// For an .object the area names the format. 確認 composes the effects as AviUtl2 takes them
+// without touching the window's own list, which the next 実行 composes again; what AviUtl2
+// cannot take is named there as the run names it.
+TEST(Overview, CheckAndRunForAviutl2) {
+  const auto effects = [](const MyDict& dict) {
+    std::vector<std::string> flat;
+    for (const EffectChoice& effect : dict.Effect) {
+      flat.push_back(effect.name);
+      for (const auto& [key, value] : effect.pairs)
+        flat.push_back(key + "=" + value);
+    }
+    return flat;
+  };
+  Harness h;
+  h.Ready();
+  h.Set(Field::EXOPath, h.PathOf("out.object"));
+  h.Add("座標");
+  const std::vector<std::string> listed = effects(h.dict);
+  const std::string shown = kFigures + "\n" + kProjectLine;
+  h.Press(Handler::Check);
+  EXPECT_EQ(h.state.overviewText, "実行すると (AviUtl2 の .object): " + shown);
+  ASSERT_TRUE(h.state.overview);
+  EXPECT_TRUE(h.state.overview->aviutl2Object);
+  EXPECT_EQ(effects(h.dict), listed);
+  EXPECT_FALSE(fs::exists(h.dir.path / "out.object"));
+
+  h.Press(Handler::Run);
+  EXPECT_EQ(h.state.overviewText, "書き出しました (AviUtl2 の .object): " + shown);
+  EXPECT_NE(test::ReadAll(h.dir.path / "out.object").find("effect.name=座標"), std::string::npos);
+
+  h.Tick(Field::IsAddFilterAsMediaObj);
+  h.Press(Handler::Check);
+  EXPECT_EQ(h.state.overviewText, "実行できません: " + std::string(texts::kAviutl2NoFilterObject));
+}
+
+// 確認 names the first reason 実行 would stop for, the focus on an entry to fill, and shows
+// the overview wherever the project could be read.
+TEST(Overview, CheckNamesWhyARunWouldStop) {
+  const std::string fillIn = "実行できません: " + std::string(texts::kFillIn);
+  const std::string overview = "実行すると: " + kFigures + "\n" + kProjectLine;
+  const struct {
+    const char* name;
+    std::function<void(Harness&)> setup;
+    std::function<std::string(const Harness&)> text;
+    std::string focus;
+  } rows[] = {
+      {"no object file", [](Harness& h) { h.Set(Field::EXOPath, ""); },
+       [&](const Harness&) { return fillIn + "\n" + overview; }, "EXOPath"},
+      {"no project", [](Harness& h) { h.Set(Field::RPPPath, ""); },
+       [&](const Harness&) { return fillIn; }, "RPPPath"},
+      {"no frame rate", [](Harness& h) { h.Set(Field::fps, ""); },
+       [&](const Harness&) { return fillIn; }, "fps"},
+      {"a moving parameter without its end",
+       [](Harness& h) {
+         h.Add("座標");
+         h.state.rows.values[0].movement = "直線移動";
+       },
+       [&](const Harness&) { return fillIn; }, "value0End"},
+      {"a missing output folder",
+       [](Harness& h) { h.Set(Field::EXOPath, h.PathOf("none/out.exo")); },
+       [&](const Harness& h) {
+         return "実行できません: 出力先のフォルダ「" + h.PathOf("none") + "」がありません\n" +
+                overview;
+       },
+       ""},
+      {"everything ready", [](Harness&) {}, [&](const Harness&) { return overview; }, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Harness h;
+    h.Ready();
+    row.setup(h);
+    h.Press(Handler::Check);
+    const std::string expected = row.text(h);
+    EXPECT_EQ(h.state.overviewText, expected);
+    EXPECT_EQ(h.state.overview.has_value(), expected.ends_with(kProjectLine));
+    EXPECT_EQ(h.state.focus, row.focus);
+    EXPECT_EQ(h.fake.calls, std::vector<std::string>{});
+    EXPECT_FALSE(h.OutputExists());
+  }
+}
+
+// After 実行 the area tells what was written, or why nothing was; the box says it too.
+TEST(Overview, RunTellsWhatWasWritten) {
+  const struct {
+    const char* name;
+    std::function<void(Harness&)> setup;
+    std::string start;  // of the area's text
+    std::string named;  // somewhere in it
+  } rows[] = {
+      {"written", [](Harness&) {}, "書き出しました: " + kFigures, kProjectLine},
+      {"an empty entry", [](Harness& h) { h.Set(Field::EXOPath, ""); },
+       "書き出せませんでした: " + std::string(texts::kFillIn), ""},
+      {"a missing project", [](Harness& h) { h.Set(Field::RPPPath, h.PathOf("gone.rpp")); },
+       "書き出せませんでした: ", "gone.rpp"},
+      {"the output is the project", [](Harness& h) { h.Set(Field::EXOPath, h.PathOf("song.rpp")); },
+       "書き出せませんでした: ", "song.rpp"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Harness h;
+    h.Ready();
+    h.Press(Handler::Check);
+    row.setup(h);
+    h.Press(Handler::Run);
+    EXPECT_TRUE(h.state.overviewText.starts_with(row.start)) << h.state.overviewText;
+    EXPECT_NE(h.state.overviewText.find(row.named), std::string::npos) << h.state.overviewText;
+    const bool written = row.start.starts_with("書き出しました");
+    EXPECT_EQ(h.state.overview.has_value(), written);
+    EXPECT_EQ(h.OutputExists(), written);
+    EXPECT_EQ(h.fake.Boxes().empty(), false);
+  }
+}
+
+// このFPSを使う takes REAPER's rate into the FPS entry and checks again with it; without a
+// rate in the project it can not be pressed and does nothing.
+TEST(Overview, UseTheProjectsFrameRate) {
+  Harness h;
+  h.Ready(ProjectWith("  TIMEMODE 1 5 -1 29.97 0 0 -1\n"));
+  h.Press(Handler::Check);
+  EXPECT_TRUE(IsEnabled(h.state, *FindControl("UseProjectFps")));
+  EXPECT_TRUE(h.state.overviewText.ends_with(
+      "\nミュートしたアイテム 0個、プロジェクトのFPS 29.97 (FPS欄と違います)"))
+      << h.state.overviewText;
+  h.Press(Handler::UseProjectFps);
+  EXPECT_EQ(h.Text(Field::fps), "29.97");
+  EXPECT_TRUE(h.state.overviewText.ends_with("\nミュートしたアイテム 0個、プロジェクトのFPS 29.97"))
+      << h.state.overviewText;
+  ASSERT_TRUE(h.state.overview);
+  EXPECT_EQ(h.state.overview->lastFrame, 120);
+  EXPECT_FALSE(h.OutputExists());
+  EXPECT_EQ(h.fake.calls, std::vector<std::string>{});
+
+  Harness without;
+  without.Ready();
+  without.Press(Handler::Check);
+  EXPECT_FALSE(IsEnabled(without.state, *FindControl("UseProjectFps")));
+  const std::string shown = without.state.overviewText;
+  without.Press(Handler::UseProjectFps);
+  EXPECT_EQ(without.Text(Field::fps), "60");
+  EXPECT_EQ(without.state.overviewText, shown);
+}
+
+// ミュートしたアイテムを除く, ticked in the window, leaves the muted item out of the check and the
+// run alike; unticked, it is counted and converted.
+TEST(Overview, SkipMutedFromTheWindow) {
+  for (const bool skip : {false, true}) {
+    SCOPED_TRACE(skip ? "ticked" : "unticked");
+    Harness h;
+    h.Ready(ProjectWith("", "      MUTE 1 0\n"));
+    if (skip)
+      h.Tick(Field::SkipMuted);
+    h.Press(Handler::Check);
+    ASSERT_TRUE(h.state.overview);
+    EXPECT_EQ(h.state.overview->objects, skip ? 2u : 3u);
+    EXPECT_NE(h.state.overviewText.find(skip ? "ミュートしたアイテム 1個 (除きます)、"
+                                             : "ミュートしたアイテム 1個、"),
+              std::string::npos)
+        << h.state.overviewText;
+    h.Press(Handler::Run);
+    EXPECT_NE(h.state.overviewText.find(skip ? "(除きました)" : "アイテム 1個、"),
+              std::string::npos);
+    const std::string written = h.Output();
+    EXPECT_NE(written.find("\r\n[1]\r\n"), std::string::npos);
+    EXPECT_EQ(written.find("\r\n[2]\r\n") != std::string::npos, !skip);
   }
 }
 

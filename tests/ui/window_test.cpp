@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -43,6 +44,7 @@
 #include "conversion/paths.h"
 #include "conversion/text_codec.h"
 #include "support/test_support.h"
+#include "ui/overview_view.h"
 #include "ui/qt/main_window.h"
 
 using namespace sequora;
@@ -263,6 +265,8 @@ class WindowTest : public QObject {
   void focusGoesToWhatIsMissing();
   void textsShowTheirStart();
   void saveDialogAddsTheSuffix();
+  void overviewArea();
+  void useProjectFpsAndSkipMuted();
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
@@ -295,7 +299,7 @@ void WindowTest::layout() {
        {"label 効果をファイルから読み込む ", "entry EffectFilePath=", "button SelectEffConf 参照"},
        {10, 10, 10, 10}},
       {"row6", {"label スクリプト制御 ", "text ScriptText=", ""}, {10, 10, 10, 10}},
-      {"row7", {"button Run 実行", "", ""}, {0, 5, 0, 5}},
+      {"row7", {"button Check 確認", "button Run 実行", ""}, {0, 5, 0, 5}},
   };
   for (const Row& row : leftRows) {
     const QGridLayout* grid = GridOf(h.Find<QFrame>(row.frame));
@@ -312,12 +316,38 @@ void WindowTest::layout() {
       {"check clipping 上のオブジェクトでクリッピング",
        "check AlternateLayers 偶数番目Objを別レイヤ配置", "", "label トラック : ", "entry Track="},
       {"check IsExSet 拡張描画", "check NoGap 隙間なく配置", "", "", ""},
-      {"check PlaceAsImage 画像として配置(β)", "", "", "", ""},
+      // The long caption reaches over the empty column and the labels'.
+      {"check PlaceAsImage 画像として配置(β)", "check SkipMuted ミュートしたアイテムを除く",
+       "check SkipMuted ミュートしたアイテムを除く", "check SkipMuted ミュートしたアイテムを除く",
+       ""},
   };
   QCOMPARE(options->rowCount(), optionRows.size());
   for (int r = 0; r < optionRows.size(); ++r)
     QCOMPARE(GridRow(options, r, 5), optionRows[r]);
   QCOMPARE(options->cellRect(0, 2).width(), 0);
+  // 確認 beside 実行, which stays in the middle of the left column.
+  auto* run = h.Find<QPushButton>("Run");
+  const int leftWidth = h.Find<QFrame>("leftColumn")->width();
+  QVERIFY(qAbs(2 * run->mapTo(h.Find<QFrame>("leftColumn"), QPoint(0, 0)).x() + run->width() -
+               leftWidth) <= 1);
+  QCOMPARE(h.Find<QPushButton>("Check")->geometry().right() + 1, run->geometry().left());
+
+  // Below everything, as wide as the window: the report, このFPSを使う and the picture.
+  auto* overview = h.Find<QFrame>("overview");
+  QCOMPARE(GridRow(GridOf(overview), 0, 3),
+           QStringList({"text overviewText=" +
+                            QString::fromUtf8(kOverviewHint.data(), kOverviewHint.size()),
+                        "button UseProjectFps このFPSを使う", "widget overviewPicture"}));
+  QCOMPARE(GridOf(overview)->contentsMargins(), QMargins(10, 0, 10, 5));
+  QCOMPARE(overview->width(), h.w->window->width());
+  // It makes the window no wider: the columns above it set the width.
+  QCOMPARE(h.w->window->width(),
+           leftWidth + h.Find<QFrame>("centreColumn")->width() + h.w->rowsScroll->width());
+  QCOMPARE(overview->geometry().bottom(), h.w->window->height() - 1);
+  auto* report = h.Find<QPlainTextEdit>("overviewText");
+  QVERIFY(report->isReadOnly());
+  QVERIFY(report->tabChangesFocus());
+  QVERIFY(!h.Find<QPushButton>("UseProjectFps")->isEnabled());
   QCOMPARE(options->itemAtPosition(0, 0)->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
 
   const QGridLayout* centre = GridOf(h.Find<QFrame>("centreColumn"));
@@ -401,7 +431,8 @@ void WindowTest::tabOrderAndSizes() {
   QWidget* start = h.Find<QLineEdit>("RPPPath");
   QWidget* widget = start;
   do {
-    if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(h.w->window.get())) {
+    if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(h.w->window.get()) &&
+        widget->isEnabled()) {
       QString name = widget->objectName();
       if (qobject_cast<QComboBox*>(widget->parentWidget()))
         name = widget->parentWidget()->objectName();
@@ -410,6 +441,7 @@ void WindowTest::tabOrderAndSizes() {
     }
     widget = widget->nextInFocusChain();
   } while (widget != start);
+  // このFPSを使う joins the order once a project has a frame rate.
   QCOMPARE(order, QStringList({"RPPPath",
                                "RPPSelelctBtn",
                                "EXOPath",
@@ -426,6 +458,7 @@ void WindowTest::tabOrderAndSizes() {
                                "IsExSet",
                                "NoGap",
                                "PlaceAsImage",
+                               "SkipMuted",
                                "SrcPath",
                                "SelectSrc",
                                "effectChooser",
@@ -434,6 +467,7 @@ void WindowTest::tabOrderAndSizes() {
                                "EffectFilePath",
                                "SelectEffConf",
                                "ScriptText",
+                               "Check",
                                "Run",
                                "X",
                                "Y",
@@ -447,6 +481,7 @@ void WindowTest::tabOrderAndSizes() {
                                "XCenter",
                                "YCenter",
                                "ZCenter",
+                               "overviewText",
                                "effect0Remove",
                                "value0Start",
                                "value0Movement",
@@ -1312,6 +1347,110 @@ void WindowTest::saveDialogAddsTheSuffix() {
     }
   }
   QCOMPARE(ReadFile("taken.exo"), QByteArray("old"));
+}
+
+// The overview area after a project is browsed, dropped, checked and converted: the report
+// shows the window layer's text, the picture paints its bars, and no box comes but the run's.
+void WindowTest::overviewArea() {
+  WriteFile("song.rpp", kProject);
+  Harness h;
+  auto* report = h.Find<QPlainTextEdit>("overviewText");
+  auto* picture = h.Find<QWidget>("overviewPicture");
+  const auto shown = [&] { return report->toPlainText(); };
+  const auto barPixels = [&] {
+    const QImage image = picture->grab().toImage();
+    const QRgb bar = qRgb(kObjectBar.red, kObjectBar.green, kObjectBar.blue);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        count += image.pixel(x, y) == bar ? 1 : 0;
+    return count;
+  };
+  const QString figures = QStringLiteral(
+      "オブジェクト 3個、レイヤ 2まで、フレーム 1〜240 (4.000秒)\n"
+      "ミュートしたアイテム 0個、プロジェクトのFPS 不明");
+  const QString path = QDir::current().absoluteFilePath("song.rpp");
+  QCOMPARE(barPixels(), 0);
+
+  h.dialogs.answers = {path};
+  h.Click("RPPSelelctBtn");
+  QCOMPARE(shown(), "実行すると: " + figures);
+  QVERIFY(barPixels() > 0);
+
+  // A project that cannot be read: its reason, and no bars.
+  h.dialogs.answers = {QDir::current().absoluteFilePath("gone.rpp")};
+  h.Click("RPPSelelctBtn");
+  QVERIFY2(shown().startsWith("実行できません: "), qPrintable(shown()));
+  QCOMPARE(barPixels(), 0);
+
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(path)});
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(h.w->window.get(), &enter);
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(h.w->window.get(), &drop);
+  QCOMPARE(shown(), "実行すると: " + figures);
+  QVERIFY(barPixels() > 0);
+
+  // 確認 names what a run lacks and puts the cursor there.
+  h.Click("Check");
+  QCOMPARE(shown(), "実行できません: 値を入力して実行\n実行すると: " + figures);
+  QCOMPARE(QApplication::focusWidget(), h.Find<QWidget>("EXOPath"));
+  h.Set("EXOPath", "out.exo");
+  h.Click("Check");
+  QCOMPARE(shown(), "実行すると: " + figures);
+  QVERIFY(!QFile::exists("out.exo"));
+  QCOMPARE(h.Boxes(), QStringList());
+
+  h.Click("Run");
+  QCOMPARE(shown(), "書き出しました: " + figures);
+  QVERIFY(QFile::exists("out.exo"));
+  QCOMPARE(h.Boxes(), QStringList{kDone});
+  QVERIFY(barPixels() > 0);
+}
+
+// このFPSを使う can be pressed once the project's rate is known, joins the Tab order after the
+// report and takes the rate into the FPS entry; ミュートしたアイテムを除く reaches the check and
+// the run.
+void WindowTest::useProjectFpsAndSkipMuted() {
+  QByteArray project = kProject;
+  project.insert(project.indexOf('\n') + 1, "  TIMEMODE 1 5 -1 30 0 0 -1\n");
+  const QByteArray length = "      LENGTH 1\n";
+  project.insert(project.indexOf(length) + length.size(), "      MUTE 1 0\n");
+  WriteFile("song.rpp", project);
+  Harness h;
+  auto* report = h.Find<QPlainTextEdit>("overviewText");
+  auto* use = h.Find<QPushButton>("UseProjectFps");
+  h.Set("RPPPath", "song.rpp");
+  h.Set("EXOPath", "out.exo");
+  QVERIFY(!use->isEnabled());
+  h.Click("Check");
+  QVERIFY(use->isEnabled());
+  QVERIFY2(report->toPlainText().contains(
+               "ミュートしたアイテム 1個、プロジェクトのFPS 30 (FPS欄と違います)"),
+           qPrintable(report->toPlainText()));
+  report->setFocus();
+  QTest::keyClick(report, Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), use);
+
+  QTest::keyClick(use, Qt::Key_Space);
+  QCOMPARE(h.Find<QLineEdit>("fps")->text(), QStringLiteral("30"));
+  QVERIFY2(report->toPlainText().endsWith("ミュートしたアイテム 1個、プロジェクトのFPS 30"),
+           qPrintable(report->toPlainText()));
+  QVERIFY(report->toPlainText().startsWith("実行すると: オブジェクト 3個、"));
+
+  h.Tick("SkipMuted");
+  h.Click("Check");
+  QVERIFY2(report->toPlainText().startsWith("実行すると: オブジェクト 2個、"),
+           qPrintable(report->toPlainText()));
+  QVERIFY(report->toPlainText().contains("ミュートしたアイテム 1個 (除きます)、"));
+  h.Click("Run");
+  QVERIFY2(report->toPlainText().contains("ミュートしたアイテム 1個 (除きました)、"),
+           qPrintable(report->toPlainText()));
+  const QByteArray written = ReadFile("out.exo");
+  QVERIFY(written.contains("\r\n[1]\r\n"));
+  QVERIFY(!written.contains("\r\n[2]\r\n"));
+  QVERIFY(!QFile::exists("config.ini") || h.err.empty());
 }
 
 QTEST_MAIN(WindowTest)

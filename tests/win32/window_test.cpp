@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,7 @@
 #include "support/test_support.h"
 #include "ui/config_ini.h"
 #include "ui/layout.h"
+#include "ui/overview_view.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/native_dialogs.h"
 #include "ui/win32/text.h"
@@ -235,6 +237,8 @@ TEST(Win32Window, ControlsFromTheLayout) {
         {ControlKind::Button, "Button", BS_PUSHBUTTON},
         {ControlKind::Chooser, "ComboBox", CBS_DROPDOWN},
         {ControlKind::TextBox, "Edit", ES_MULTILINE | ES_WANTRETURN},
+        {ControlKind::Report, "Edit", ES_MULTILINE | ES_READONLY | WS_VSCROLL},
+        {ControlKind::Picture, "SequoraTimeline", 0},
     };
     for (const auto& kind : kinds) {
       if (kind.kind != spec.kind)
@@ -253,12 +257,20 @@ TEST(Win32Window, ControlsFromTheLayout) {
     if (spec.kind == ControlKind::Entry || spec.kind == ControlKind::TextBox) {
       EXPECT_EQ(win32::ControlText(control), InitialValue(*spec.field).text);
     }
+    if (spec.kind == ControlKind::Report) {
+      EXPECT_EQ(win32::ControlText(control), kOverviewHint);
+    }
+    // このFPSを使う waits for a project with a frame rate.
+    EXPECT_EQ(IsWindowEnabled(control) != FALSE, spec.handler != Handler::UseProjectFps);
 
-    LOGFONTW font{};
-    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font,
-               &font);
-    EXPECT_EQ(Narrow(font.lfFaceName), Narrow(metrics.lfMessageFont.lfFaceName));
-    EXPECT_EQ(font.lfHeight, metrics.lfMessageFont.lfHeight);
+    // Every control that shows text; the picture shows none.
+    if (spec.kind != ControlKind::Picture) {
+      LOGFONTW font{};
+      GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font,
+                 &font);
+      EXPECT_EQ(Narrow(font.lfFaceName), Narrow(metrics.lfMessageFont.lfFaceName));
+      EXPECT_EQ(font.lfHeight, metrics.lfMessageFont.lfHeight);
+    }
 
     // Inside the window at its opening size, clear of every other control, and wide enough
     // for its whole caption.
@@ -312,6 +324,18 @@ TEST(Win32Window, ControlsFromTheLayout) {
     EXPECT_EQ(width(row.name) - row.chars * digit, frame);
   }
 
+  // The overview below makes the window no wider: the columns above it set the width.
+  const WindowGeometry& g = h.w->geometry;
+  int left = 0;
+  int centre = 0;
+  for (std::size_t f = 0; f < Frames().size(); ++f) {
+    if (Frames()[f].column == Column::Left)
+      left = std::max(left, g.frames[f].width);
+    if (Frames()[f].column == Column::Centre)
+      centre = g.frames[f].width;
+  }
+  EXPECT_EQ(g.minimum.width, left + centre + g.effectColumn.width);
+
   // The option boxes keep 5 pixels around their box and caption.
   const RECT filterOnly = h.Rect("IsAddFilterAsMediaObj");
   const RECT options = h.Rect("IsAlpha");
@@ -361,56 +385,17 @@ TEST(Win32Window, TabOrder) {
   WorkingDirectory cwd;
   Harness h;
   h.Add("座標");
-  const std::vector<std::string> expected{"RPPPath",
-                                          "RPPSelelctBtn",
-                                          "EXOPath",
-                                          "EXOSaveBtn",
-                                          "IsAddFilterAsMediaObj",
-                                          "IsFlipHEvenObj",
-                                          "fps",
-                                          "IsAlpha",
-                                          "IsLoop",
-                                          "SrcPosition",
-                                          "clipping",
-                                          "AlternateLayers",
-                                          "Track",
-                                          "IsExSet",
-                                          "NoGap",
-                                          "PlaceAsImage",
-                                          "SrcPath",
-                                          "SelectSrc",
-                                          "effectChooser",
-                                          "AddEffect",
-                                          "DelEffect",
-                                          "EffectFilePath",
-                                          "SelectEffConf",
-                                          "ScriptText",
-                                          "Run",
-                                          "X",
-                                          "Y",
-                                          "Z",
-                                          "Size",
-                                          "Alpha",
-                                          "Rotation",
-                                          "XRotation",
-                                          "YRotation",
-                                          "ZRotation",
-                                          "XCenter",
-                                          "YCenter",
-                                          "ZCenter",
-                                          "effect0Remove",
-                                          "value0Start",
-                                          "value0Movement",
-                                          "value0End",
-                                          "value0Setting",
-                                          "value1Start",
-                                          "value1Movement",
-                                          "value1End",
-                                          "value1Setting",
-                                          "value2Start",
-                                          "value2Movement",
-                                          "value2End",
-                                          "value2Setting"};
+  const std::vector<std::string> expected{
+      "RPPPath", "RPPSelelctBtn", "EXOPath", "EXOSaveBtn", "IsAddFilterAsMediaObj",
+      "IsFlipHEvenObj", "fps", "IsAlpha", "IsLoop", "SrcPosition", "clipping", "AlternateLayers",
+      "Track", "IsExSet", "NoGap", "PlaceAsImage", "SkipMuted", "SrcPath", "SelectSrc",
+      "effectChooser", "AddEffect", "DelEffect", "EffectFilePath", "SelectEffConf", "ScriptText",
+      "Check", "Run", "X", "Y", "Z", "Size", "Alpha", "Rotation", "XRotation", "YRotation",
+      "ZRotation", "XCenter", "YCenter", "ZCenter",
+      // このFPSを使う joins once a project has a rate.
+      "overviewText", "effect0Remove", "value0Start", "value0Movement", "value0End",
+      "value0Setting", "value1Start", "value1Movement", "value1End", "value1Setting", "value2Start",
+      "value2Movement", "value2End", "value2Setting"};
   // The dialog manager's order, as Tab and Shift+Tab walk it.
   for (const bool backwards : {false, true}) {
     SCOPED_TRACE(backwards ? "Shift+Tab" : "Tab");
@@ -428,28 +413,36 @@ TEST(Win32Window, TabOrder) {
     EXPECT_EQ(order, expected);
   }
 
-  // Real Tab and Shift+Tab keys, through the program's message loop.
-  SetFocus(h.Find("ZCenter"));
-  PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
-  Pump(*h.w);
-  EXPECT_EQ(win32::ObjectNameOf(*h.w, GetFocus()), "effect0Remove");
-  BYTE keys[256] = {};
-  GetKeyboardState(keys);
-  keys[VK_SHIFT] = 0x80;
-  SetKeyboardState(keys);
-  PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
-  Pump(*h.w);
-  keys[VK_SHIFT] = 0;
-  SetKeyboardState(keys);
-  EXPECT_EQ(win32::ObjectNameOf(*h.w, GetFocus()), "ZCenter");
-
-  // Enter and Escape in an entry do nothing, as in the Qt window.
-  for (WPARAM key : {WPARAM{VK_RETURN}, WPARAM{VK_ESCAPE}}) {
-    PostMessageW(GetFocus(), WM_KEYDOWN, key, 1);
+  // Real Tab and Shift+Tab keys, through the program's message loop; the report, a
+  // multi-line edit control, passes Tab on.
+  const auto tab = [&](bool backwards) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = backwards ? 0x80 : 0;
+    SetKeyboardState(keys);
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
     Pump(*h.w);
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+    return win32::ObjectNameOf(*h.w, GetFocus());
+  };
+  SetFocus(h.Find("ZCenter"));
+  EXPECT_EQ(tab(false), "overviewText");
+  EXPECT_EQ(tab(false), "effect0Remove");
+  EXPECT_EQ(tab(true), "overviewText");
+  EXPECT_EQ(tab(true), "ZCenter");
+
+  // Enter and Escape in an entry, or in the report, do nothing, as in the Qt window.
+  for (const char* name : {"ZCenter", "overviewText"}) {
+    SetFocus(h.Find(name));
+    for (WPARAM key : {WPARAM{VK_RETURN}, WPARAM{VK_ESCAPE}}) {
+      PostMessageW(GetFocus(), WM_KEYDOWN, key, 1);
+      Pump(*h.w);
+    }
+    EXPECT_TRUE(IsWindow(h.w->window));
+    EXPECT_EQ(win32::ObjectNameOf(*h.w, GetFocus()), name);
   }
-  EXPECT_TRUE(IsWindow(h.w->window));
-  EXPECT_EQ(win32::ObjectNameOf(*h.w, GetFocus()), "ZCenter");
+  EXPECT_EQ(h.Text("overviewText"), kOverviewHint);
   EXPECT_TRUE(h.dialogs.calls.empty());
 }
 
@@ -1359,6 +1352,144 @@ TEST(Win32Window, FullRunChosenForAviutl2) {
       test::ReadAll(test::DataPath("golden/aviutl2-video-29.97fps.object"));
   ASSERT_FALSE(expected.empty());
   EXPECT_TRUE(test::ReadAll(out) == expected) << "the object file differs from the golden file";
+}
+
+// Two tracks; the first holds items at 1.5 s (0.5 s long) and 3 s (1 s long), the second one
+// at 0 s (2 s long): at 60 frames a second frames 1 to 240 on two layers. extra goes after the
+// project's first line.
+std::string Project(std::string_view extra = "") {
+  return "<REAPER_PROJECT 0.1 \"7.0\" 1700000000\r\n" + std::string(extra) +
+         "  <TRACK {A}\r\n"
+         "    <ITEM\r\n      POSITION 1.5\r\n      SNAPOFFS 0\r\n      LENGTH 0.5\r\n    >\r\n"
+         "    <ITEM\r\n      POSITION 3\r\n      SNAPOFFS 0\r\n      LENGTH 1\r\n"
+         "      MUTE 1 0\r\n    >\r\n"
+         "  >\r\n"
+         "  <TRACK {B}\r\n"
+         "    <ITEM\r\n      POSITION 0\r\n      SNAPOFFS 0\r\n      LENGTH 2\r\n    >\r\n"
+         "  >\r\n>\r\n";
+}
+
+// The pixels of the picture in a colour, painted into memory as PrintWindow would have it.
+int PicturePixels(HWND picture, Colour colour) {
+  RECT client{};
+  GetClientRect(picture, &client);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = client.right;
+  info.bmiHeader.biHeight = -client.bottom;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HGDIOBJ previous = SelectObject(dc, bitmap);
+  SendMessageW(picture, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  GdiFlush();
+  const auto* pixels = static_cast<const std::uint32_t*>(bits);
+  const std::uint32_t wanted =
+      (std::uint32_t{colour.red} << 16) | (std::uint32_t{colour.green} << 8) | colour.blue;
+  int count = 0;
+  for (long i = 0; i < client.right * client.bottom; ++i)
+    count += (pixels[i] & 0xFFFFFF) == wanted ? 1 : 0;
+  SelectObject(dc, previous);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return count;
+}
+
+// The overview area after a project is browsed, dropped, checked and converted: the report
+// shows the window layer's text, the picture paints its bars, no box comes but the run's.
+TEST(Win32Window, OverviewArea) {
+  WorkingDirectory cwd;
+  ReplaceFileAtomically("song.rpp", Project());
+  const std::string path = PathText(std::filesystem::current_path() / "song.rpp");
+  Harness h;
+  HWND picture = h.Find("overviewPicture");
+  const std::string figures =
+      "オブジェクト 3個、レイヤ 2まで、フレーム 1〜240 (4.000秒)\n"
+      "ミュートしたアイテム 1個、プロジェクトのFPS 不明";
+  EXPECT_EQ(PicturePixels(picture, kObjectBar), 0);
+  EXPECT_GT(PicturePixels(picture, kPictureBackground), 0);
+
+  h.dialogs.answers = {path};
+  h.Click("RPPSelelctBtn");
+  EXPECT_EQ(h.Text("overviewText"), "実行すると: " + figures);
+  EXPECT_GT(PicturePixels(picture, kObjectBar), 0);
+
+  h.dialogs.answers = {PathText(std::filesystem::current_path() / "gone.rpp")};
+  h.Click("RPPSelelctBtn");
+  EXPECT_TRUE(h.Text("overviewText").starts_with("実行できません: ")) << h.Text("overviewText");
+  EXPECT_EQ(PicturePixels(picture, kObjectBar), 0);
+
+  PostMessageW(h.w->window, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf({path}, {1, 1})), 0);
+  Pump(*h.w);
+  EXPECT_EQ(h.Text("overviewText"), "実行すると: " + figures);
+  EXPECT_GT(PicturePixels(picture, kObjectBar), 0);
+
+  // 確認 names what a run lacks and puts the cursor there.
+  h.Click("Check");
+  EXPECT_EQ(h.Text("overviewText"), "実行できません: 値を入力して実行\n実行すると: " + figures);
+  EXPECT_EQ(GetFocus(), h.Find("EXOPath"));
+  h.Set("EXOPath", "out.exo");
+  h.Click("Check");
+  EXPECT_EQ(h.Text("overviewText"), "実行すると: " + figures);
+  EXPECT_FALSE(std::filesystem::exists("out.exo"));
+  EXPECT_EQ(h.dialogs.Boxes(), std::vector<std::string>{});
+
+  h.Click("Run");
+  EXPECT_EQ(h.Text("overviewText"), "書き出しました: " + figures);
+  EXPECT_TRUE(std::filesystem::exists("out.exo"));
+  EXPECT_EQ(h.dialogs.Boxes(), std::vector<std::string>{kDone});
+  EXPECT_GT(PicturePixels(picture, kObjectBar), 0);
+  EXPECT_TRUE(h.dialogs.err.empty()) << Join(h.dialogs.err);
+}
+
+// このFPSを使う can be pressed once the project's rate is known, joins the Tab order after the
+// report and takes the rate into the FPS entry; ミュートしたアイテムを除く, in the Tab order after
+// 画像として配置(β), reaches the check and the run.
+TEST(Win32Window, UseProjectFpsAndSkipMuted) {
+  WorkingDirectory cwd;
+  ReplaceFileAtomically("song.rpp", Project("  TIMEMODE 1 5 -1 30 0 0 -1\r\n"));
+  Harness h;
+  HWND use = h.Find("UseProjectFps");
+  EXPECT_EQ(GetNextDlgTabItem(h.w->window, h.Find("PlaceAsImage"), FALSE), h.Find("SkipMuted"));
+  EXPECT_EQ(GetNextDlgTabItem(h.w->window, h.Find("SkipMuted"), FALSE), h.Find("SrcPath"));
+  EXPECT_EQ(GetNextDlgTabItem(h.w->window, h.Find("ScriptText"), FALSE), h.Find("Check"));
+  EXPECT_EQ(GetNextDlgTabItem(h.w->window, h.Find("Check"), FALSE), h.Find("Run"));
+  h.Set("RPPPath", "song.rpp");
+  h.Set("EXOPath", "out.exo");
+  EXPECT_FALSE(IsWindowEnabled(use));
+  h.Click("Check");
+  EXPECT_TRUE(IsWindowEnabled(use));
+  EXPECT_NE(h.Text("overviewText")
+                .find("ミュートしたアイテム 1個、プロジェクトのFPS 30 (FPS欄と違います)"),
+            std::string::npos)
+      << h.Text("overviewText");
+
+  // Tab from the report reaches the button, and the keyboard presses it.
+  SetFocus(h.Find("overviewText"));
+  PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+  Pump(*h.w);
+  EXPECT_EQ(GetFocus(), use);
+  h.Click("UseProjectFps");
+  EXPECT_EQ(h.Text("fps"), "30");
+  EXPECT_TRUE(h.Text("overviewText").ends_with("ミュートしたアイテム 1個、プロジェクトのFPS 30"))
+      << h.Text("overviewText");
+  EXPECT_TRUE(h.Text("overviewText").starts_with("実行すると: オブジェクト 3個、"));
+
+  h.Tick("SkipMuted");
+  h.Click("Check");
+  EXPECT_TRUE(h.Text("overviewText").starts_with("実行すると: オブジェクト 2個、"))
+      << h.Text("overviewText");
+  EXPECT_NE(h.Text("overviewText").find("ミュートしたアイテム 1個 (除きます)、"),
+            std::string::npos);
+  h.Click("Run");
+  EXPECT_NE(h.Text("overviewText").find("ミュートしたアイテム 1個 (除きました)、"),
+            std::string::npos);
+  const std::string written = test::ReadAll("out.exo");
+  EXPECT_NE(written.find("\r\n[1]\r\n"), std::string::npos);
+  EXPECT_EQ(written.find("\r\n[2]\r\n"), std::string::npos);
 }
 
 }  // namespace

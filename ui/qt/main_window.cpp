@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -23,16 +24,19 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "conversion/console.h"
 #include "conversion/messages.h"
+#include "ui/overview_view.h"
 
 namespace sequora {
 
@@ -94,25 +98,62 @@ void ShowStart(QLineEdit* edit) {
     edit->setCursorPosition(0);
 }
 
-QPlainTextEdit* ScriptBox(QWidget* parent, const ControlSpec& spec) {
+// The script box, or the read-only report with its scroll bar where needed.
+QPlainTextEdit* TextBox(QWidget* parent, const ControlSpec& spec) {
   auto* box = new QPlainTextEdit(parent);
+  const bool report = spec.kind == ControlKind::Report;
   box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  box->setVerticalScrollBarPolicy(report ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  box->setTabChangesFocus(false);
+  box->setReadOnly(report);
+  box->setTabChangesFocus(report);
   // Digits wide and lines high, plus the document margin and the frame. The extra pixel keeps
   // a full line from wrapping and the last line from counting as cut off.
   const QFontMetrics metrics(box->font());
+  int lineHeight = metrics.lineSpacing();
+  if (report) {
+    // The report is Japanese: its lines are as tall as those of the font that draws kana,
+    // which may be another than the box's own.
+    QTextLayout sample(QStringLiteral("あ"), box->font());
+    sample.beginLayout();
+    const QTextLine line = sample.createLine();
+    sample.endLayout();
+    lineHeight = std::max(lineHeight, static_cast<int>(std::ceil(line.height())));
+  }
   const int margin = static_cast<int>(box->document()->documentMargin());
   const int frameWidth = box->frameWidth();
   box->setFixedSize(metrics.horizontalAdvance(QString(spec.widthChars, QLatin1Char('0'))) +
                         2 * margin + 2 * frameWidth + 1,
-                    metrics.lineSpacing() * spec.heightLines + 2 * margin + 2 * frameWidth + 1);
+                    lineHeight * spec.heightLines + 2 * margin + 2 * frameWidth + 1);
   return box;
 }
 
+// The timeline picture: it paints the rectangles the window layer gives for its size.
+class TimelineView : public QWidget {
+ public:
+  TimelineView(QWidget* parent, const WindowState& state, QSize natural)
+      : QWidget(parent), state_(state), natural_(natural) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  }
+  QSize sizeHint() const override { return natural_; }
+  QSize minimumSizeHint() const override { return natural_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const Overview* overview = state_.overview ? &*state_.overview : nullptr;
+    for (const PaintRect& r : TimelinePicture(overview, {width(), height()}))
+      painter.fillRect(r.rect.x, r.rect.y, r.rect.width, r.rect.height,
+                       QColor(r.colour.red, r.colour.green, r.colour.blue));
+  }
+
+ private:
+  const WindowState& state_;
+  QSize natural_;
+};
+
 // The widget of one control; its value is shown afterwards by ShowState.
-QWidget* CreateControl(QWidget* parent, const ControlSpec& spec) {
+QWidget* CreateControl(QWidget* parent, const ControlSpec& spec, const WindowState& state) {
   QWidget* widget = nullptr;
   switch (spec.kind) {
     case ControlKind::Label:
@@ -162,8 +203,17 @@ QWidget* CreateControl(QWidget* parent, const ControlSpec& spec) {
       break;
     }
     case ControlKind::TextBox:
-      widget = ScriptBox(parent, spec);
+    case ControlKind::Report:
+      widget = TextBox(parent, spec);
       break;
+    case ControlKind::Picture: {
+      const QFontMetrics metrics(parent->font());
+      widget = new TimelineView(
+          parent, state,
+          QSize(metrics.horizontalAdvance(QString(spec.widthChars, QLatin1Char('0'))),
+                metrics.lineSpacing() * spec.heightLines));
+      break;
+    }
   }
   if (!spec.objectName.empty())
     widget->setObjectName(Q(spec.objectName));
@@ -225,7 +275,12 @@ void ReadControl(WindowState& state, const ControlSpec& spec, const QWidget* wid
 }
 
 void ShowControl(WindowState& state, const ControlSpec& spec, QWidget* widget) {
-  if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+  widget->setEnabled(IsEnabled(state, spec));
+  if (spec.kind == ControlKind::Picture) {
+    widget->update();
+  } else if (const std::string* shown = ShownText(state, spec)) {
+    SetControlText(widget, *shown);
+  } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
     if (auto ticked = BoundCheck(state, spec); ticked && check->isChecked() != *ticked)
       check->setChecked(*ticked);
   } else if (const std::string* text = BoundText(state, spec)) {
@@ -246,6 +301,11 @@ void FitRowsColumn(MainWindow& w) {
                                w.window->findChild<QFrame*>(QStringLiteral("centreColumn"))})
     if (column)
       beside += column->sizeHint().width();
+  // The frames below the columns keep their room on the screen.
+  for (const FrameSpec& frame : Frames())
+    if (frame.column == Column::Bottom && screen)
+      if (const auto* below = w.window->findChild<QFrame*>(Q(frame.objectName)))
+        screen->height -= below->sizeHint().height();
   const int bar = w.rowsScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
                                                      w.rowsScroll->verticalScrollBar());
   const ColumnFit fit = FitEffectColumn({content.width(), content.height()}, screen, beside, bar);
@@ -305,7 +365,7 @@ bool SyncEffectRows(MainWindow& w) {
       MainWindow::RowGroup group;
       group.specs = std::move(layout[g].controls);
       for (const ControlSpec& spec : group.specs) {
-        QWidget* widget = CreateControl(w.rowsFrame, spec);
+        QWidget* widget = CreateControl(w.rowsFrame, spec, w.state);
         w.rowsGrid->addWidget(widget, spec.row, spec.column, 1, spec.columnSpan,
                               QtAlign(spec.align));
         if (spec.handler != Handler::None)
@@ -484,6 +544,7 @@ std::unique_ptr<MainWindow> CreateMainWindow(MyDict& dict) {
   leftRows->setContentsMargins(0, 0, 0, 0);
   leftRows->setSpacing(0);
   QFrame* centre = nullptr;
+  std::vector<QFrame*> below;
 
   // Frame by frame, each followed by its controls, in the order of the tables: the focus
   // chain, and so Tab, follows the order of creation.
@@ -492,25 +553,47 @@ std::unique_ptr<MainWindow> CreateMainWindow(MyDict& dict) {
   const std::span<const FrameSpec> frames = Frames();
   for (std::size_t f = 0; f < frames.size(); ++f) {
     QFrame* frame = nullptr;
-    if (frames[f].column == Column::Left) {
-      frame = Frame(left, frames[f].objectName);
-      leftRows->addWidget(frame, 0, Qt::AlignHCenter);
-    } else {
-      frame = centre = Frame(window, frames[f].objectName);
+    switch (frames[f].column) {
+      case Column::Left:
+        frame = Frame(left, frames[f].objectName);
+        leftRows->addWidget(frame, 0, Qt::AlignHCenter);
+        break;
+      case Column::Centre:
+        frame = centre = Frame(window, frames[f].objectName);
+        break;
+      case Column::Bottom:
+        frame = Frame(window, frames[f].objectName);
+        // As wide as the window.
+        frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        below.push_back(frame);
+        break;
     }
     QGridLayout* frameGrid = Grid(frame, frames[f].padding);
+    std::array<int, 3> balanced{};
     for (std::size_t i = 0; i < specs.size(); ++i) {
       if (specs[i].frame != static_cast<int>(f))
         continue;
-      QWidget* widget = CreateControl(frame, specs[i]);
-      frameGrid->addWidget(widget, specs[i].row, specs[i].column, QtAlign(specs[i].align));
+      QWidget* widget = CreateControl(frame, specs[i], w->state);
+      frameGrid->addWidget(widget, specs[i].row, specs[i].column, 1, specs[i].columnSpan,
+                           QtAlign(specs[i].align));
       w->controls[i] = widget;
+      if (specs[i].column == 0 || specs[i].column == 2) {
+        int& width = balanced[static_cast<std::size_t>(specs[i].column)];
+        width = std::max(width, widget->sizeHint().width());
+      }
       if (specs[i].handler != Handler::None) {
         const Handler handler = specs[i].handler;
         QObject::connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, window,
                          [wp = w.get(), handler] { Press(*wp, handler); });
       }
     }
+    if (frames[f].balanced) {
+      const int width = std::max(balanced[0], balanced[2]);
+      frameGrid->setColumnMinimumWidth(0, width);
+      frameGrid->setColumnMinimumWidth(2, width);
+    }
+    if (frames[f].stretchColumn >= 0)
+      frameGrid->setColumnStretch(frames[f].stretchColumn, 1);
   }
 
   auto* scroll = new QScrollArea(window);
@@ -531,9 +614,12 @@ std::unique_ptr<MainWindow> CreateMainWindow(MyDict& dict) {
   grid->addWidget(left, 0, 0, Qt::AlignVCenter);
   grid->addWidget(centre, 0, 1, Qt::AlignCenter);
   grid->addWidget(scroll, 0, 2, Qt::AlignVCenter);
+  int row = 1;
+  for (QFrame* frame : below)
+    grid->addWidget(frame, row++, 0, 1, 3);
   // Extra width goes to the centre column, extra height below everything.
   grid->setColumnStretch(1, 1);
-  grid->setRowStretch(1, 1);
+  grid->setRowStretch(row, 1);
   ShowState(*w);
   FitRowsColumn(*w);
 

@@ -18,6 +18,7 @@
 
 #include "conversion/console.h"
 #include "conversion/messages.h"
+#include "ui/overview_view.h"
 #include "ui/win32/native_dialogs.h"
 #include "ui/win32/text.h"
 
@@ -28,6 +29,7 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"SequoraMainWindow";
 constexpr wchar_t kScrollClass[] = L"SequoraEffectScroll";
 constexpr wchar_t kRowsClass[] = L"SequoraEffectRows";
+constexpr wchar_t kPictureClass[] = L"SequoraTimeline";
 // Control IDs stay clear of IDOK and IDCANCEL, which Enter and Escape send.
 constexpr int kFirstControlId = 100;
 constexpr int kFirstRowControlId = 10000;
@@ -160,6 +162,18 @@ LRESULT CALLBACK ScriptBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPa
   return DefSubclassProc(box, message, wParam, lParam);
 }
 
+// The overview's report: Tab, Return and Escape belong to the window, as for a single-line
+// entry; a multi-line edit control would keep them (and close the window on Escape).
+LRESULT CALLBACK ReportProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                            DWORD_PTR) {
+  if (message == WM_GETDLGCODE)
+    return DefSubclassProc(box, message, wParam, lParam) &
+           ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+  if (message == WM_NCDESTROY)
+    RemoveWindowSubclass(box, ReportProc, id);
+  return DefSubclassProc(box, message, wParam, lParam);
+}
+
 void SetEntryMargins(const MainWindow& w, HWND control) {
   const int margin = Scale(w, kEntryMargin);
   SendMessageW(control, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, margin));
@@ -184,13 +198,14 @@ void FitChoicesWidth(const MainWindow& w, HWND chooser, const ControlSpec& spec)
 // A font change makes edit controls take the font's own margins again.
 void ApplyFont(const MainWindow& w, HWND control, const ControlSpec& spec) {
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(w.font), TRUE);
-  if (spec.kind == ControlKind::Entry || spec.kind == ControlKind::TextBox)
+  if (spec.kind == ControlKind::Entry || spec.kind == ControlKind::TextBox ||
+      spec.kind == ControlKind::Report)
     SetEntryMargins(w, control);
   if (spec.kind == ControlKind::Chooser)
     FitChoicesWidth(w, control, spec);
 }
 
-HWND CreateControl(const MainWindow& w, HWND parent, const ControlSpec& spec, int id) {
+HWND CreateControl(MainWindow& w, HWND parent, const ControlSpec& spec, int id) {
   // Every control a group of its own: the arrow keys do not wander from a box to a label.
   DWORD style = WS_CHILD | WS_VISIBLE | WS_GROUP | (spec.tabStop ? WS_TABSTOP : 0);
   DWORD exStyle = 0;
@@ -229,10 +244,19 @@ HWND CreateControl(const MainWindow& w, HWND parent, const ControlSpec& spec, in
       style |= ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL;
       exStyle = WS_EX_CLIENTEDGE;
       break;
+    case ControlKind::Report:
+      className = WC_EDITW;
+      style |= ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL;
+      exStyle = WS_EX_CLIENTEDGE;
+      break;
+    case ControlKind::Picture:
+      className = kPictureClass;
+      break;
   }
-  HWND control = CreateWindowExW(exStyle, className, caption.c_str(), style, 0, 0, 0, 0, parent,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 GetModuleHandleW(nullptr), nullptr);
+  HWND control =
+      CreateWindowExW(exStyle, className, caption.c_str(), style, 0, 0, 0, 0, parent,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
+                      spec.kind == ControlKind::Picture ? &w : nullptr);
   if (!control)
     throw std::runtime_error("コントロールを作れませんでした: " + spec.objectName + ": " +
                              LastError());
@@ -244,6 +268,8 @@ HWND CreateControl(const MainWindow& w, HWND parent, const ControlSpec& spec, in
   ApplyFont(w, control, spec);
   if (spec.kind == ControlKind::TextBox)
     SetWindowSubclass(control, ScriptBoxProc, 1, 0);
+  if (spec.kind == ControlKind::Report)
+    SetWindowSubclass(control, ReportProc, 1, 0);
   return control;
 }
 
@@ -297,10 +323,16 @@ Size NaturalSize(const MainWindow& w, const Metrics& m, const ControlSpec& spec)
       return {widest + m.scrollBar + 2 * m.edgeX + Scale(w, 8), m.chooserHeight};
     }
     case ControlKind::TextBox:
+    case ControlKind::Report: {
       // A multi-line edit keeps a pixel beside its margins and above its text; two are given
-      // at each side so that a line of widthChars digits never wraps.
-      return {spec.widthChars * m.digit + 2 * Scale(w, kEntryMargin + 2) + 2 * m.edgeX + 1,
+      // at each side so that a line of widthChars digits never wraps. The report's scroll bar
+      // takes its room from the text.
+      const int bar = spec.kind == ControlKind::Report ? m.scrollBar : 0;
+      return {spec.widthChars * m.digit + 2 * Scale(w, kEntryMargin + 2) + 2 * m.edgeX + 1 + bar,
               spec.heightLines * lineHeight + 2 * m.edgeY + Scale(w, 2)};
+    }
+    case ControlKind::Picture:
+      return {spec.widthChars * m.digit, spec.heightLines * lineHeight};
   }
   return {};
 }
@@ -528,7 +560,16 @@ void ReadControl(WindowState& state, const ControlSpec& spec, HWND control) {
 }
 
 void ShowControl(WindowState& state, const ControlSpec& spec, HWND control) {
-  if (std::string* text = BoundText(state, spec)) {
+  const BOOL enabled = IsEnabled(state, spec) ? TRUE : FALSE;
+  if ((IsWindowEnabled(control) != FALSE) != (enabled != FALSE))
+    EnableWindow(control, enabled);
+  if (spec.kind == ControlKind::Picture) {
+    InvalidateRect(control, nullptr, TRUE);
+  } else if (const std::string* shown = ShownText(state, spec)) {
+    const std::wstring wanted = ToBoxText(*shown);
+    if (WindowText(control) != wanted)
+      SetWindowTextW(control, wanted.c_str());
+  } else if (std::string* text = BoundText(state, spec)) {
     const std::wstring wanted = spec.kind == ControlKind::TextBox ? ToBoxText(*text) : Widen(*text);
     if (WindowText(control) == wanted)
       return;
@@ -789,6 +830,41 @@ LRESULT CALLBACK RowsProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+// The timeline picture: the rectangles of the window layer, for its size in device pixels.
+void PaintPicture(const MainWindow& w, HWND picture, HDC dc) {
+  RECT client{};
+  GetClientRect(picture, &client);
+  const Overview* overview = w.state.overview ? &*w.state.overview : nullptr;
+  const HGDIOBJ previous = SelectObject(dc, GetStockObject(DC_BRUSH));
+  for (const PaintRect& r : TimelinePicture(overview, {client.right, client.bottom})) {
+    SetDCBrushColor(dc, RGB(r.colour.red, r.colour.green, r.colour.blue));
+    const RECT area{r.rect.x, r.rect.y, r.rect.x + r.rect.width, r.rect.y + r.rect.height};
+    FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+  }
+  SelectObject(dc, previous);
+}
+
+// Painted on the screen, and into a given device context for WM_PRINTCLIENT (PrintWindow).
+LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  const MainWindow* w = WindowOf(hwnd);
+  if (w && message == WM_PAINT) {
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(hwnd, &paint);
+    PaintPicture(*w, hwnd, dc);
+    EndPaint(hwnd, &paint);
+    return 0;
+  }
+  if (w && message == WM_PRINTCLIENT) {
+    PaintPicture(*w, hwnd, reinterpret_cast<HDC>(wParam));
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
 void RegisterClasses() {
   static const bool registered = [] {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -812,7 +888,11 @@ void RegisterClasses() {
     WNDCLASSEXW rows = scroll;
     rows.lpfnWndProc = RowsProc;
     rows.lpszClassName = kRowsClass;
-    return RegisterClassExW(&main) && RegisterClassExW(&scroll) && RegisterClassExW(&rows);
+    WNDCLASSEXW picture = scroll;
+    picture.lpfnWndProc = PictureProc;
+    picture.lpszClassName = kPictureClass;
+    return RegisterClassExW(&main) && RegisterClassExW(&scroll) && RegisterClassExW(&rows) &&
+           RegisterClassExW(&picture);
   }();
   if (!registered)
     throw std::runtime_error("ウィンドウクラスを登録できませんでした: " + LastError());

@@ -1,0 +1,177 @@
+#include "conversion/overview.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+#include <string_view>
+#include <system_error>
+
+#include "conversion/aviutl2_text.h"
+#include "conversion/exo_writer.h"
+#include "conversion/messages.h"
+#include "conversion/number.h"
+#include "conversion/paths.h"
+
+namespace sequora {
+
+namespace {
+
+std::vector<std::uint64_t> MissingTracks(const TrackFilter& track, std::uint64_t tracks) {
+  std::vector<std::uint64_t> missing;
+  if (!track)
+    return missing;
+  for (const std::uint64_t number : *track) {
+    const bool matches = number >= 1 && number <= tracks;
+    if (!matches && std::find(missing.begin(), missing.end(), number) == missing.end())
+      missing.push_back(number);
+  }
+  return missing;
+}
+
+}  // namespace
+
+ProjectItems ReadProjectItems(const MyDict& dict, const WindowInputs& inputs,
+                              const Console& console, bool withFacts) {
+  ProjectItems project;
+  const bool facts = withFacts || inputs.SkipMuted;
+  project.items =
+      ReadMediaItems(dict.RPPPath, dict.Track, console, facts ? &project.facts : nullptr);
+  project.muted = static_cast<std::size_t>(std::count_if(
+      project.items.begin(), project.items.end(), [](const MediaItem& i) { return i.muted; }));
+  // Before placement, so that numbers and layers come out as if the muted items were not in
+  // the project at all.
+  if (inputs.SkipMuted && project.muted > 0)
+    std::erase_if(project.items, [](const MediaItem& i) { return i.muted; });
+  return project;
+}
+
+void OverviewTally::Add(const MediaItem& item, const Placement& placement) {
+  if (placement.end < placement.start && !firstShorterSeconds)
+    firstShorterSeconds = item.position;
+  placements.push_back(placement);
+}
+
+std::vector<TimelineBar> TimelineBars(const std::vector<Placement>& placements) {
+  std::vector<TimelineBar> bars;
+  if (placements.size() <= kTimelineBarLimit) {
+    bars.reserve(placements.size());
+    for (const Placement& p : placements)
+      bars.push_back({p.start, p.end, p.layer, p.end < p.start});
+    return bars;
+  }
+  std::int64_t first = placements.front().start;
+  std::int64_t last = placements.front().end;
+  std::int64_t layers = 0;
+  for (const Placement& p : placements) {
+    first = std::min({first, p.start, p.end});
+    last = std::max({last, p.start, p.end});
+    layers = std::max(layers, p.layer);
+  }
+  // In long double, as the span of two 64-bit frames may not fit 64 bits.
+  const long double span = static_cast<long double>(last) - static_cast<long double>(first) + 1;
+  const auto column = [&](std::int64_t frame) {
+    return static_cast<std::int64_t>(
+        (static_cast<long double>(frame) - static_cast<long double>(first)) / span *
+        kTimelineColumns);
+  };
+  // The last bar of each layer and kind, which a following object within a column joins.
+  // Placement starts at layer 1 and goes up by at most two an object, so the layers index a
+  // list about as long as the objects; a layer beyond that is drawn as it is.
+  struct Open {
+    std::size_t bar = 0;
+    std::int64_t lastColumn = 0;
+    bool used = false;
+  };
+  const auto slots = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(layers, 0, static_cast<std::int64_t>(2 * placements.size() + 2)));
+  std::vector<Open> open[2];
+  for (std::vector<Open>& kind : open)
+    kind.resize(slots + 1);
+  for (const Placement& p : placements) {
+    const bool shorter = p.end < p.start;
+    if (p.layer < 0 || p.layer > static_cast<std::int64_t>(slots)) {
+      bars.push_back({p.start, p.end, p.layer, shorter});
+      continue;
+    }
+    const std::int64_t from = column(std::min(p.start, p.end));
+    const std::int64_t to = column(std::max(p.start, p.end));
+    Open& joined = open[shorter ? 1 : 0][static_cast<std::size_t>(p.layer)];
+    if (joined.used && from <= joined.lastColumn + 1) {
+      TimelineBar& bar = bars[joined.bar];
+      if (shorter) {
+        bar.start = std::max(bar.start, p.start);
+        bar.end = std::min(bar.end, p.end);
+      } else {
+        bar.start = std::min(bar.start, p.start);
+        bar.end = std::max(bar.end, p.end);
+      }
+      joined.lastColumn = std::max(joined.lastColumn, to);
+      continue;
+    }
+    joined = Open{bars.size(), to, true};
+    bars.push_back({p.start, p.end, p.layer, shorter});
+  }
+  return bars;
+}
+
+Overview Summarize(const ProjectItems& project, const TrackFilter& track,
+                   const std::string& fpsText, const OverviewTally& tally) {
+  Overview o;
+  o.objects = tally.placements.size();
+  o.muted = project.muted;
+  o.projectFps = project.facts.fps;
+  o.missingTracks = MissingTracks(track, project.facts.tracks);
+  for (const Placement& p : tally.placements) {
+    o.layers = std::max(o.layers, p.layer);
+    o.firstFrame = o.firstFrame ? std::min(*o.firstFrame, p.start) : p.start;
+    o.lastFrame = o.lastFrame ? std::max(*o.lastFrame, p.end) : p.end;
+    if (p.end < p.start)
+      ++o.shorterThanAFrame;
+  }
+  o.firstShorterSeconds = tally.firstShorterSeconds;
+  const std::optional<double> fps = ReadNumber(fpsText);
+  if (o.firstFrame && fps && *fps > 0) {
+    o.spanSeconds =
+        (static_cast<double>(*o.lastFrame) - static_cast<double>(*o.firstFrame) + 1) / *fps;
+  }
+
+  if (o.objects == 0)
+    o.warnings.emplace_back(texts::kNoObjects);
+  if (o.layers > kTimelineLayers)
+    o.warnings.push_back(texts::TooManyLayers(o.layers, kTimelineLayers));
+  if (o.shorterThanAFrame > 0)
+    o.warnings.push_back(texts::ShorterThanAFrame(o.shorterThanAFrame, *o.firstShorterSeconds));
+  if (!o.missingTracks.empty())
+    o.warnings.push_back(texts::MissingTracks(o.missingTracks));
+  o.bars = TimelineBars(tally.placements);
+  return o;
+}
+
+Overview MakeOverview(const MyDict& dict, const WindowInputs& inputs, const Console& console) {
+  // As the conversion, what cannot be written for AviUtl2 at all stops it before the project
+  // is read.
+  const bool aviutl2Object = IsAviutl2ObjectPath(dict.EXOPath);
+  if (aviutl2Object)
+    CheckAviutl2Writable(dict);
+  const ProjectItems project = ReadProjectItems(dict, inputs, console, true);
+  OverviewTally tally;
+  tally.placements.reserve(project.items.size());
+  // The objects are made as for writing, for their failures, and handed nowhere.
+  WriteObjectFile(
+      dict, inputs, project.items, console, [](std::string_view) { return false; },
+      [&](std::size_t i, const Placement& placement) { tally.Add(project.items[i], placement); });
+  Overview overview = Summarize(project, dict.Track, dict.fps, tally);
+  overview.aviutl2Object = aviutl2Object;
+  return overview;
+}
+
+void CheckOutputTarget(const MyDict& dict, const WindowInputs& inputs,
+                       std::span<const KeptFile> alsoKept) {
+  if (std::optional<std::string> clash = OutputClash(dict, inputs, alsoKept))
+    throw std::runtime_error(*clash);
+  if (std::optional<std::string> problem = OutputTargetProblem(PathFromUtf8(dict.EXOPath)))
+    throw std::runtime_error(*problem);
+}
+
+}  // namespace sequora

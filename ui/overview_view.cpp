@@ -1,0 +1,152 @@
+#include "ui/overview_view.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include "conversion/messages.h"
+#include "conversion/number.h"
+
+namespace sequora {
+
+namespace {
+
+std::string FiguresLine(OverviewOf of, const Overview& o) {
+  std::string line = of == OverviewOf::Written ? "書き出しました" : "実行すると";
+  // The .exo is what users have always had; the other format is named.
+  if (o.aviutl2Object)
+    line += " (AviUtl2 の .object)";
+  line += ": ";
+  line += "オブジェクト " + std::to_string(o.objects) + "個";
+  if (o.objects == 0 || !o.firstFrame || !o.lastFrame)
+    return line;
+  line += "、レイヤ " + std::to_string(o.layers) + "まで、フレーム " +
+          std::to_string(*o.firstFrame) + "〜" + std::to_string(*o.lastFrame);
+  if (o.spanSeconds)
+    line += " (" + texts::Seconds(*o.spanSeconds) + ")";
+  return line;
+}
+
+std::string ProjectLine(OverviewOf of, const Overview& o, std::string_view fpsEntry,
+                        bool skipMuted) {
+  std::string line = "ミュートしたアイテム " + std::to_string(o.muted) + "個";
+  if (skipMuted && o.muted > 0)
+    line += of == OverviewOf::Written ? " (除きました)" : " (除きます)";
+  line += "、プロジェクトのFPS ";
+  if (!o.projectFps)
+    return line + "不明";
+  line += FrameRateText(*o.projectFps);
+  // REAPER's rate is often the video's, and the FPS entry must be the AviUtl project's: a
+  // difference is worth a look, not a warning.
+  if (ReadNumber(fpsEntry) != o.projectFps)
+    line += " (FPS欄と違います)";
+  return line;
+}
+
+// Where a frame lands across the inside of the picture, in long double: two 64-bit frames
+// may lie further apart than 64 bits hold.
+struct Scale {
+  long double first;
+  long double span;
+  int left;
+  int width;
+
+  int X(long double frame) const {
+    const long double x = std::floor((frame - first) / span * width);
+    return left + static_cast<int>(std::clamp<long double>(x, 0, width));
+  }
+};
+
+}  // namespace
+
+std::string OverviewText(OverviewOf of, const Overview* overview,
+                         const std::optional<std::string>& failure, std::string_view fpsEntry,
+                         bool skipMuted) {
+  std::vector<std::string> lines;
+  if (failure)
+    lines.push_back((of == OverviewOf::Written ? "書き出せませんでした: " : "実行できません: ") +
+                    *failure);
+  if (overview) {
+    lines.push_back(FiguresLine(of, *overview));
+    lines.push_back(ProjectLine(of, *overview, fpsEntry, skipMuted));
+    for (const std::string& warning : overview->warnings)
+      lines.push_back("注意: " + warning);
+  }
+  if (lines.empty())
+    return std::string(kOverviewHint);
+  std::string text;
+  for (const std::string& line : lines)
+    text += (text.empty() ? "" : "\n") + line;
+  return text;
+}
+
+std::string FrameRateText(double fps) {
+  std::array<char, 400> text{};
+  const std::to_chars_result r =
+      std::to_chars(text.data(), text.data() + text.size(), fps, std::chars_format::fixed);
+  return std::string(text.data(), r.ptr);
+}
+
+std::vector<PaintRect> TimelinePicture(const Overview* overview, Size size) {
+  std::vector<PaintRect> rects;
+  if (size.width <= 0 || size.height <= 0)
+    return rects;
+  const int left = std::min(kPictureGap, size.width);
+  rects.push_back({{left, 0, size.width - left, size.height}, kPictureBorder});
+  rects.push_back({{left + 1, 1, size.width - left - 2, size.height - 2}, kPictureBackground});
+  const Rect inside{left + 2, 2, size.width - left - 4, size.height - 4};
+  if (!overview || overview->bars.empty() || inside.width <= 0 || inside.height <= 0)
+    return rects;
+
+  std::int64_t first = overview->bars.front().start;
+  std::int64_t last = first;
+  std::int64_t layers = 1;
+  for (const TimelineBar& bar : overview->bars) {
+    first = std::min({first, bar.start, bar.end});
+    last = std::max({last, bar.start, bar.end});
+    layers = std::max(layers, bar.layer);
+  }
+  const Scale across{static_cast<long double>(first),
+                     static_cast<long double>(last) - static_cast<long double>(first) + 1, inside.x,
+                     inside.width};
+  const int right = inside.x + inside.width;
+  const int bottom = inside.y + inside.height;
+  // The edge below the first `above` layers.
+  const auto edge = [&](std::int64_t above) {
+    const long double y =
+        std::floor(static_cast<long double>(std::clamp<std::int64_t>(above, 0, layers)) *
+                   inside.height / static_cast<long double>(layers));
+    return inside.y + static_cast<int>(y);
+  };
+  // A pixel between neighbouring layers where each has room for it.
+  const int gap = layers <= inside.height / 4 ? 1 : 0;
+  const auto barRect = [&](const TimelineBar& bar) {
+    const bool shorter = bar.end < bar.start;
+    const int from = across.X(static_cast<long double>(std::min(bar.start, bar.end)));
+    const int to = across.X(static_cast<long double>(std::max(bar.start, bar.end)) + 1);
+    const int width = std::min(std::max(to - from, shorter ? 2 : 1), inside.width);
+    const std::int64_t layer = std::max<std::int64_t>(bar.layer, 1);
+    const int top = std::min(edge(layer - 1), bottom - 1);
+    const int height = std::clamp(edge(layer) - top - gap, 1, bottom - top);
+    return Rect{std::clamp(from, inside.x, right - width), top, width, height};
+  };
+  const auto colourOf = [](const TimelineBar& bar) {
+    if (bar.layer > kTimelineLayers)
+      return kPastLimitBar;
+    return bar.end < bar.start ? kShorterBar : kObjectBar;
+  };
+  // The marked bars last, so that no ordinary bar hides them.
+  for (const bool marked : {false, true}) {
+    for (const TimelineBar& bar : overview->bars) {
+      const Colour colour = colourOf(bar);
+      if ((colour != kObjectBar) == marked)
+        rects.push_back({barRect(bar), colour});
+    }
+  }
+  if (layers > kTimelineLayers)
+    rects.push_back({{inside.x, edge(kTimelineLayers), inside.width, 1}, kLimitLine});
+  return rects;
+}
+
+}  // namespace sequora
