@@ -102,8 +102,9 @@ struct WindowState {
   std::string focus;
   // Looked up relative to the working directory, as every start of the program does.
   std::filesystem::path configFile{"config.ini"};
-  // The overview area: its text, and the overview its picture draws and whose frame rate
-  // このFPSを使う copies. Nothing before a project was looked at, and when it could not be.
+  // The overview area: its text (kOverviewHint at start), and the overview its picture draws
+  // and whose frame rate このFPSを使う copies, which is nothing before a project was looked at
+  // and when it could not be.
   std::string overviewText;
   std::optional<Overview> overview;
 };
@@ -146,10 +147,10 @@ std::span<const BrowseSpec> BrowseButtons();
 std::string SavedPath(std::string path, std::span<const FileFilter> types, std::size_t type);
 
 // The handlers. A failure outside the user's reach ends one with the report on err and, but
-// for the browse buttons, an error box (texts::HandlerFailure). A browse handler puts the
-// chosen path into its entry and, where it has a config key, uses the file's folder for its
-// dialog from now on and stores it in config.ini; a chosen project is checked at once (Check,
-// without moving the focus).
+// for a failed store in config.ini, an error box (texts::HandlerFailure). A browse handler
+// puts the chosen path into its entry and, where it has a config key, uses the file's folder
+// for its dialog from now on and stores it in config.ini; a chosen project is checked at once
+// (as by Check, without moving the focus).
 void RPPSelelctBtn(WindowState& state, const Dialogs& dialogs);
 void EXOSaveBtn(WindowState& state, const Dialogs& dialogs);
 void SelectSrc(WindowState& state, const Dialogs& dialogs);
