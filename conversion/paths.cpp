@@ -171,7 +171,7 @@ fs::path ResolveLinks(fs::path target) {
       return target;
     target = next.is_absolute() ? next : target.parent_path() / next;
   }
-  throw std::runtime_error("出力先のシンボリックリンクが循環しています: " + Quoted(target));
+  throw std::runtime_error(texts::LinkLoop(PathToUtf8(target)));
 }
 
 // What tells one file from every other on the machine.
@@ -224,7 +224,7 @@ std::FILE* OpenFileForReading(const std::filesystem::path& path, std::string_vie
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
   if (ec || !fs::exists(status))
-    throw std::runtime_error(name + "が見つかりません");
+    throw std::runtime_error(texts::NotFound(name));
   // Checked before opening: opening a device may already do something (a tape rewinds).
   if (!fs::is_regular_file(status))
     throw std::runtime_error(name + NotARegularFile(status.type()));
@@ -232,7 +232,7 @@ std::FILE* OpenFileForReading(const std::filesystem::path& path, std::string_vie
 #ifdef _WIN32
   std::FILE* file = _wfopen(path.c_str(), L"rb");
   if (file == nullptr)
-    throw std::runtime_error(name + "を開けません: " + SystemReason(errno));
+    throw std::runtime_error(texts::CannotOpen(name, SystemReason(errno)));
   struct _stat64 opened {};
   const bool regular =
       _fstat64(_fileno(file), &opened) == 0 && (opened.st_mode & _S_IFMT) == _S_IFREG;
@@ -241,7 +241,7 @@ std::FILE* OpenFileForReading(const std::filesystem::path& path, std::string_vie
   // wait for a writer; what was opened is checked again.
   const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0)
-    throw std::runtime_error(name + "を開けません: " + SystemReason(errno));
+    throw std::runtime_error(texts::CannotOpen(name, SystemReason(errno)));
   struct stat opened {};
   const bool regular = fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode);
   std::FILE* file = nullptr;
@@ -251,7 +251,7 @@ std::FILE* OpenFileForReading(const std::filesystem::path& path, std::string_vie
     if (file == nullptr) {
       const int error = errno;
       close(descriptor);
-      throw std::runtime_error(name + "を開けません: " + SystemReason(error));
+      throw std::runtime_error(texts::CannotOpen(name, SystemReason(error)));
     }
   } else {
     close(descriptor);
@@ -308,7 +308,7 @@ void ReadFileInPieces(const std::filesystem::path& path, std::string_view what,
       break;
   }
   if (std::ferror(input.file) != 0)
-    throw std::runtime_error(name + "を読めません: " + SystemReason(errno));
+    throw std::runtime_error(texts::CannotRead(name, SystemReason(errno)));
 }
 
 FileReplacement::FileReplacement(const std::filesystem::path& path, std::string_view named)
@@ -324,7 +324,7 @@ FileReplacement::FileReplacement(const std::filesystem::path& path, std::string_
   fs::file_status status = fs::status(target, ec);
   existed = !ec && fs::exists(status);
   if (existed && !fs::is_regular_file(status)) {
-    refuse(what + Quoted(requested) + "は通常のファイルではありません");
+    refuse(what + Quoted(requested) + std::string(texts::kIsNotRegular));
     return;
   }
   permissions = status.permissions();
@@ -332,7 +332,7 @@ FileReplacement::FileReplacement(const std::filesystem::path& path, std::string_
   if (folder.empty())
     folder = ".";
   if (!fs::is_directory(folder, ec)) {
-    refuse(what + "のフォルダ" + Quoted(folder) + "がありません");
+    refuse(texts::NoFolder(what, PathToUtf8(folder)));
     return;
   }
 
@@ -348,7 +348,7 @@ FileReplacement::FileReplacement(const std::filesystem::path& path, std::string_
   }
   if (descriptor < 0) {
     temporary.clear();
-    refuse(what + Quoted(requested) + "に書き込めません: " + SystemReason(openError));
+    refuse(texts::CannotWrite(what + Quoted(requested), SystemReason(openError)));
   }
 }
 
@@ -365,7 +365,7 @@ bool FileReplacement::Write(std::string_view bytes) {
   if (failure)
     return false;
   if (!WriteAll(descriptor, bytes)) {
-    failure = what + Quoted(requested) + "に書き込めません: " + SystemReason(errno);
+    failure = texts::CannotWrite(what + Quoted(requested), SystemReason(errno));
     // The space the partial file holds is given back at once, not when the work ends.
     Close(descriptor);
     descriptor = -1;
@@ -379,7 +379,7 @@ bool FileReplacement::Write(std::string_view bytes) {
 
 void FileReplacement::Commit() {
   const auto fail = [&](const std::string& reason) {
-    failure = what + Quoted(requested) + "に書き込めません: " + reason;
+    failure = texts::CannotWrite(what + Quoted(requested), reason);
   };
   if (!failure && !FlushToDisk(descriptor))
     fail(SystemReason(errno));
