@@ -69,7 +69,8 @@ TEST(Messages, TheTextsUsersRead) {
        "プロジェクトファイル「a.rpp」を読めません: 理由"},
       {"cannot write", texts::CannotWrite("出力先「o.exo」", "理由"),
        "出力先「o.exo」に書き込めません: 理由"},
-      {"link loop", texts::LinkLoop("o.exo"), "出力先のシンボリックリンクが循環しています: 「o.exo」"},
+      {"link loop", texts::LinkLoop("o.exo"),
+       "出力先のシンボリックリンクが循環しています: 「o.exo」"},
       {"no folder", texts::NoFolder("出力先", "d"), "出力先のフォルダ「d」がありません"},
   };
   for (const auto& row : rows) {
