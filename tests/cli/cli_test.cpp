@@ -1,7 +1,6 @@
 // Runs the built headless converter as a user would, through the shell.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -9,59 +8,19 @@
 #include "conversion/paths.h"
 #include "support/test_support.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/wait.h>
-#endif
-
 namespace sequora {
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string ShellQuote(const std::string& text) {
-#ifdef _WIN32
-  return "\"" + text + "\"";
-#else
-  std::string quoted = "'";
-  for (char c : text)
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-#endif
-}
-
-Outcome RunCli(const test::TempDir& dir, const std::vector<std::string>& args) {
-  const std::string out = PathToUtf8(dir.path / "stdout.txt");
-  const std::string err = PathToUtf8(dir.path / "stderr.txt");
-  std::string command = ShellQuote(SEQUORA_CLI_EXE);
+test::Outcome RunCli(const std::vector<std::string>& args) {
+  std::string command = test::ShellQuote(SEQUORA_CLI_EXE);
   for (const std::string& arg : args)
-    command += " " + ShellQuote(arg);
-  command += " >" + ShellQuote(out) + " 2>" + ShellQuote(err);
-#ifdef _WIN32
-  // cmd /c drops the outermost pair of quotes. A narrow command would be read in the ANSI
-  // code page and lose the Japanese arguments, so the command goes as UTF-16.
-  command = "\"" + command + "\"";
-  std::wstring wide(command.size(), L'\0');
-  wide.resize(static_cast<std::size_t>(
-      MultiByteToWideChar(CP_UTF8, 0, command.data(), static_cast<int>(command.size()), wide.data(),
-                          static_cast<int>(wide.size()))));
-  const int status = _wsystem(wide.c_str());
-#else
-  int status = std::system(command.c_str());
-  status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-  return {status, test::ReadAll(PathFromUtf8(out)), test::ReadAll(PathFromUtf8(err))};
+    command += " " + test::ShellQuote(arg);
+  return test::RunCommand(command);
 }
 
 const std::string kUsage = "使い方: sequora-cli ジョブ.json [ジョブ.json ...]\n";
 
 TEST(SequoraCli, CommandLine) {
-  test::TempDir dir;
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -81,7 +40,7 @@ TEST(SequoraCli, CommandLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Outcome outcome = RunCli(dir, c.args);
+    const test::Outcome outcome = RunCli(c.args);
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.err, c.err);
     if (c.status == 0) {
@@ -98,7 +57,7 @@ TEST(SequoraCli, EveryJobIsAttemptedAndTheWorstStatusWins) {
   test::TempDir dir;
   const std::string bad = PathToUtf8(dir.Write("重複.json", R"({"fps": "30", "fps": "60"})"));
   const std::string missing = PathToUtf8(dir.path / "無い.json");
-  const Outcome outcome = RunCli(dir, {bad, missing});
+  const test::Outcome outcome = RunCli({bad, missing});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, "ジョブファイル「" + bad +
                              "」のキー「fps」: 同じキーが二度書かれています\n" +
@@ -111,7 +70,7 @@ TEST(SequoraCli, EveryJobIsAttemptedAndTheWorstStatusWins) {
 TEST(SequoraCli, MissingProjectPathIsReportedLikeTheWindowsBox) {
   test::TempDir dir;
   const std::string job = PathToUtf8(dir.Write("job.json", R"({"EXOPath": "out.exo"})"));
-  const Outcome outcome = RunCli(dir, {job});
+  const test::Outcome outcome = RunCli({job});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err,
             std::string(texts::kErrorTitle) + ": " + std::string(texts::kFillIn) + "\n");
@@ -137,7 +96,7 @@ TEST(SequoraCli, ConvertsAJobNextToItsProject) {
       "Effect": [{"name": "座標", "params": {"X": {"start": "0", "movement": "直線移動",
                                                    "end": "100"}}}]})"));
   const std::string bad = PathToUtf8(dir.Write("bad.json", "[]"));
-  const Outcome outcome = RunCli(dir, {good, bad});
+  const test::Outcome outcome = RunCli({good, bad});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, std::string(texts::kNoticeTitle) + ": " +
                              std::string(texts::kSettingNotice) + "\n" +
