@@ -33,7 +33,8 @@ std::filesystem::path DataPath(std::string_view name);
 std::filesystem::path CorpusDir();
 std::filesystem::path CorpusPath(std::string_view relative);
 
-// A word for the shell (sh, or cmd on Windows), however it is spelt.
+// A word for the shell: single-quoted for sh, whatever it holds; double-quoted for cmd on
+// Windows, which takes the tests' paths and arguments (they hold no double quote).
 std::string ShellQuote(std::string_view text);
 
 // What a command did: its exit status (-1 when it did not exit) and its two streams.
