@@ -22,6 +22,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conversion/exo_writer.h"
@@ -474,6 +475,10 @@ struct CorpusCase {
 };
 
 void MeasureCorpus(Verdict& verdict) {
+  if (std::string_view(SEQUORA_CORPUS_DIR).empty()) {
+    std::printf("corpus   none given (SEQUORA_CORPUS_DIR is empty): not measured\n");
+    return;
+  }
   const fs::path dir = fs::path(SEQUORA_CORPUS_DIR) / "rpp";
   const CorpusCase cases[] = {
       // 633 items on 52 tracks, the most items of the corpus.

@@ -1,6 +1,6 @@
 # Cross-compiles for 64-bit Windows with Debian's mingw-w64 (the posix thread variant, which
-# std::thread and std::mutex need). Use:
-#   cmake -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DSEQUORA_BUILD_UI=OFF
+# std::thread and std::mutex need). Used by the preset mingw of CMakePresets.json:
+#   cmake --preset mingw && cmake --build --preset mingw
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

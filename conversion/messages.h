@@ -65,6 +65,8 @@ inline constexpr std::string_view kInternalFailure = "プログラム内部の�
 
 // The files the program reads, as messages name them.
 inline constexpr std::string_view kProjectFile = "プロジェクトファイル";
+// The object file being written, as its failures name it.
+inline constexpr std::string_view kOutputTarget = "出力先";
 inline constexpr std::string_view kEffectFile = "効果ファイル";
 inline constexpr std::string_view kJobFile = "ジョブファイル";
 
@@ -122,6 +124,29 @@ inline std::string SystemOperationFailed(std::string_view reason) {
 // A job file nested deeper than levels containers.
 inline std::string TooDeep(std::size_t levels) {
   return "配列とオブジェクトの入れ子が深すぎます（" + std::to_string(levels) + "段まで）";
+}
+
+// Failures of the files the program reads and writes. name is the file as messages name it
+// followed by its quoted path ("プロジェクトファイル「a.rpp」"); reason is the system's.
+inline std::string NotFound(std::string_view name) {
+  return std::string(name) + "が見つかりません";
+}
+inline std::string CannotOpen(std::string_view name, std::string_view reason) {
+  return std::string(name) + "を開けません: " + std::string(reason);
+}
+inline std::string CannotRead(std::string_view name, std::string_view reason) {
+  return std::string(name) + "を読めません: " + std::string(reason);
+}
+inline std::string CannotWrite(std::string_view name, std::string_view reason) {
+  return std::string(name) + "に書き込めません: " + std::string(reason);
+}
+// The output's symbolic links lead round in a circle; target is where the walk stopped.
+inline std::string LinkLoop(std::string_view target) {
+  return "出力先のシンボリックリンクが循環しています: " + Quoted(target);
+}
+// The folder that should hold the output is missing; file is the output as messages name it.
+inline std::string NoFolder(std::string_view file, std::string_view folder) {
+  return std::string(file) + "のフォルダ" + Quoted(folder) + "がありません";
 }
 
 // The headless converter: a job file that could not be read for a reason not its own.

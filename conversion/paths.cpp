@@ -171,7 +171,7 @@ fs::path ResolveLinks(fs::path target) {
       return target;
     target = next.is_absolute() ? next : target.parent_path() / next;
   }
-  throw std::runtime_error("出力先のシンボリックリンクが循環しています: " + Quoted(target));
+  throw std::runtime_error(texts::LinkLoop(PathToUtf8(target)));
 }
 
 // What tells one file from every other on the machine.
@@ -224,7 +224,7 @@ std::FILE* OpenFileForReading(const std::filesystem::path& path, std::string_vie
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
   if (ec || !fs::exists(status))
-    throw std::runtime_error(name + "が見つかりません");
+    throw std::runtime_error(texts::NotFound(name));
   // Checked before opening: opening a device may already do something (a tape rewinds).
   if (!fs::is_regular_file(status))
     throw std::runtime_error(name + NotARegularFile(status.type()));
@@ -232,7 +232,7 @@ std::FILE* OpenFileForReading(const std::filesystem::path& path, std::string_vie
 #ifdef _WIN32
   std::FILE* file = _wfopen(path.c_str(), L"rb");
   if (file == nullptr)
-    throw std::runtime_error(name + "を開けません: " + SystemReason(errno));
+    throw std::runtime_error(texts::CannotOpen(name, SystemReason(errno)));
   struct _stat64 opened {};
   const bool regular =
       _fstat64(_fileno(file), &opened) == 0 && (opened.st_mode & _S_IFMT) == _S_IFREG;
@@ -241,7 +241,7 @@ std::FILE* OpenFileForReading(const std::filesystem::path& path, std::string_vie
   // wait for a writer; what was opened is checked again.
   const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0)
-    throw std::runtime_error(name + "を開けません: " + SystemReason(errno));
+    throw std::runtime_error(texts::CannotOpen(name, SystemReason(errno)));
   struct stat opened {};
   const bool regular = fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode);
   std::FILE* file = nullptr;
@@ -251,7 +251,7 @@ std::FILE* OpenFileForReading(const std::filesystem::path& path, std::string_vie
     if (file == nullptr) {
       const int error = errno;
       close(descriptor);
-      throw std::runtime_error(name + "を開けません: " + SystemReason(error));
+      throw std::runtime_error(texts::CannotOpen(name, SystemReason(error)));
     }
   } else {
     close(descriptor);
@@ -308,7 +308,7 @@ void ReadFileInPieces(const std::filesystem::path& path, std::string_view what,
       break;
   }
   if (std::ferror(input.file) != 0)
-    throw std::runtime_error(name + "を読めません: " + SystemReason(errno));
+    throw std::runtime_error(texts::CannotRead(name, SystemReason(errno)));
 }
 
 namespace {
@@ -335,7 +335,7 @@ ReplacementTarget FindReplacementTarget(const fs::path& requested, const std::st
   fs::file_status status = fs::status(found.target, ec);
   found.existed = !ec && fs::exists(status);
   if (found.existed && !fs::is_regular_file(status)) {
-    found.failure = what + Quoted(requested) + "は通常のファイルではありません";
+    found.failure = what + Quoted(requested) + std::string(texts::kIsNotRegular);
     return found;
   }
   found.permissions = status.permissions();
@@ -343,18 +343,18 @@ ReplacementTarget FindReplacementTarget(const fs::path& requested, const std::st
   if (found.folder.empty())
     found.folder = ".";
   if (!fs::is_directory(found.folder, ec))
-    found.failure = what + "のフォルダ" + Quoted(found.folder) + "がありません";
+    found.failure = texts::NoFolder(what, PathToUtf8(found.folder));
   return found;
 }
 
 }  // namespace
 
 std::optional<std::string> OutputTargetProblem(const std::filesystem::path& target) {
-  const std::string what = "出力先";
+  const std::string what(texts::kOutputTarget);
   ReplacementTarget found = FindReplacementTarget(target, what);
 #ifndef _WIN32
   if (!found.failure && access(found.folder.c_str(), W_OK | X_OK) != 0)
-    found.failure = what + Quoted(target) + "に書き込めません: " + SystemReason(errno);
+    found.failure = texts::CannotWrite(what + Quoted(target), SystemReason(errno));
 #endif
   return found.failure;
 }
@@ -384,7 +384,7 @@ FileReplacement::FileReplacement(const std::filesystem::path& path, std::string_
   }
   if (descriptor < 0) {
     temporary.clear();
-    refuse(what + Quoted(requested) + "に書き込めません: " + SystemReason(openError));
+    refuse(texts::CannotWrite(what + Quoted(requested), SystemReason(openError)));
   }
 }
 
@@ -401,7 +401,7 @@ bool FileReplacement::Write(std::string_view bytes) {
   if (failure)
     return false;
   if (!WriteAll(descriptor, bytes)) {
-    failure = what + Quoted(requested) + "に書き込めません: " + SystemReason(errno);
+    failure = texts::CannotWrite(what + Quoted(requested), SystemReason(errno));
     // The space the partial file holds is given back at once, not when the work ends.
     Close(descriptor);
     descriptor = -1;
@@ -415,7 +415,7 @@ bool FileReplacement::Write(std::string_view bytes) {
 
 void FileReplacement::Commit() {
   const auto fail = [&](const std::string& reason) {
-    failure = what + Quoted(requested) + "に書き込めません: " + reason;
+    failure = texts::CannotWrite(what + Quoted(requested), reason);
   };
   if (!failure && !FlushToDisk(descriptor))
     fail(SystemReason(errno));

@@ -19,6 +19,8 @@
 #include "conversion/messages.h"
 #include "conversion/paths.h"
 #include "fuzz_support.h"
+#include "support/recorder.h"
+#include "support/split_files.h"
 #include "ui/run.h"
 
 namespace {
@@ -65,7 +67,7 @@ std::size_t Count(std::string_view text, std::string_view what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto parts = sequora::fuzz::SplitFiles(sequora::fuzz::AsText(data, size), 3);
+  const auto parts = sequora::test::SplitFiles(sequora::fuzz::AsText(data, size), 3);
   const fs::path& dir = WorkDir();
   sequora::Job job;
   try {
@@ -96,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!job.inputs.EffectFilePath.empty())
     job.inputs.EffectFilePath = sequora::PathToUtf8(effects);
 
-  sequora::fuzz::Transcript transcript;
+  sequora::test::Recorder transcript;
   bool written = false;
   try {
     written =

@@ -7,6 +7,7 @@
 #include "conversion/effect_import.h"
 #include "conversion/text_codec.h"
 #include "fuzz_support.h"
+#include "support/recorder.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const sequora::EffectFile file = sequora::ParseEffectFile(bytes);
   // Imported twice, as for two objects: the parsed file must not be used up by the first.
   for (std::int64_t object : {n, n + 1}) {
-    sequora::fuzz::Transcript transcript;
+    sequora::test::Recorder transcript;
     const sequora::ImportedSections got =
         sequora::LoadEffectFromFile(file, object, effects, transcript.console());
     const Imported want = Reference(bytes, object, static_cast<std::int64_t>(effects));

@@ -6,9 +6,6 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "conversion/console.h"
 
 // A broken property aborts, so libFuzzer keeps the input as a crash like any other fault.
 #define SEQUORA_FUZZ_CHECK(condition)                          \
@@ -86,34 +83,5 @@ inline std::u32string CodePoints(std::string_view text) {
   }
   return out;
 }
-
-// The pieces of an input that carries several files, split at a line "#####".
-inline std::vector<std::string_view> SplitFiles(std::string_view data, std::size_t count) {
-  constexpr std::string_view kSeparator = "\n#####\n";
-  std::vector<std::string_view> parts;
-  while (parts.size() + 1 < count) {
-    const std::size_t at = data.find(kSeparator);
-    if (at == std::string_view::npos)
-      break;
-    parts.push_back(data.substr(0, at));
-    data.remove_prefix(at + kSeparator.size());
-  }
-  parts.push_back(data);
-  parts.resize(count);
-  return parts;
-}
-
-// What a run said: console lines and boxes in order, as "out:", "err:" and "box:" events.
-struct Transcript {
-  std::vector<std::string> events;
-
-  Console console() {
-    return Console{[this](const std::string& title, const std::string& text) {
-                     events.push_back("box:" + title + ":" + text);
-                   },
-                   [this](const std::string& text) { events.push_back("out:" + text); },
-                   [this](const std::string& text) { events.push_back("err:" + text); }};
-  }
-};
 
 }  // namespace sequora::fuzz

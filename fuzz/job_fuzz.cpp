@@ -8,6 +8,7 @@
 #include "effects/catalogue.h"
 #include "effects/compose.h"
 #include "fuzz_support.h"
+#include "support/recorder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes = sequora::fuzz::AsText(data, size);
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string* path : {&job.dict.RPPPath, &job.dict.EXOPath, &job.inputs.EffectFilePath})
     SEQUORA_FUZZ_CHECK(path->empty() || path->starts_with("/"));
 
-  sequora::fuzz::Transcript transcript;
+  sequora::test::Recorder transcript;
   sequora::ComposeEffects(job.dict, job.rows, transcript.console());
   return 0;
 }

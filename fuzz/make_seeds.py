@@ -3,13 +3,15 @@
 hand-made shapes, and the dictionaries under fuzz/dicts/. Run when they should change; what
 it writes is committed."""
 import json
+import os
 import pathlib
 import re
 import shutil
 
 HERE = pathlib.Path(__file__).resolve().parent
 ROOT = HERE.parent
-CORPUS = ROOT.parent / "shared" / "corpus"
+# The corpus of the tests (the build's SEQUORA_CORPUS_DIR), by default the one beside the checkout.
+CORPUS = pathlib.Path(os.environ.get("SEQUORA_CORPUS_DIR") or ROOT.parent / "shared" / "corpus")
 SEEDS = HERE / "seeds"
 SEP = b"\n#####\n"
 

@@ -13,6 +13,7 @@
 #include "conversion/project_reader.h"
 #include "conversion/text_codec.h"
 #include "fuzz_support.h"
+#include "support/recorder.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string_view bytes = sequora::fuzz::AsText(data + 1, size - 1);
 
-  sequora::fuzz::Transcript transcript;
+  sequora::test::Recorder transcript;
   Outcome got;
   std::string failure;
   try {
@@ -128,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The file is read in pieces, which may cut a line, a marker or a field anywhere: pieces of
   // a few bytes must give the same items, lines and failure as one piece.
   const std::size_t pieceSize = 1 + (bytes.size() * 7 + data[0]) % 13;
-  sequora::fuzz::Transcript piecewise;
+  sequora::test::Recorder piecewise;
   std::vector<MediaItem> pieceItems;
   std::string pieceFailure;
   try {

@@ -26,22 +26,40 @@ BUILD_PACKAGES=(cmake g++ ninja-build pkg-config python3 qt6-base-dev nlohmann-j
 # clang and its runtime, for the libFuzzer targets.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
-# configure_build DIR [cmake options...]
-configure_build() {
-  local dir="$1"
+# Every build is a preset of CMakePresets.json, so that its options are written in one place;
+# its folder is build/PRESET. build_preset PRESET [TARGET ...] configures it and builds it
+# whole, or only the targets named.
+build_preset() {
+  local preset="$1"
   shift
-  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQUORA_WERROR=ON "$@" \
-    >/dev/null
-  cmake --build "$dir" --parallel "$JOBS"
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  (cd "$ROOT" && cmake --preset "$preset" >/dev/null &&
+    cmake --build --preset "$preset" --parallel "$JOBS" "${targets[@]}")
 }
 
-# The fuzz targets, built with clang, sanitized, in their own folder: configure_fuzz_build DIR
-configure_fuzz_build() {
-  local dir="$1"
-  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DSEQUORA_WERROR=ON -DSEQUORA_FUZZ=ON -DSEQUORA_BUILD_UI=OFF -DSEQUORA_BUILD_TESTS=OFF \
-    >/dev/null
-  cmake --build "$dir" --parallel "$JOBS"
+preset_dir() {
+  echo "$ROOT/build/$1"
+}
+
+# The sources follow .clang-format as Debian 12's clang-format 14 applies it; another major
+# version formats some constructs otherwise, so the version is fixed here.
+CLANG_FORMAT=clang-format-14
+FORMAT_PACKAGES=(clang-format-14)
+
+# The C++ sources that must be formatted, one a line, relative to the root: the tracked ones
+# (every file found when the tree is no git checkout).
+format_files() {
+  local folders=(conversion effects ui app cli tests bench fuzz tools)
+  if git -C "$ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    local specs=() folder
+    for folder in "${folders[@]}"; do
+      specs+=("$folder/*.cpp" "$folder/*.h")
+    done
+    git -C "$ROOT" ls-files -- "${specs[@]}"
+  else
+    (cd "$ROOT" && find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
+  fi
 }
 
 # libFuzzer's limits for one target, one option a line: how large an input may grow and how

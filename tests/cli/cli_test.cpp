@@ -1,7 +1,6 @@
 // Runs the built headless converter as a user would, through the shell.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -11,59 +10,19 @@
 #include "conversion/paths.h"
 #include "support/test_support.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/wait.h>
-#endif
-
 namespace sequora {
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string ShellQuote(const std::string& text) {
-#ifdef _WIN32
-  return "\"" + text + "\"";
-#else
-  std::string quoted = "'";
-  for (char c : text)
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-#endif
-}
-
-Outcome RunCli(const test::TempDir& dir, const std::vector<std::string>& args) {
-  const std::string out = PathToUtf8(dir.path / "stdout.txt");
-  const std::string err = PathToUtf8(dir.path / "stderr.txt");
-  std::string command = ShellQuote(SEQUORA_CLI_EXE);
+test::Outcome RunCli(const std::vector<std::string>& args) {
+  std::string command = test::ShellQuote(SEQUORA_CLI_EXE);
   for (const std::string& arg : args)
-    command += " " + ShellQuote(arg);
-  command += " >" + ShellQuote(out) + " 2>" + ShellQuote(err);
-#ifdef _WIN32
-  // cmd /c drops the outermost pair of quotes. A narrow command would be read in the ANSI
-  // code page and lose the Japanese arguments, so the command goes as UTF-16.
-  command = "\"" + command + "\"";
-  std::wstring wide(command.size(), L'\0');
-  wide.resize(static_cast<std::size_t>(
-      MultiByteToWideChar(CP_UTF8, 0, command.data(), static_cast<int>(command.size()), wide.data(),
-                          static_cast<int>(wide.size()))));
-  const int status = _wsystem(wide.c_str());
-#else
-  int status = std::system(command.c_str());
-  status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-  return {status, test::ReadAll(PathFromUtf8(out)), test::ReadAll(PathFromUtf8(err))};
+    command += " " + test::ShellQuote(arg);
+  return test::RunCommand(command);
 }
 
 const std::string kUsage = "使い方: sequora-cli [--check] ジョブ.json [ジョブ.json ...]\n";
 
 TEST(SequoraCli, CommandLine) {
-  test::TempDir dir;
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -84,7 +43,7 @@ TEST(SequoraCli, CommandLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Outcome outcome = RunCli(dir, c.args);
+    const test::Outcome outcome = RunCli(c.args);
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.err, c.err);
     if (c.status == 0) {
@@ -102,7 +61,7 @@ TEST(SequoraCli, EveryJobIsAttemptedAndTheWorstStatusWins) {
   test::TempDir dir;
   const std::string bad = PathToUtf8(dir.Write("重複.json", R"({"fps": "30", "fps": "60"})"));
   const std::string missing = PathToUtf8(dir.path / "無い.json");
-  const Outcome outcome = RunCli(dir, {bad, missing});
+  const test::Outcome outcome = RunCli({bad, missing});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, "ジョブファイル「" + bad +
                              "」のキー「fps」: 同じキーが二度書かれています\n" +
@@ -115,7 +74,7 @@ TEST(SequoraCli, EveryJobIsAttemptedAndTheWorstStatusWins) {
 TEST(SequoraCli, MissingProjectPathIsReportedLikeTheWindowsBox) {
   test::TempDir dir;
   const std::string job = PathToUtf8(dir.Write("job.json", R"({"EXOPath": "out.exo"})"));
-  const Outcome outcome = RunCli(dir, {job});
+  const test::Outcome outcome = RunCli({job});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err,
             std::string(texts::kErrorTitle) + ": " + std::string(texts::kFillIn) + "\n");
@@ -141,7 +100,7 @@ TEST(SequoraCli, ConvertsAJobNextToItsProject) {
       "Effect": [{"name": "座標", "params": {"X": {"start": "0", "movement": "直線移動",
                                                    "end": "100"}}}]})"));
   const std::string bad = PathToUtf8(dir.Write("bad.json", "[]"));
-  const Outcome outcome = RunCli(dir, {good, bad});
+  const test::Outcome outcome = RunCli({good, bad});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, std::string(texts::kNoticeTitle) + ": " +
                              std::string(texts::kSettingNotice) + "\n" +
@@ -166,7 +125,7 @@ TEST(SequoraCli, ObjectOutputForAviutl2) {
       dir.Write("job.json", R"({"RPPPath": "曲.rpp", "EXOPath": "出力🎬.object", "fps": "30",
                       "SrcPath": "素材🎬.mp4", "IsAlpha": true,
                       "Effect": [{"name": "アニメーション効果"}]})"));
-  const Outcome outcome = RunCli(dir, {job});
+  const test::Outcome outcome = RunCli({job});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err,
             std::string(texts::kNoticeTitle) + ": " + std::string(texts::kAviutl2LeftOut) +
@@ -178,20 +137,20 @@ TEST(SequoraCli, ObjectOutputForAviutl2) {
   EXPECT_NE(bytes.find("\r\n再生位置=0.000,2.000,再生範囲,0\r\n"), std::string::npos);
 
   // --check names the format, and refuses what AviUtl2 cannot take as converting does.
-  const Outcome check = RunCli(dir, {"--check", job});
+  const test::Outcome check = RunCli({"--check", job});
   EXPECT_EQ(check.status, 0);
   EXPECT_NE(check.out.find("\"ok\":true,"), std::string::npos) << check.out;
   EXPECT_TRUE(check.out.ends_with(",\"format\":\"object\"}\n")) << check.out;
   const std::string filters = PathToUtf8(dir.Write(
       "filters.json",
       R"({"RPPPath": "曲.rpp", "EXOPath": "f.object", "fps": "30", "IsAddFilterAsMediaObj": true})"));
-  const Outcome refused = RunCli(dir, {"--check", filters});
+  const test::Outcome refused = RunCli({"--check", filters});
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.out.find("\"ok\":false,\"error\":\"" +
                              std::string(texts::kAviutl2NoFilterObject) + "\""),
             std::string::npos)
       << refused.out;
-  EXPECT_EQ(RunCli(dir, {filters}).status, 1);
+  EXPECT_EQ(RunCli({filters}).status, 1);
 }
 
 // Files of a folder and their bytes, but for the converter's captured output.
@@ -238,7 +197,7 @@ TEST(SequoraCli, CheckPrintsOneLinePerJobAndWritesNothing) {
   const std::string missing = PathToUtf8(dir.path / "無い.json");
   const auto before = Snapshot(dir.path);
 
-  const Outcome ok = RunCli(dir, {"--check", good, skip});
+  const test::Outcome ok = RunCli({"--check", good, skip});
   EXPECT_EQ(ok.status, 0);
   EXPECT_EQ(ok.err, "");
   EXPECT_EQ(ok.out,
@@ -255,7 +214,7 @@ TEST(SequoraCli, CheckPrintsOneLinePerJobAndWritesNothing) {
                 "\"missing_tracks\":[],\"warnings\":[\"" +
                 texts::ShorterThanAFrame(1, 3) + "\"],\"format\":\"exo\"}\n");
 
-  const Outcome failing = RunCli(dir, {"--check", noFolder, clash, missing, good});
+  const test::Outcome failing = RunCli({"--check", noFolder, clash, missing, good});
   EXPECT_EQ(failing.status, 1);
   EXPECT_EQ(failing.err, "");
   std::vector<std::string> lines;
@@ -278,7 +237,7 @@ TEST(SequoraCli, CheckPrintsOneLinePerJobAndWritesNothing) {
             std::string::npos);
   EXPECT_NE(lines[3].find("\"ok\":true"), std::string::npos);
   // A job whose output is its own file is refused as converting refuses it.
-  const Outcome self = RunCli(dir, {"--check", itself});
+  const test::Outcome self = RunCli({"--check", itself});
   EXPECT_EQ(self.status, 1);
   EXPECT_NE(self.out.find("\"ok\":false,\"error\":\"" +
                           InJson(texts::OutputClash(itself, texts::kJobFile, itself)) + "\""),
@@ -287,9 +246,9 @@ TEST(SequoraCli, CheckPrintsOneLinePerJobAndWritesNothing) {
   EXPECT_EQ(Snapshot(dir.path), before);
 
   // And converting agrees: the folder is missing, the project is kept.
-  EXPECT_EQ(RunCli(dir, {noFolder}).status, 1);
-  EXPECT_EQ(RunCli(dir, {clash}).status, 1);
-  EXPECT_EQ(RunCli(dir, {itself}).status, 1);
+  EXPECT_EQ(RunCli({noFolder}).status, 1);
+  EXPECT_EQ(RunCli({clash}).status, 1);
+  EXPECT_EQ(RunCli({itself}).status, 1);
   EXPECT_EQ(Snapshot(dir.path), before);
 }
 

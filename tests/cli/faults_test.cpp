@@ -33,9 +33,7 @@ using namespace std::string_literals;
 // Deliberately not what any conversion writes, so a replaced file always shows.
 constexpr std::string_view kOldExo = "[exedit]\r\nwidth=1280\r\nold=1\r\n";
 
-const std::string kHeader =
-    "[exedit]\nwidth=1280\nheight=720\nrate=60\nscale=1\nlength=10914\naudio_rate=44100\n"
-    "audio_ch=2";
+const std::string kHeader(test::kExoHeader);
 
 // One item at 1.5 s lasting 0.5 s: frames 91 to 120 at 60 fps.
 const std::string kItem =
@@ -94,28 +92,14 @@ std::string Repeated(std::string_view piece, int times) {
   return text;
 }
 
-std::string ShellQuote(std::string_view text) {
-  return "'" + Replace(std::string(text), "'", "'\\''") + "'";
-}
-
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
 // Runs sh -c script with the converter and its arguments as "$@", the streams caught apart
 // from the folder under test.
-Outcome RunShell(std::string_view script, const std::vector<std::string>& args) {
-  const test::TempDir streams;
-  std::string command = "sh -c " + ShellQuote(script) + " sh " + ShellQuote(SEQUORA_CLI_EXE);
+test::Outcome RunShell(std::string_view script, const std::vector<std::string>& args) {
+  std::string command =
+      "sh -c " + test::ShellQuote(script) + " sh " + test::ShellQuote(SEQUORA_CLI_EXE);
   for (const std::string& arg : args)
-    command += " " + ShellQuote(arg);
-  command += " >" + ShellQuote(PathToUtf8(streams.path / "out")) + " 2>" +
-             ShellQuote(PathToUtf8(streams.path / "err"));
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::ReadAll(streams.path / "out"),
-          test::ReadAll(streams.path / "err")};
+    command += " " + test::ShellQuote(arg);
+  return test::RunCommand(command);
 }
 
 // The output folder "out" on a full disk: a small tmpfs mounted in a private namespace for
@@ -502,12 +486,12 @@ TEST(Faults, EndInAMessageAndLeaveTheOldFile) {
       row.prepare(dir);
     const std::set<std::string> before = Listing(dir);
 
-    const std::string cd = "cd " + ShellQuote(PathToUtf8(dir)) + " && ";
+    const std::string cd = "cd " + test::ShellQuote(PathToUtf8(dir)) + " && ";
     // A converter that hangs fails its row (timeout's status 124) instead of the whole test.
     const std::string script = row.fullDisk > 0 ? fullDisk.Script(row.fullDisk)
                                : row.shell      ? std::string(row.shell)
                                                 : std::string(R"(exec timeout 60 "$@")");
-    const Outcome outcome = RunShell(cd + script, {PathToUtf8(dir / row.jobArg)});
+    const test::Outcome outcome = RunShell(cd + script, {PathToUtf8(dir / row.jobArg)});
 
     EXPECT_EQ(outcome.status, row.status);
     const std::string err = Replace(row.err, "{dir}", PathToUtf8(dir));

@@ -9,29 +9,20 @@
 #include "cli/job.h"
 #include "conversion/paths.h"
 #include "conversion/text_codec.h"
+#include "support/split_files.h"
 #include "support/test_support.h"
 #include "ui/run.h"
 
 namespace sequora {
 namespace {
 
-// The conversion target's input: a job, a project and an effect file, split at "#####" lines.
-std::vector<std::string> ConversionParts(const std::string& input) {
-  std::vector<std::string> parts;
-  std::size_t from = 0;
-  for (std::size_t at;
-       parts.size() < 2 && (at = input.find("\n#####\n", from)) != std::string::npos; from = at + 7)
-    parts.push_back(input.substr(from, at - from));
-  parts.push_back(input.substr(from));
-  parts.resize(3);
-  return parts;
-}
-
 // Runs the fixture as the conversion target does: its files in a fresh folder, an old
 // object file in place. Returns the failure message, or "" when the file was written.
 std::string ReplayConversion(std::string_view fixture, test::Recorder& recorder) {
   const test::TempDir dir;
-  const auto parts = ConversionParts(test::ReadAll(test::DataPath(fixture)));
+  // The conversion target's input: a job, a project and an effect file.
+  const std::string input = test::ReadAll(test::DataPath(fixture));
+  const auto parts = test::SplitFiles(input, 3);
   Job job = ParseJob(parts[0], dir.path, "job.json");
   job.dict.RPPPath = PathToUtf8(dir.Write("project.rpp", parts[1]));
   job.dict.EXOPath = PathToUtf8(dir.Write("out.exo", "old"));

@@ -22,6 +22,8 @@ struct ImportCase {
 };
 
 TEST(EffectImport, RenumbersHeadersAndWarns) {
+  // Each row: the file and where it goes on its first line, what it becomes on the second.
+  // clang-format off
   const ImportCase cases[] = {
       {"five lines for object 3 after two effects",
        "[0.1]\n_name=ぼかし\n範囲=5\n[0.2]\n_name=縁取り", 3, 2,
@@ -42,6 +44,7 @@ TEST(EffectImport, RenumbersHeadersAndWarns) {
       {"invalid UTF-8 becomes U+FFFD", "[0.1]\n\x83\x41\n", 0, 0, "\n[0.1]\n\xEF\xBF\xBD" "A\n",
        1, {}},
   };
+  // clang-format on
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     test::Recorder recorder;

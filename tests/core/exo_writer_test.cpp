@@ -12,9 +12,7 @@
 namespace sequora {
 namespace {
 
-constexpr std::string_view kHeader =
-    "[exedit]\nwidth=1280\nheight=720\nrate=60\nscale=1\nlength=10914\naudio_rate=44100\n"
-    "audio_ch=2";
+constexpr std::string_view kHeader = test::kExoHeader;
 
 std::string Encoded(std::string_view text) {
   std::string bytes;

@@ -68,6 +68,17 @@ TEST(Messages, TheTextsUsersRead) {
       {"cannot read job", texts::CannotReadJob("j.json", "理由"),
        "ジョブファイル「j.json」を読めません: 理由"},
       {"quitting", texts::Quitting("理由"), "Sequora を終了します: 理由"},
+      {"not found", texts::NotFound("プロジェクトファイル「a.rpp」"),
+       "プロジェクトファイル「a.rpp」が見つかりません"},
+      {"cannot open", texts::CannotOpen("効果ファイル「e.txt」", "理由"),
+       "効果ファイル「e.txt」を開けません: 理由"},
+      {"cannot read", texts::CannotRead("プロジェクトファイル「a.rpp」", "理由"),
+       "プロジェクトファイル「a.rpp」を読めません: 理由"},
+      {"cannot write", texts::CannotWrite("出力先「o.exo」", "理由"),
+       "出力先「o.exo」に書き込めません: 理由"},
+      {"link loop", texts::LinkLoop("o.exo"),
+       "出力先のシンボリックリンクが循環しています: 「o.exo」"},
+      {"no folder", texts::NoFolder("出力先", "d"), "出力先のフォルダ「d」がありません"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -248,11 +248,12 @@ TEST(ProjectReader, RealProjects) {
        "314MAINREAPER_POC_FINAL.rpp",
        633, 0},
   };
+  if (test::CorpusDir().empty())
+    GTEST_SKIP() << "no corpus to read: the build's SEQUORA_CORPUS_DIR is empty";
   for (const auto& row : cases) {
     SCOPED_TRACE(row.file);
     const auto path = test::CorpusPath(row.file);
-    if (!std::filesystem::exists(path))
-      GTEST_SKIP() << "corpus not found beside the checkout";
+    ASSERT_TRUE(std::filesystem::exists(path)) << "not in SEQUORA_CORPUS_DIR: " << path;
     test::Recorder recorder;
     auto items = ReadMediaItems(path.string(), std::nullopt, recorder.console());
     EXPECT_EQ(items.size(), row.items);

@@ -4,6 +4,9 @@
     crosscheck.py [--cases N] [--seed S] [--cli PATH] [--keep DIR] [--corpus DIR]
                   [--shrink N] [--stats] [--strict-stdout] [--quiet]
 
+--corpus names the corpus folder (default: $SEQUORA_CORPUS_DIR); some cases then take a real
+project from its rpp/ folder.
+
 Every case gets its own folder with a project, a job, maybe an effect file, and an old
 object file "out.exo" (and "out.object" for AviUtl2). The folder is copied twice; sequora-cli converts one copy (run from
 another working directory, so relative paths must resolve against the job's folder) and
@@ -1069,7 +1072,9 @@ def main():
     ap.add_argument("--cases", type=int, default=1000)
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--cli", default=os.path.join(ROOT, "build-xcheck", "cli", "sequora-cli"))
-    ap.add_argument("--corpus", default="/work/shared/corpus/rpp")
+    ap.add_argument("--corpus", default=os.environ.get("SEQUORA_CORPUS_DIR", ""),
+                    help="the corpus folder (its rpp/ projects join some cases); the build passes"
+                         " its SEQUORA_CORPUS_DIR, empty means none")
     ap.add_argument("--keep", default=None, help="folder for the reproducers of mismatches")
     ap.add_argument("--shrink", type=int, default=5, help="shrink at most this many mismatches")
     ap.add_argument("--quiet", action="store_true")
@@ -1078,8 +1083,9 @@ def main():
                     help="also compare standard output line for line (effect file lines, scripts)")
     args = ap.parse_args()
     corpus = []
-    if args.corpus and os.path.isdir(args.corpus):
-        corpus = sorted(os.path.join(args.corpus, n) for n in os.listdir(args.corpus))
+    projects = os.path.join(args.corpus, "rpp") if args.corpus else ""
+    if projects and os.path.isdir(projects):
+        corpus = sorted(os.path.join(projects, n) for n in os.listdir(projects))
     rng = random.Random(args.seed)
     mismatches = 0
     statuses = {}

@@ -1,41 +1,20 @@
 #include "support/test_support.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 
 #include "conversion/paths.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/wait.h>
+#endif
+
 namespace sequora::test {
-
-namespace {
-std::vector<std::string> WithPrefix(const std::vector<std::string>& events,
-                                    std::string_view prefix) {
-  std::vector<std::string> result;
-  for (const auto& e : events)
-    if (e.compare(0, prefix.size(), prefix) == 0)
-      result.push_back(e.substr(prefix.size()));
-  return result;
-}
-}  // namespace
-
-std::vector<std::string> Recorder::Boxes() const {
-  return WithPrefix(events, "box:");
-}
-std::vector<std::string> Recorder::OutLines() const {
-  return WithPrefix(events, "out:");
-}
-
-Console Recorder::console() {
-  Console c;
-  c.showInfo = [this](const std::string& title, const std::string& text) {
-    events.push_back("box:" + title + ":" + text);
-  };
-  c.out = [this](const std::string& text) { events.push_back("out:" + text); };
-  c.err = [this](const std::string& text) { events.push_back("err:" + text); };
-  return c;
-}
 
 TempDir::TempDir() {
   static std::atomic<unsigned> counter{0};
@@ -73,8 +52,44 @@ std::filesystem::path DataPath(std::string_view name) {
   return std::filesystem::path(SEQUORA_TEST_DATA) / PathFromUtf8(name);
 }
 
+std::filesystem::path CorpusDir() {
+  return PathFromUtf8(SEQUORA_CORPUS_DIR);
+}
+
 std::filesystem::path CorpusPath(std::string_view relative) {
-  return std::filesystem::path(SEQUORA_CORPUS_DIR) / PathFromUtf8(relative);
+  return CorpusDir() / PathFromUtf8(relative);
+}
+
+std::string ShellQuote(std::string_view text) {
+#ifdef _WIN32
+  return "\"" + std::string(text) + "\"";
+#else
+  std::string quoted = "'";
+  for (char c : text)
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+#endif
+}
+
+Outcome RunCommand(std::string command) {
+  const TempDir streams;
+  const std::filesystem::path out = streams.path / "out";
+  const std::filesystem::path err = streams.path / "err";
+  command += " >" + ShellQuote(PathToUtf8(out)) + " 2>" + ShellQuote(PathToUtf8(err));
+#ifdef _WIN32
+  // cmd /c drops the outermost pair of quotes. A narrow command would be read in the ANSI
+  // code page and lose the Japanese arguments, so the command goes as UTF-16.
+  command = "\"" + command + "\"";
+  std::wstring wide(command.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(CP_UTF8, 0, command.data(), static_cast<int>(command.size()), wide.data(),
+                          static_cast<int>(wide.size()))));
+  const int status = _wsystem(wide.c_str());
+#else
+  int status = std::system(command.c_str());
+  status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+  return {status, ReadAll(out), ReadAll(err)};
 }
 
 }  // namespace sequora::test
