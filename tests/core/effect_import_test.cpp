@@ -62,7 +62,8 @@ TEST(EffectImport, RenumbersHeadersAndWarns) {
 TEST(EffectImport, WarningsComeBackForEveryObject) {
   test::Recorder recorder;
   const EffectFile file = ParseEffectFile("[0.2]\n");
-  for (std::int64_t n = 0; n < 3; ++n) LoadEffectFromFile(file, n, 0, recorder.console());
+  for (std::int64_t n = 0; n < 3; ++n)
+    LoadEffectFromFile(file, n, 0, recorder.console());
   EXPECT_EQ(recorder.Boxes().size(), 3u);
 }
 
