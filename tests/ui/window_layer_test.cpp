@@ -78,10 +78,6 @@ const std::string kNotice =
 const std::string kDone = std::string(texts::kDoneTitle) + "|" + std::string(texts::kDone);
 const std::string kMissingInput = kError + "|" + std::string(texts::kFillIn);
 
-const char* const kHeader =
-    "[exedit]\nwidth=1280\nheight=720\nrate=60\nscale=1\nlength=10914\naudio_rate=44100\n"
-    "audio_ch=2";
-
 std::string ShiftJis(const std::string& utf8) {
   std::string bytes;
   if (AppendShiftJis(bytes, utf8))
@@ -688,7 +684,7 @@ TEST(Run, RequiredFields) {
     EXPECT_EQ(h.dict.fps, row.fps);
     EXPECT_EQ(h.dict.RPPPath, row.project ? project : "");
     if (row.boxes == std::vector<std::string>{kDone})
-      EXPECT_EQ(h.Output(), ShiftJis(kHeader));
+      EXPECT_EQ(h.Output(), ShiftJis(std::string(test::kExoHeader)));
     else
       EXPECT_FALSE(h.OutputExists());
   }
@@ -947,7 +943,7 @@ TEST(Run, FullRun) {
   const std::string drawing =
       "_name=標準描画\nX=0.0\nY=0.0\nZ=0.0\n拡大率=100.0\n透明度=0.0\n回転=0.00\nblend=0";
   const std::string expected =
-      std::string(kHeader) +
+      std::string(test::kExoHeader) +
       "\n[0]\nstart=91\nend=120\nlayer=1\ngroup=1\noverlay=1\nclipping=0\ncamera=0\n"
       "[0.0]\n" +
       source + "[0.1]\n" + effect +

@@ -214,10 +214,6 @@ const QByteArray kProject =
     "  >\n"
     ">\n";
 
-const char* const kHeader =
-    "[exedit]\nwidth=1280\nheight=720\nrate=60\nscale=1\nlength=10914\naudio_rate=44100\n"
-    "audio_ch=2";
-
 QByteArray ShiftJis(const std::string& utf8) {
   std::string bytes;
   if (AppendShiftJis(bytes, utf8))
@@ -866,7 +862,7 @@ void WindowTest::fullRun() {
   const std::string drawing =
       "_name=標準描画\nX=0.0\nY=0.0\nZ=0.0\n拡大率=100.0\n透明度=0.0\n回転=0.00\nblend=0";
   const std::string expected =
-      std::string(kHeader) +
+      std::string(test::kExoHeader) +
       "\n[0]\nstart=91\nend=120\nlayer=1\ngroup=1\noverlay=1\nclipping=0\ncamera=0\n"
       "[0.0]\n" +
       source + "[0.1]\n" + effect +
