@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<MediaItem> factItems[2];
   sequora::ProjectFacts facts[2];
   for (std::size_t piecewiseFacts = 0; piecewiseFacts < 2; ++piecewiseFacts) {
-    sequora::fuzz::Transcript factTranscript;
+    sequora::test::Recorder factTranscript;
     std::string factFailure;
     try {
       factItems[piecewiseFacts] = sequora::ReadMediaItemsFromBytes(
