@@ -270,13 +270,7 @@ struct ItemWalk {
           return p;
       }
       FollowLine(std::string_view(p, static_cast<std::size_t>(lineEnd - p)));
-      p = lineEnd + 1;
-      if (*lineEnd == '\r') {
-        if (p == end)
-          afterCr = true;
-        else if (*p == '\n')
-          ++p;
-      }
+      p = PastLineEnd(lineEnd, end);
       if (afterCr)
         return p;
     }
@@ -545,13 +539,7 @@ struct ItemWalk {
         ScanForMarkers(p, lineEnd, lineEnd == end);
       if (lineEnd == end)
         break;
-      p = lineEnd + 1;
-      if (*lineEnd == '\r') {
-        if (p == end)
-          afterCr = true;
-        else if (*p == '\n')
-          ++p;
-      }
+      p = PastLineEnd(lineEnd, end);
       EndLine(true);
     }
     pieceOffset += piece.size();
@@ -572,6 +560,19 @@ struct ItemWalk {
       }
     }
     Settle();
+  }
+
+  // Where the line after the one ending at lineEnd starts: a CR LF ends a line as one. A CR
+  // that ends the piece leaves afterCr set, so that an LF opening the next piece ends no line.
+  const char* PastLineEnd(const char* lineEnd, const char* end) {
+    const char* p = lineEnd + 1;
+    if (*lineEnd == '\r') {
+      if (p == end)
+        afterCr = true;
+      else if (*p == '\n')
+        ++p;
+    }
+    return p;
   }
 
   // The first "<" in [p, end) that starts a marker, or one too close to end to tell; end
