@@ -257,37 +257,38 @@ std::string EXOAddEff(const MyDict& dict, std::int64_t n) {
   return Filled(object, {n});
 }
 
-void WriteObjectFile(const MyDict& dict, const WindowInputs& inputs,
-                     const std::vector<MediaItem>& items, const Console& console,
-                     const std::function<bool(std::string_view)>& write,
-                     const std::function<void(std::size_t, const Placement&)>& placed) {
+// What the objects of one conversion share, and what carries over from one to the next.
+struct ObjectStream::State {
+  State(const MyDict& d, const WindowInputs& i, const Console& c,
+        std::function<bool(std::string_view)> w,
+        std::function<void(const MediaItem&, const Placement&)> p, bool defer)
+      : dict(d),
+        inputs(i),
+        console(c),
+        write(std::move(w)),
+        placed(std::move(p)),
+        deferred(defer) {}
+
+  const MyDict& dict;
+  const WindowInputs& inputs;
+  const Console& console;
+  const std::function<bool(std::string_view)> write;
+  const std::function<void(const MediaItem&, const Placement&)> placed;
+  const bool deferred;
   // The output's name says which program the file is for: AviUtl2 takes an .object.
   const bool aviutl2 = IsAviutl2ObjectPath(dict.EXOPath);
   const bool flipEven = dict.IsFlipHEvenObj == "1";
   const bool hasScript = !inputs.ScriptText.empty();
   const PlacementOptions options{inputs.AlternateLayers, inputs.NoGap};
-  if (aviutl2)
-    CheckAviutl2Writable(dict);
   // An .object's video gives its playback range in seconds.
   const bool playbackRange = aviutl2 && !inputs.PlaceAsImage;
 
   ObjectFileOutput out{write};
-  // The first character that cannot be encoded; the loop still runs every object for its
+  // The first character that cannot be encoded; every object is still run through for its
   // console lines, boxes and failures, but nothing more is written.
   std::optional<std::string> unencodable;
   // Line breaks written so far, to name the line of a character that cannot be encoded.
   std::uint64_t lineBreaks = 0;
-  if (!aviutl2) {
-    const std::string header = ExoHeader();
-    std::string bytes;
-    if (const std::optional<Unencodable> bad = AppendShiftJis(bytes, header)) {
-      unencodable = UnencodableMessage(header, *bad, 0, -1);
-    } else {
-      out.Put(bytes);
-      lineBreaks += static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-    }
-  }
-
   // Read when the first item is placed, so that a project without items never needs them.
   double fps = 0;
   double startSeconds = 0;
@@ -297,8 +298,24 @@ void WriteObjectFile(const MyDict& dict, const WindowInputs& inputs,
   std::string script;  // as the file holds it: hexadecimal in an .exo, escaped in an .object
   // Index 0 for objects with the flip section, 1 for those without.
   std::optional<EncodedObject> shapes[2];
-  PlacementState state;
-  for (std::size_t i = 0; i < items.size(); ++i) {
+  PlacementState placement;
+  std::size_t count = 0;  // objects made so far
+  // The item that waits for the one after it, which its placement may look at.
+  std::optional<MediaItem> waiting;
+  // Deferred: the first failure, and how many objects have had their say without saying it.
+  std::exception_ptr failure;
+  std::size_t unsaid = 0;
+
+  // The console lines and boxes of one object.
+  void Say() const {
+    if (effectFile)
+      WarnAboutEffectFile(*effectFile, console);
+    if (hasScript)
+      console.out(inputs.ScriptText);
+  }
+
+  void Make(const MediaItem& item, const MediaItem* next) {
+    const std::size_t i = count++;
     const auto n = static_cast<std::int64_t>(i);
     if (i == 0) {
       std::optional<double> rate = ReadNumber(dict.fps);
@@ -306,10 +323,10 @@ void WriteObjectFile(const MyDict& dict, const WindowInputs& inputs,
         throw std::runtime_error("FPS「" + dict.fps + "」を数値として読めません");
       fps = *rate;
     }
-    const Placement placement = PlaceItem(state, items, i, fps, options);
+    const Placement where = PlaceItem(placement, item, next, i, fps, options);
     if (aviutl2) {
       constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
-      if (placement.start == kLowest || placement.end == kLowest || placement.layer == kLowest)
+      if (where.start == kLowest || where.end == kLowest || where.layer == kLowest)
         throw std::runtime_error(std::to_string(i + 1) +
                                  "番目のアイテムのフレームかレイヤーが .object に書ける範囲を"
                                  "超えています");
@@ -318,28 +335,25 @@ void WriteObjectFile(const MyDict& dict, const WindowInputs& inputs,
           startSeconds = PlaybackStartSeconds(dict.SrcPosition, fps);
         // The range depends on the object's length alone, which most objects share with the
         // one before.
-        const double span =
-            static_cast<double>(placement.end) - static_cast<double>(placement.start);
+        const double span = static_cast<double>(where.end) - static_cast<double>(where.start);
         if (i == 0 || span != rangeSpan) {
-          range = PlaybackRange(startSeconds, placement, fps, dict.SrcRate);
+          range = PlaybackRange(startSeconds, where, fps, dict.SrcRate);
           rangeSpan = span;
         }
       }
     }
     if (placed)
-      placed(i, placement);
-    if (!inputs.EffectFilePath.empty()) {
-      if (!effectFile) {
-        effectFile = aviutl2 ? ReadAviutl2EffectFile(inputs.EffectFilePath)
-                             : ReadEffectFile(inputs.EffectFilePath);
-      }
-      WarnAboutEffectFile(*effectFile, console);
+      placed(item, where);
+    if (!inputs.EffectFilePath.empty() && !effectFile) {
+      effectFile = aviutl2 ? ReadAviutl2EffectFile(inputs.EffectFilePath)
+                           : ReadEffectFile(inputs.EffectFilePath);
     }
-    if (hasScript) {
-      console.out(inputs.ScriptText);
-      if (script.empty())
-        script = aviutl2 ? Aviutl2ScriptText(inputs.ScriptText) : ScriptHex(inputs.ScriptText);
-    }
+    if (deferred)
+      ++unsaid;
+    else
+      Say();
+    if (hasScript && script.empty())
+      script = aviutl2 ? Aviutl2ScriptText(inputs.ScriptText) : ScriptHex(inputs.ScriptText);
 
     const bool flip = flipEven && n % 2 == 0;
     std::optional<EncodedObject>& shape = shapes[flip ? 0 : 1];
@@ -350,19 +364,19 @@ void WriteObjectFile(const MyDict& dict, const WindowInputs& inputs,
                            aviutl2);
     }
     if (unencodable)
-      continue;
-    const SlotValues values{n, placement.start, placement.end, placement.layer, range};
+      return;
+    const SlotValues values{n, where.start, where.end, where.layer, range};
     if (!shape->literals) {
       // Filled in to name the line and the character.
       const std::string text = Filled(shape->text, values);
       std::string ignored;
       if (const std::optional<Unencodable> bad = AppendShiftJis(ignored, text))
         unencodable = UnencodableMessage(text, *bad, lineBreaks, n);
-      continue;
+      return;
     }
     lineBreaks += shape->lineBreaks;
     if (!out.wanted)
-      continue;
+      return;
     const std::vector<Slot>& slots = shape->text.slots;
     // The object's index stands in every section header: written out once, with room for
     // PutShort's blocks.
@@ -382,12 +396,78 @@ void WriteObjectFile(const MyDict& dict, const WindowInputs& inputs,
       shape->Put(out, s + 1);
     }
   }
-  if (unencodable)
-    throw std::runtime_error(*unencodable);
+
+  // Deferred, a failure stops the objects but not the items, which are passed over.
+  void MakeOrKeepFailure(const MediaItem& item, const MediaItem* next) {
+    if (!deferred) {
+      Make(item, next);
+      return;
+    }
+    if (failure)
+      return;
+    try {
+      Make(item, next);
+    } catch (const std::exception&) {
+      failure = std::current_exception();
+    }
+  }
+};
+
+ObjectStream::ObjectStream(const MyDict& dict, const WindowInputs& inputs, const Console& console,
+                           std::function<bool(std::string_view)> write,
+                           std::function<void(const MediaItem&, const Placement&)> placed,
+                           bool deferred)
+    : state(std::make_unique<State>(dict, inputs, console, std::move(write), std::move(placed),
+                                    deferred)) {
+  State& s = *state;
+  if (s.aviutl2)
+    CheckAviutl2Writable(dict);
+  if (!s.aviutl2) {
+    const std::string header = ExoHeader();
+    std::string bytes;
+    if (const std::optional<Unencodable> bad = AppendShiftJis(bytes, header)) {
+      s.unencodable = UnencodableMessage(header, *bad, 0, -1);
+    } else {
+      s.out.Put(bytes);
+      s.lineBreaks += static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    }
+  }
+}
+
+ObjectStream::~ObjectStream() = default;
+
+void ObjectStream::Add(const MediaItem& item) {
+  State& s = *state;
+  if (s.waiting)
+    s.MakeOrKeepFailure(*s.waiting, &item);
+  s.waiting = item;
+}
+
+void ObjectStream::Finish() {
+  State& s = *state;
+  if (s.waiting)
+    s.MakeOrKeepFailure(*s.waiting, nullptr);
+  s.waiting.reset();
+  for (; s.unsaid > 0; --s.unsaid)
+    s.Say();
+  if (s.failure)
+    std::rethrow_exception(s.failure);
+  if (s.unencodable)
+    throw std::runtime_error(*s.unencodable);
   // AviUtl2 ends its last line too.
-  if (aviutl2 && !items.empty())
-    out.Put("\r\n");
-  out.Flush();
+  if (s.aviutl2 && s.count > 0)
+    s.out.Put("\r\n");
+  s.out.Flush();
+}
+
+void WriteObjectFile(const MyDict& dict, const WindowInputs& inputs,
+                     const std::vector<MediaItem>& items, const Console& console,
+                     const std::function<bool(std::string_view)>& write,
+                     const std::function<void(const MediaItem&, const Placement&)>& placed) {
+  ObjectStream objects(dict, inputs, console, write, placed);
+  for (const MediaItem& item : items)
+    objects.Add(item);
+  objects.Finish();
 }
 
 std::string BuildObjectFile(const MyDict& dict, const WindowInputs& inputs,
@@ -423,17 +503,21 @@ bool main(const MyDict& dict, const WindowInputs& inputs, const Console& console
   // What cannot be written at all is refused before the project is read.
   if (IsAviutl2ObjectPath(dict.EXOPath))
     CheckAviutl2Writable(dict);
-  const ProjectItems project = ReadProjectItems(dict, inputs, console, written != nullptr);
-  // Opened before the objects are written and filled as they are; a failure to write is
-  // reported only after the objects' own failures, which are found as they are written.
+  // The objects are written as the items are read, into a temporary file beside the target,
+  // so that neither the project nor the items are ever held whole. What the objects say, and
+  // their failures, wait until the project has been read: a fault of the project is told
+  // first, as if it had been read before anything was made, and a failure to write last.
   FileReplacement output(PathFromUtf8(dict.EXOPath));
   OverviewTally tally;
-  std::function<void(std::size_t, const Placement&)> placed;
+  std::function<void(const MediaItem&, const Placement&)> placed;
   if (written != nullptr)
-    placed = [&](std::size_t i, const Placement& p) { tally.Add(project.items[i], p); };
-  WriteObjectFile(
-      dict, inputs, project.items, console,
-      [&](std::string_view piece) { return output.Write(piece); }, placed);
+    placed = [&](const MediaItem& item, const Placement& p) { tally.Add(item, p); };
+  ObjectStream objects(
+      dict, inputs, console, [&](std::string_view piece) { return output.Write(piece); }, placed,
+      true);
+  const ProjectRead project = ReadProjectItems(dict, inputs, console, written != nullptr,
+                                               [&](const MediaItem& item) { objects.Add(item); });
+  objects.Finish();
   output.Commit();
   if (IsAviutl2ObjectPath(dict.EXOPath)) {
     std::vector<std::string> all = Aviutl2LeftOutSettings(dict, inputs);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,11 +32,35 @@ std::string EXOAddEff(const MyDict& dict, std::int64_t n);
 // after the whole loop when a character cannot be encoded; the pieces handed on before are
 // then to be thrown away. When write returns false it is handed nothing more, while the
 // objects are still run through for their console output, boxes and failures.
-// placed, when given, sees every object's placement as it is made.
+// placed, when given, sees every object's item and placement as it is made.
 void WriteObjectFile(const MyDict& dict, const WindowInputs& inputs,
                      const std::vector<MediaItem>& items, const Console& console,
                      const std::function<bool(std::string_view)>& write,
-                     const std::function<void(std::size_t, const Placement&)>& placed = {});
+                     const std::function<void(const MediaItem&, const Placement&)>& placed = {});
+
+// The same, fed the items one at a time as they are read, so that they need not be kept: Add
+// each item in order, then Finish, which throws as WriteObjectFile does. An object is made
+// once the item after it has come, as its placement may look ahead.
+// deferred: the objects' console lines, boxes and failures are held back until Finish, which
+// then gives them as WriteObjectFile would have given them for the whole list. Items may come
+// after an object has failed, and are passed over; the reading that hands them on can so
+// finish, and its own failure, thrown first, wins. Only the bytes are handed to write as they
+// are made.
+struct ObjectStream {
+  ObjectStream(const MyDict& dict, const WindowInputs& inputs, const Console& console,
+               std::function<bool(std::string_view)> write,
+               std::function<void(const MediaItem&, const Placement&)> placed = {},
+               bool deferred = false);
+  ~ObjectStream();
+  ObjectStream(const ObjectStream&) = delete;
+  ObjectStream& operator=(const ObjectStream&) = delete;
+
+  void Add(const MediaItem& item);
+  void Finish();
+
+  struct State;
+  std::unique_ptr<State> state;
+};
 
 // The same bytes as one string.
 std::string BuildObjectFile(const MyDict& dict, const WindowInputs& inputs,

@@ -31,18 +31,21 @@ std::vector<std::uint64_t> MissingTracks(const TrackFilter& track, std::uint64_t
 
 }  // namespace
 
-ProjectItems ReadProjectItems(const MyDict& dict, const WindowInputs& inputs,
-                              const Console& console, bool withFacts) {
-  ProjectItems project;
+ProjectRead ReadProjectItems(const MyDict& dict, const WindowInputs& inputs, const Console& console,
+                             bool withFacts, const ItemSink& sink) {
+  ProjectRead project;
   const bool facts = withFacts || inputs.SkipMuted;
-  project.items =
-      ReadMediaItems(dict.RPPPath, dict.Track, console, facts ? &project.facts : nullptr);
-  project.muted = static_cast<std::size_t>(std::count_if(
-      project.items.begin(), project.items.end(), [](const MediaItem& i) { return i.muted; }));
-  // Before placement, so that numbers and layers come out as if the muted items were not in
-  // the project at all.
-  if (inputs.SkipMuted && project.muted > 0)
-    std::erase_if(project.items, [](const MediaItem& i) { return i.muted; });
+  ReadMediaItems(dict.RPPPath, dict.Track, console, facts ? &project.facts : nullptr,
+                 [&](const MediaItem& item) {
+                   if (item.muted) {
+                     ++project.muted;
+                     // Left out before placement, so that numbers and layers come out as if the
+                     // muted items were not in the project at all.
+                     if (inputs.SkipMuted)
+                       return;
+                   }
+                   sink(item);
+                 });
   return project;
 }
 
@@ -115,8 +118,8 @@ std::vector<TimelineBar> TimelineBars(const std::vector<Placement>& placements) 
   return bars;
 }
 
-Overview Summarize(const ProjectItems& project, const TrackFilter& track,
-                   const std::string& fpsText, const OverviewTally& tally) {
+Overview Summarize(const ProjectRead& project, const TrackFilter& track, const std::string& fpsText,
+                   const OverviewTally& tally) {
   Overview o;
   o.objects = tally.placements.size();
   o.muted = project.muted;
@@ -154,13 +157,14 @@ Overview MakeOverview(const MyDict& dict, const WindowInputs& inputs, const Cons
   const bool aviutl2Object = IsAviutl2ObjectPath(dict.EXOPath);
   if (aviutl2Object)
     CheckAviutl2Writable(dict);
-  const ProjectItems project = ReadProjectItems(dict, inputs, console, true);
   OverviewTally tally;
-  tally.placements.reserve(project.items.size());
   // The objects are made as for writing, for their failures, and handed nowhere.
-  WriteObjectFile(
-      dict, inputs, project.items, console, [](std::string_view) { return false; },
-      [&](std::size_t i, const Placement& placement) { tally.Add(project.items[i], placement); });
+  ObjectStream objects(
+      dict, inputs, console, [](std::string_view) { return false; },
+      [&](const MediaItem& item, const Placement& placement) { tally.Add(item, placement); }, true);
+  const ProjectRead project = ReadProjectItems(dict, inputs, console, true,
+                                               [&](const MediaItem& item) { objects.Add(item); });
+  objects.Finish();
   Overview overview = Summarize(project, dict.Track, dict.fps, tally);
   overview.aviutl2Object = aviutl2Object;
   return overview;

@@ -15,20 +15,19 @@
 
 namespace sequora {
 
-// The items a conversion places: those of the selected tracks, less the muted ones when the
-// settings leave them out.
-struct ProjectItems {
-  std::vector<MediaItem> items;
+// What reading the project tells beyond its items.
+struct ProjectRead {
   // Muted among the items of the selected tracks, left out or not; known only with facts.
   std::size_t muted = 0;
   ProjectFacts facts;
 };
 
-// Reads the project as the conversion does. withFacts reads the muted flags, the track count
-// and the project's frame rate too; leaving muted items out needs them, so they are read then
-// whatever withFacts says. Throws as ReadMediaItems does.
-ProjectItems ReadProjectItems(const MyDict& dict, const WindowInputs& inputs,
-                              const Console& console, bool withFacts);
+// Reads the project as the conversion does and hands sink the items that it places: those of
+// the selected tracks, less the muted ones when the settings leave them out. withFacts reads
+// the muted flags, the track count and the project's frame rate too; leaving muted items out
+// needs them, so they are read then whatever withFacts says. Throws as ReadMediaItems does.
+ProjectRead ReadProjectItems(const MyDict& dict, const WindowInputs& inputs, const Console& console,
+                             bool withFacts, const ItemSink& sink);
 
 // AviUtl's extended editing has this many layers.
 inline constexpr std::int64_t kTimelineLayers = 100;
@@ -79,8 +78,8 @@ struct OverviewTally {
 
 // The figures, warnings and bars of a conversion from what it read and placed. fpsText is
 // the FPS entry.
-Overview Summarize(const ProjectItems& project, const TrackFilter& track,
-                   const std::string& fpsText, const OverviewTally& tally);
+Overview Summarize(const ProjectRead& project, const TrackFilter& track, const std::string& fpsText,
+                   const OverviewTally& tally);
 
 // The bars of the timeline picture for these objects, thinned when there are many.
 std::vector<TimelineBar> TimelineBars(const std::vector<Placement>& placements);

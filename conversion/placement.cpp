@@ -60,9 +60,8 @@ bool DifferenceAtMost(Frame a, Frame b, Frame d) {
 
 }  // namespace
 
-Placement PlaceItem(PlacementState& state, const std::vector<MediaItem>& items, std::size_t i,
-                    double fps, PlacementOptions options) {
-  const MediaItem& item = items[i];
+Placement PlaceItem(PlacementState& state, const MediaItem& item, const MediaItem* next,
+                    std::size_t i, double fps, PlacementOptions options) {
   Frame start = RoundFrame(item.position * fps + 1.0, i, "開始フレーム");
   Frame length = RoundFrame(item.length * fps, i, "長さ");
 
@@ -80,19 +79,25 @@ Placement PlaceItem(PlacementState& state, const std::vector<MediaItem>& items, 
     state.layer += 1;
   state.previousEnd = EndFrame(start, length, i);
 
-  if (options.noGap && i + 1 < items.size()) {
+  if (options.noGap && next != nullptr) {
     if (DifferenceAtMost(start, state.naturalEnd, -2))
       state.layer += 1;
     state.naturalEnd = EndFrame(start, length, i);
-    const Frame next = Add(RoundFrame(items[i + 1].position * fps, i + 1, "開始フレーム"), -1,
-                           i + 1, "開始フレーム");
-    if (start < next)
-      state.previousEnd = next;
+    const Frame nextStart =
+        Add(RoundFrame(next->position * fps, i + 1, "開始フレーム"), -1, i + 1, "開始フレーム");
+    if (start < nextStart)
+      state.previousEnd = nextStart;
   }
 
   const bool odd = i % 2 == 1;
   const Frame layer = options.alternateLayers && odd ? state.layer + 1 : state.layer;
   return Placement{start, state.previousEnd, layer};
+}
+
+Placement PlaceItem(PlacementState& state, const std::vector<MediaItem>& items, std::size_t i,
+                    double fps, PlacementOptions options) {
+  return PlaceItem(state, items[i], i + 1 < items.size() ? &items[i + 1] : nullptr, i, fps,
+                   options);
 }
 
 std::vector<Placement> PlaceAll(const std::vector<MediaItem>& items, double fps,

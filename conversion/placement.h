@@ -28,8 +28,12 @@ struct PlacementOptions {
   bool noGap = false;
 };
 
-// Places item i of items at frame rate fps. Throws std::runtime_error when a value is not
-// finite or leaves the 64-bit range.
+// Places item, the i-th of the items, at frame rate fps; next is the item after it, none for
+// the last. Throws std::runtime_error when a value is not finite or leaves the 64-bit range.
+Placement PlaceItem(PlacementState& state, const MediaItem& item, const MediaItem* next,
+                    std::size_t i, double fps, PlacementOptions options);
+
+// The same for item i of items.
 Placement PlaceItem(PlacementState& state, const std::vector<MediaItem>& items, std::size_t i,
                     double fps, PlacementOptions options);
 

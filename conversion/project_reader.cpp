@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 #include "conversion/lines.h"
-#include "conversion/memory.h"
 #include "conversion/messages.h"
 #include "conversion/number.h"
 #include "conversion/paths.h"
@@ -154,15 +153,17 @@ struct PendingItem {
 // waits for its neighbours, so a project that is mostly plugin state costs little more than
 // reading it.
 //
-// What the walk finds is kept in file order; an item's outcome is settled only once the
+// What the walk finds is handed on in file order; an item's outcome is settled only once the
 // items before it are, so console lines and the first failure come out as a walk over the
-// whole text would give them.
+// whole text would give them. The items are not kept: the last one taken is held back only
+// while its MUTE line may still come, so that memory stays the same whatever the project holds.
 struct ItemWalk {
-  ItemWalk(const TrackFilter& track, ProjectFacts* projectFacts)
-      : selection(track), facts(projectFacts) {}
+  ItemWalk(const TrackFilter& track, ProjectFacts* projectFacts, const ItemSink& itemSink)
+      : selection(track), sink(itemSink), facts(projectFacts) {}
 
   const TrackSelection selection;
-  std::vector<MediaItem> items;
+  const ItemSink& sink;
+  std::optional<MediaItem> held;
   std::size_t brokenItems = 0;
   std::optional<WalkFailure> failure;
 
@@ -175,10 +176,9 @@ struct ItemWalk {
     bool open = false;
     int depth = 0;
     std::uint64_t ordinal = 0;
-    std::size_t index = kNoItem;  // in items, once the item is taken
+    bool held = false;  // the item is taken and is the one held back
     bool muted = false;
   };
-  static constexpr std::size_t kNoItem = static_cast<std::size_t>(-1);
   ItemBody body;
   std::uint64_t openedItems = 0;
   // The project's head up to its first track, followed for its TIMEMODE line.
@@ -221,8 +221,8 @@ struct ItemWalk {
         body.open = false;
         if (*on) {
           body.muted = true;
-          if (body.index != kNoItem)
-            items[body.index].muted = true;
+          if (body.held)
+            held->muted = true;
         }
       }
     }
@@ -277,11 +277,11 @@ struct ItemWalk {
     return p;
   }
 
-  // An item block opened on a selected track; index is the item's when it is taken already.
-  std::uint64_t OpenBody(std::size_t index) {
+  // An item block opened on a selected track; isHeld when its item is taken already.
+  std::uint64_t OpenBody(bool isHeld) {
     ++openedItems;
     if (facts != nullptr)
-      body = ItemBody{true, 1, openedItems, index, false};
+      body = ItemBody{true, 1, openedItems, isHeld, false};
     return openedItems;
   }
 
@@ -307,12 +307,16 @@ struct ItemWalk {
 
   PendingItem& Pending(std::size_t i) { return pending[(firstPending + i) % pending.size()]; }
 
+  // The item before this one can no longer change: an item taken later opened later, and
+  // its block is the one followed now.
   void Keep(const MediaItem& item) {
-    if (items.size() == items.capacity()) {
-      items.reserve(std::max<std::size_t>(2 * items.capacity(), 4096));
-      PreferLargePages(items.data(), items.capacity() * sizeof(MediaItem));
-    }
-    items.push_back(item);
+    Release();
+    held = item;
+  }
+  void Release() {
+    if (held)
+      sink(*held);
+    held.reset();
   }
 
   bool NeedsWholeLine() {
@@ -459,7 +463,7 @@ struct ItemWalk {
       item.state = PendingItem::State::Waiting;
       item.itemOffset = lineOffset;
       item.linesAfter = 0;
-      item.ordinal = OpenBody(kNoItem);
+      item.ordinal = OpenBody(false);
     }
     Settle();
   }
@@ -474,8 +478,8 @@ struct ItemWalk {
         case PendingItem::State::Taken:
           Keep(item.item);
           if (body.ordinal == item.ordinal) {
-            body.index = items.size() - 1;
-            items.back().muted = body.muted;
+            body.held = true;
+            held->muted = body.muted;
           }
           break;
         case PendingItem::State::Broken:
@@ -560,6 +564,8 @@ struct ItemWalk {
       }
     }
     Settle();
+    if (!failure)
+      Release();
   }
 
   // Where the line after the one ending at lineEnd starts: a CR LF ends a line as one. A CR
@@ -666,7 +672,7 @@ struct ItemWalk {
     if (p == nullptr)
       return nullptr;
     Keep({position, length});
-    OpenBody(items.size() - 1);
+    OpenBody(true);
     if (facts != nullptr)
       FollowLine(second);
     return p;
@@ -737,7 +743,7 @@ struct ItemWalk {
     const auto offsetOf = [&](const char* byte) {
       return offset + static_cast<std::uint64_t>(byte - at);
     };
-    OpenBody(kNoItem);
+    OpenBody(false);
     if (facts != nullptr) {
       // As the line-by-line walk would follow them: the field lines may hold anything else.
       FollowLine(std::string_view(first, static_cast<std::size_t>(firstEnd - first)));
@@ -759,7 +765,7 @@ struct ItemWalk {
       else
         Keep({*position, *length, body.muted});
       if (length)
-        body.index = items.size() - 1;
+        body.held = true;
     }
     // The line end of the third line may be a CR whose LF opens the next piece.
     const char* next = thirdEnd + 1;
@@ -795,8 +801,8 @@ struct LineCounter {
 
 // The walk's outcome handed on: the console lines of the broken items, then the failure if
 // the walk stopped, with the number of its line.
-std::vector<MediaItem> Conclude(ItemWalk& walk, const Console& console, std::string_view fileLabel,
-                                const std::function<std::uint64_t(std::uint64_t)>& lineNumberAt) {
+void Conclude(const ItemWalk& walk, const Console& console, std::string_view fileLabel,
+              const std::function<std::uint64_t(std::uint64_t)>& lineNumberAt) {
   for (std::size_t i = 0; i < walk.brokenItems; ++i)
     console.out(std::string(kBrokenItem));
   if (walk.failure) {
@@ -804,38 +810,36 @@ std::vector<MediaItem> Conclude(ItemWalk& walk, const Console& console, std::str
                              std::to_string(lineNumberAt(walk.failure->offset)) +
                              "行目: " + walk.failure->what);
   }
-  return std::move(walk.items);
 }
+
+// The items handed to a sink, gathered.
+struct Gathered {
+  std::vector<MediaItem> items;
+  ItemSink sink{[this](const MediaItem& item) { items.push_back(item); }};
+};
 
 }  // namespace
 
 std::vector<MediaItem> ReadMediaItemsFromBytes(std::string_view bytes, const TrackFilter& track,
                                                const Console& console, std::string_view fileLabel,
                                                std::size_t pieceSize, ProjectFacts* facts) {
-  ItemWalk walk(track, facts);
+  Gathered gathered;
+  ItemWalk walk(track, facts, gathered.sink);
   pieceSize = std::max<std::size_t>(pieceSize, 1);
   for (std::size_t at = 0; at < bytes.size() && !walk.failure; at += pieceSize)
     walk.Feed(bytes.substr(at, pieceSize));
   walk.Finish();
-  return Conclude(walk, console, fileLabel, [&](std::uint64_t offset) {
+  Conclude(walk, console, fileLabel, [&](std::uint64_t offset) {
     return static_cast<std::uint64_t>(LineNumberAt(bytes, static_cast<std::size_t>(offset)));
   });
+  return std::move(gathered.items);
 }
 
-std::vector<MediaItem> ReadMediaItems(const std::string& rppPath, const TrackFilter& track,
-                                      const Console& console, ProjectFacts* facts) {
+void ReadMediaItems(const std::string& rppPath, const TrackFilter& track, const Console& console,
+                    ProjectFacts* facts, const ItemSink& sink) {
   const std::filesystem::path path = PathFromUtf8(rppPath);
   constexpr std::string_view kWhat = texts::kProjectFile;
-  ItemWalk walk(track, facts);
-  // Room for the items that a file of this size holds as REAPER writes them (an item block
-  // takes some hundred bytes at least), so that the list is seldom moved as it grows: memory
-  // that is only reserved costs nothing until it is filled.
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (!ec) {
-    walk.items.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(size / 256, 1 << 24)));
-    PreferLargePages(walk.items.data(), walk.items.capacity() * sizeof(MediaItem));
-  }
+  ItemWalk walk(track, facts, sink);
   // After a failure the file is still read to its end, so that a file that cannot be read
   // is reported as such wherever the fault lies.
   ReadFileInPieces(path, kWhat, [&](std::string_view piece) {
@@ -843,13 +847,20 @@ std::vector<MediaItem> ReadMediaItems(const std::string& rppPath, const TrackFil
       walk.Feed(piece);
   });
   walk.Finish();
-  return Conclude(walk, console, rppPath, [&](std::uint64_t offset) {
+  Conclude(walk, console, rppPath, [&](std::uint64_t offset) {
     // Counted on the file once more: only a failure needs it, and the walk never looks at most
     // of the lines.
     LineCounter counter{offset};
     ReadFileInPieces(path, kWhat, [&](std::string_view piece) { counter.Feed(piece); });
     return counter.ends + 1;
   });
+}
+
+std::vector<MediaItem> ReadMediaItems(const std::string& rppPath, const TrackFilter& track,
+                                      const Console& console, ProjectFacts* facts) {
+  Gathered gathered;
+  ReadMediaItems(rppPath, track, console, facts, gathered.sink);
+  return std::move(gathered.items);
 }
 
 }  // namespace sequora

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,15 @@ using TrackFilter = std::optional<std::vector<std::uint64_t>>;
 // lines after an item's fields are passed over as fast as before.
 std::vector<MediaItem> ReadMediaItems(const std::string& rppPath, const TrackFilter& track,
                                       const Console& console, ProjectFacts* facts = nullptr);
+
+// Receives the items one at a time, in file order.
+using ItemSink = std::function<void(const MediaItem& item)>;
+
+// The same, each item handed to sink as soon as it is known (with facts: once its MUTE line
+// has had its chance), and none kept. The items before a failure have been handed on when it
+// is thrown.
+void ReadMediaItems(const std::string& rppPath, const TrackFilter& track, const Console& console,
+                    ProjectFacts* facts, const ItemSink& sink);
 
 // The same on bytes already read, walked in pieces of pieceSize bytes as the file would be;
 // fileLabel names the file in messages.

@@ -441,6 +441,20 @@ std::vector<Fault> Faults() {
        .project = ManyItems(29999) + "<ITEM\nPOSITION 1,5\nX\nLENGTH 1\n",
        .err = Failed("プロジェクトファイル「{dir}/project.rpp」の149998行目: 位置「1,5」を数値"
                      "として読めません")},
+      // The objects are made while the project is still being read, but a fault of the
+      // project wins wherever it lies, and the objects before it say nothing.
+      {.name = "frames past 64 bits, then a bad number further on",
+       .job = Job(R"(, "Script": "obj.alpha = 0.5")"),
+       .project = "<TRACK\n<ITEM\nPOSITION 2e17\n\nLENGTH 1\n>\n" + ManyItems(29998).substr(7) +
+                  "<ITEM\nPOSITION 1,5\nX\nLENGTH 1\n",
+       .err = Failed("プロジェクトファイル「{dir}/project.rpp」の149998行目: 位置「1,5」を数値"
+                     "として読めません")},
+      {.name = "an item that is not read, between objects that say something",
+       .job = Job(R"(, "Script": "obj.alpha = 0.5")"),
+       .project = "<TRACK\n<ITEM\nPOSITION 1\n\nLENGTH 1\n<ITEM\nX\n<ITEM\nPOSITION 2e17\n"
+                  "\nLENGTH 1\n",
+       .err = Failed(Replace(kOutOfRange, "1番目", "2番目")),
+       .out = "異常:RPPが変\nobj.alpha = 0.5\n"},
       {.name = "frames past 64 bits and no output folder",
        .job = R"({"RPPPath": "project.rpp", "EXOPath": "無い/out.exo"})",
        .project = ManyItems(30000) + "<ITEM\nPOSITION 2e17\nX\nLENGTH 1\n",

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "conversion/exo_writer.h"
+#include "conversion/paths.h"
 #include "conversion/text_codec.h"
 #include "support/test_support.h"
 
@@ -283,6 +286,78 @@ TEST(ObjectFile, ALateFailureFollowsThePiecesBeforeIt) {
     EXPECT_NE(std::string(e.what()).find("20001番目"), std::string::npos) << e.what();
   }
   EXPECT_GT(handed, std::size_t{1} << 20);
+}
+
+// Fed item by item with everything it says held back, the stream says at Finish what the
+// whole list says, in the same order, and fails where it fails; before Finish it says nothing,
+// whatever comes.
+TEST(ObjectStream, DeferredSaysAtTheEndWhatTheWholeListSays) {
+  const test::TempDir dir;
+  const std::filesystem::path effects = dir.path / "effects.txt";
+  {
+    std::ofstream file(effects, std::ios::binary);
+    file << "before the first section\n[0.1]\n_name=ぼかし\n範囲=5\n";
+  }
+  struct Case {
+    const char* name;
+    std::vector<MediaItem> items;
+    std::string fps = "60";
+    std::string source = "";
+    std::string effectFile = "";
+  };
+  const std::string effectPath = PathToUtf8(effects);
+  const std::vector<MediaItem> four{{0, 1}, {1, 1}, {2, 1}, {3, 1}};
+  const std::vector<Case> cases{
+      {.name = "no failure", .items = four},
+      {.name = "no items", .items = {}},
+      {.name = "placement fails at the third", .items = {{0, 1}, {1, 1}, {2e17, 1}, {3, 1}}},
+      {.name = "placement fails at the first", .items = {{2e17, 1}, {1, 1}}},
+      {.name = "unreadable frame rate", .items = four, .fps = "x"},
+      {.name = "unencodable source", .items = four, .source = "①.mp4"},
+      {.name = "effect file with a warning", .items = four, .effectFile = effectPath},
+      {.name = "effect file missing",
+       .items = four,
+       .effectFile = PathToUtf8(dir.path / "none.txt")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MyDict dict;
+    dict.fps = c.fps;
+    dict.SrcPath = c.source;
+    WindowInputs inputs;
+    inputs.ScriptText = "obj.alpha = 0.5";
+    inputs.EffectFilePath = c.effectFile;
+    const auto run = [&](bool streamed, test::Recorder& recorder, std::string& bytes) {
+      const auto write = [&](std::string_view piece) {
+        bytes += piece;
+        return true;
+      };
+      try {
+        if (!streamed) {
+          WriteObjectFile(dict, inputs, c.items, recorder.console(), write);
+          return std::string();
+        }
+        ObjectStream stream(dict, inputs, recorder.console(), write, {}, true);
+        for (const MediaItem& item : c.items)
+          stream.Add(item);
+        EXPECT_TRUE(recorder.events.empty());
+        stream.Finish();
+      } catch (const std::runtime_error& e) {
+        return std::string(e.what());
+      }
+      return std::string();
+    };
+    test::Recorder whole;
+    test::Recorder streamed;
+    std::string wholeBytes;
+    std::string streamedBytes;
+    const std::string wholeFailure = run(false, whole, wholeBytes);
+    EXPECT_EQ(run(true, streamed, streamedBytes), wholeFailure);
+    EXPECT_EQ(streamed.events, whole.events);
+    if (wholeFailure.empty()) {
+      EXPECT_EQ(streamedBytes, wholeBytes);
+    }
+  }
 }
 
 }  // namespace
