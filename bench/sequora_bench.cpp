@@ -258,7 +258,8 @@ void Convert(const Scenario& s) {
 // The floor: read the input and write outputSize bytes to a new file, 1 MiB at a time, as
 // plainly as the system allows. Like the converter, it writes beside the output of its last
 // run and renames over it, so that both get the same kind of memory for the page cache (a
-// virtual machine may give memory touched for the first time slowly).
+// virtual machine may give memory touched for the first time slowly) and both pay for giving
+// back the page cache of the file replaced.
 void IoFloor(const std::vector<fs::path>& inputs, std::uintmax_t outputSize) {
   std::vector<char> buffer(std::size_t{1} << 20, 'x');
   for (const fs::path& input : inputs) {
@@ -351,24 +352,28 @@ double MemoryLimitMiB(std::size_t items) {
 }
 
 // The best of a few runs of the conversion and of the floor, taken in turn so that both see
-// the same load; printed as one row.
+// the same load; printed as one row. A first run of each is not counted: it finds no file of
+// an earlier run to replace, which the counted runs all do, so that like is judged against
+// like and the best of each is the best of several runs.
 Figures Measure(const char* name, const std::string& size, const Scenario& s, int runs) {
   std::vector<fs::path> inputs{sequora::PathFromUtf8(s.dict.RPPPath)};
   if (!s.inputs.EffectFilePath.empty())
     inputs.push_back(sequora::PathFromUtf8(s.inputs.EffectFilePath));
   const fs::path output = sequora::PathFromUtf8(s.dict.EXOPath);
-  Figures f;
-  f.run = RunInChild([&] { Convert(s); });
+  const ChildRun first = RunInChild([&] { Convert(s); });
   const std::uintmax_t outSize = fs::file_size(output);
+  RunInChild([&] { IoFloor(inputs, outSize); });
+  Figures f;
   f.floor = 1e300;
   f.floorCpu = 1e300;
   for (int i = 0; i < runs; ++i) {
     const ChildRun floor = RunInChild([&] { IoFloor(inputs, outSize); });
     f.floor = std::min(f.floor, floor.wall);
     f.floorCpu = std::min(f.floorCpu, floor.cpu);
-    if (i > 0)
-      f.run = Best(f.run, RunInChild([&] { Convert(s); }));
+    const ChildRun run = RunInChild([&] { Convert(s); });
+    f.run = i == 0 ? run : Best(f.run, run);
   }
+  f.run.ok = f.run.ok && first.ok;
   std::uintmax_t inSize = 0;
   for (const fs::path& input : inputs)
     inSize += fs::file_size(input);
@@ -523,6 +528,8 @@ void MeasureOverview(Verdict& verdict) {
   constexpr double kMaxRatio = 1.2;
   ChildRun convert;
   ChildRun overview;
+  // Not counted, as in Measure: every counted conversion then replaces the file of the last.
+  RunInChild([&] { Convert(s); });
   for (int i = 0; i < 5; ++i) {
     const ChildRun c = RunInChild([&] { Convert(s); });
     const ChildRun o = RunInChild([&] {
