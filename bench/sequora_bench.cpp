@@ -284,7 +284,6 @@ void IoFloor(const std::vector<fs::path>& inputs, std::uintmax_t outputSize) {
 struct ChildRun {
   double wall = 0;
   double cpu = 0;  // user and system time, less that of fsync
-  double user = 0;
   double fsync = 0;
   double peakMiB = 0;
   bool ok = false;
@@ -316,7 +315,6 @@ ChildRun RunInChild(const std::function<void()>& work) {
   ChildRun run;
   run.wall = Now() - start;
   run.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-  run.user = Seconds(usage.ru_utime);
   run.fsync = g_fsyncSeconds[0];
   // The flush's own processor time is left out as its wall time is.
   run.cpu -= g_fsyncSeconds[1];
@@ -329,7 +327,6 @@ ChildRun RunInChild(const std::function<void()>& work) {
 ChildRun Best(const ChildRun& a, const ChildRun& b) {
   ChildRun best = a.wall - a.fsync <= b.wall - b.fsync ? a : b;
   best.cpu = std::min(a.cpu, b.cpu);
-  best.user = std::min(a.user, b.user);
   best.peakMiB = std::min(a.peakMiB, b.peakMiB);
   best.ok = a.ok && b.ok;
   return best;
@@ -400,10 +397,11 @@ struct Verdict {
 
 // A pair of sizes, the larger 10 times the smaller (items, megabytes or effect lines): both
 // within maxRatio times the floor and within the memory limit, the larger in at most 10.5
-// times the time. Linearity is judged on the converter's own processor time in user space
-// where that is long enough to measure: the system's share follows the page cache, whose cost
-// on this kind of machine grows faster than the size for the floor too (see the floor's
-// figures printed beside it).
+// times the wall time less fsync. Where the floor itself grows by more than the size, the
+// machine's page cache is what grows (several GB of output outrun the share of memory that
+// may wait to be written, and writing then waits for the disk): the conversion is then held
+// to the floor's growth, times 1.05. The split of processor time between user and system,
+// which would show the converter's own share, is sampled in ticks and too coarse here.
 std::optional<Figures> MeasurePair(Verdict& verdict, const char* name, double maxRatio,
                                    const std::vector<std::string>& labels,
                                    const std::function<Scenario(int)>& make,
@@ -424,16 +422,16 @@ std::optional<Figures> MeasurePair(Verdict& verdict, const char* name, double ma
       if (!first)
         first = f;
     } else {
-      // User time is counted in ticks of a few milliseconds: below 20 ms the wall time less
-      // fsync tells more.
-      const bool byUser = small->run.user >= 0.02;
-      const double ratio = byUser ? f.run.user / small->run.user : f.Work() / small->Work();
+      const double growth = f.Work() / small->Work();
+      const double floorGrowth = f.floor / small->floor;
+      const double allowed = std::max(10.5, 1.05 * floorGrowth);
       std::printf(
-          "%-8s 10x the size: %.2fx the %s (processor time %.2fx, wall time less fsync "
-          "%.2fx; the floor: processor time %.2fx, wall time %.2fx)\n",
-          name, ratio, byUser ? "user time" : "wall time less fsync", f.run.cpu / small->run.cpu,
-          f.Work() / small->Work(), f.floorCpu / small->floorCpu, f.floor / small->floor);
-      verdict.Check(ratio <= 10.5, std::string(name) + ": 10x the size took more than 10.5x");
+          "%-8s 10x the size: %.2fx the wall time less fsync, at most %.2fx (processor time "
+          "%.2fx; the floor: wall time %.2fx, processor time %.2fx)\n",
+          name, growth, allowed, f.run.cpu / small->run.cpu, floorGrowth,
+          f.floorCpu / small->floorCpu);
+      verdict.Check(growth <= allowed, std::string(name) + ": 10x the size took more than " +
+                                           std::to_string(allowed) + "x");
     }
   }
   return first;
