@@ -72,9 +72,11 @@ struct ObjectFileOutput {
   static constexpr std::size_t kShort = 256;
   // Room past a full piece for one short text or one number.
   static constexpr std::size_t kSlack = kShort + kBlock + 32;
+  // Room past a full piece for a whole object of at most this size, written at once (Room).
+  static constexpr std::size_t kWholeObject = std::size_t{16} << 10;
 
   const std::function<bool(std::string_view)>& write;
-  std::unique_ptr<char[]> buffer{new char[kPiece + kSlack]};
+  std::unique_ptr<char[]> buffer{new char[kPiece + kWholeObject + 2 * kBlock]};
   std::size_t used = 0;
   bool wanted = true;
 
@@ -111,7 +113,30 @@ struct ObjectFileOutput {
     used = static_cast<std::size_t>(
         std::to_chars(buffer.get() + used, buffer.get() + used + kSlack, value).ptr - buffer.get());
   }
+  // Where a whole object of at most kWholeObject bytes goes, with 2 * kBlock bytes more that
+  // block copies may run past it; the caller then moves used past what it wrote.
+  char* Room() {
+    if (used > kPiece)
+      Flush();
+    return buffer.get() + used;
+  }
 };
+
+// The texts of an object's numbers, each at most 20 characters and copied as two blocks.
+struct SlotTexts {
+  static constexpr std::size_t kKinds = 8;
+  char text[kKinds][2 * ObjectFileOutput::kBlock];
+  std::uint8_t size[kKinds];
+};
+
+// Copies size bytes from a text followed by at least kBlock - 1 readable bytes, in blocks that
+// may run past it into room that the caller has; returns the end of the copy. Separate from
+// the output, so that the compiler may keep everything in registers while it stores.
+inline char* CopyBlocks(char* __restrict to, const char* __restrict from, std::size_t size) {
+  for (std::size_t i = 0; i < size; i += ObjectFileOutput::kBlock)
+    std::memcpy(to + i, from + i, ObjectFileOutput::kBlock);
+  return to + size;
+}
 
 // Which line of the object file holds the first character that cannot be encoded, and what
 // it looks like there.
@@ -219,6 +244,35 @@ struct EncodedObject {
   std::optional<std::vector<std::string>> literals;
   std::vector<std::size_t> sizes;
   std::uint64_t lineBreaks = 0;
+  // The most bytes an object takes, less its playback ranges, and how many of those it has.
+  std::size_t largest = 0;
+  std::size_t ranges = 0;
+  // The slot kinds that occur, by bit.
+  unsigned kinds = 0;
+
+  // A whole object at dst, in blocks: most objects are a few hundred bytes of short pieces,
+  // which are copied without a call or a check each. Returns its end.
+  char* PutWhole(char* dst, const SlotTexts& texts, std::string_view range) const {
+    const std::vector<std::string>& pieces = *literals;
+    const std::vector<Slot>& slots = text.slots;
+    dst = CopyBlocks(dst, pieces[0].data(), sizes[0]);
+    for (std::size_t s = 0; s < slots.size(); ++s) {
+      const auto kind = static_cast<std::size_t>(slots[s]);
+      if (slots[s] == Slot::PlaybackRange) {
+        std::memcpy(dst, range.data(), range.size());
+        dst += range.size();
+      } else {
+        // Two blocks whatever the size: a loop here becomes a string instruction, whose start
+        // costs more than the copy.
+        std::memcpy(dst, texts.text[kind], ObjectFileOutput::kBlock);
+        std::memcpy(dst + ObjectFileOutput::kBlock, texts.text[kind] + ObjectFileOutput::kBlock,
+                    ObjectFileOutput::kBlock);
+        dst += texts.size[kind];
+      }
+      dst = CopyBlocks(dst, pieces[s + 1].data(), sizes[s + 1]);
+    }
+    return dst;
+  }
 
   // Literal i from its byte skip on.
   void Put(ObjectFileOutput& out, std::size_t i, std::size_t skip = 0) const {
@@ -243,8 +297,16 @@ EncodedObject EncodeObject(ObjectTemplate object, bool utf8) {
     }
     encoded.lineBreaks += static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
     encoded.sizes.push_back(bytes.size());
+    encoded.largest += bytes.size();
     bytes.append(ObjectFileOutput::kBlock, '\0');
     encoded.literals->push_back(std::move(bytes));
+  }
+  for (const Slot slot : encoded.text.slots) {
+    encoded.kinds |= 1u << static_cast<unsigned>(slot);
+    if (slot == Slot::PlaybackRange)
+      ++encoded.ranges;
+    else
+      encoded.largest += 20;  // the digits and sign of any 64-bit number
   }
   return encoded;
 }
@@ -377,15 +439,31 @@ struct ObjectStream::State {
     lineBreaks += shape->lineBreaks;
     if (!out.wanted)
       return;
+    // An .object has no header: its first line is the first object's, without the line
+    // break (CR LF) that comes before it.
+    const std::size_t skip = aviutl2 && i == 0 ? 2 : 0;
+    if (skip == 0 &&
+        shape->largest + shape->ranges * range.size() <= ObjectFileOutput::kWholeObject) {
+      // Each number written out once: the index stands in every section header.
+      SlotTexts texts;
+      for (unsigned kind = 0; kind < SlotTexts::kKinds; ++kind) {
+        if ((shape->kinds >> kind & 1u) == 0 || kind == static_cast<unsigned>(Slot::PlaybackRange))
+          continue;
+        char* const text = texts.text[kind];
+        texts.size[kind] = static_cast<std::uint8_t>(
+            std::to_chars(text, text + 24, values[static_cast<Slot>(kind)]).ptr - text);
+      }
+      char* const start = out.Room();
+      out.used += static_cast<std::size_t>(shape->PutWhole(start, texts, range) - start);
+      return;
+    }
     const std::vector<Slot>& slots = shape->text.slots;
     // The object's index stands in every section header: written out once, with room for
     // PutShort's blocks.
     char index[24 + ObjectFileOutput::kBlock];
     const auto indexSize =
         static_cast<std::size_t>(std::to_chars(index, index + 24, n).ptr - index);
-    // An .object has no header: its first line is the first object's, without the line
-    // break (CR LF) that comes before it.
-    shape->Put(out, 0, aviutl2 && i == 0 ? 2 : 0);
+    shape->Put(out, 0, skip);
     for (std::size_t s = 0; s < slots.size(); ++s) {
       if (slots[s] == Slot::Index)
         out.PutShort(index, indexSize);

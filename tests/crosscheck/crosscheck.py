@@ -491,6 +491,9 @@ def gen_effect_file(rng, chaos, aviutl2=False):
         lines.append(rng.choice(names + ["範囲=5", "サイズ=3", "color=ffffff", "x[1]=2", ""]))
         if rng.random() < 0.3:
             lines.append(rng.choice(["[0.2]", "[1.5]", "[", "[abc", "[0.3]"]))
+    if rng.random() < 0.05:
+        # Long enough that an object no longer fits the room where objects are written whole.
+        lines += ["範囲=5"] * 3000
     enc = "utf-8"
     if rng.random() < 0.05 * chaos + 0.01:
         enc = "shift_jis"
