@@ -588,8 +588,10 @@ bool main(const MyDict& dict, const WindowInputs& inputs, const Console& console
   FileReplacement output(PathFromUtf8(dict.EXOPath));
   OverviewTally tally;
   std::function<void(const MediaItem&, const Placement&)> placed;
-  if (written != nullptr)
+  if (written != nullptr) {
+    tally.Reserve(dict.RPPPath);
     placed = [&](const MediaItem& item, const Placement& p) { tally.Add(item, p); };
+  }
   ObjectStream objects(
       dict, inputs, console, [&](std::string_view piece) { return output.Write(piece); }, placed,
       true);

@@ -55,6 +55,17 @@ void OverviewTally::Add(const MediaItem& item, const Placement& placement) {
   placements.push_back(placement);
 }
 
+void OverviewTally::Reserve(const std::string& rppPath) {
+  // As many objects as a project of this size holds as REAPER writes it (an item block takes
+  // some hundred bytes at least), so that the list is seldom moved as it grows: memory that is
+  // only reserved costs nothing until it is filled, and filling memory for the first time is
+  // what costs on some machines.
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(PathFromUtf8(rppPath), ec);
+  if (!ec)
+    placements.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(size / 256, 1 << 24)));
+}
+
 std::vector<TimelineBar> TimelineBars(const std::vector<Placement>& placements) {
   std::vector<TimelineBar> bars;
   if (placements.size() <= kTimelineBarLimit) {
@@ -158,6 +169,7 @@ Overview MakeOverview(const MyDict& dict, const WindowInputs& inputs, const Cons
   if (aviutl2Object)
     CheckAviutl2Writable(dict);
   OverviewTally tally;
+  tally.Reserve(dict.RPPPath);
   // The objects are made as for writing, for their failures, and handed nowhere.
   ObjectStream objects(
       dict, inputs, console, [](std::string_view) { return false; },

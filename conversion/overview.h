@@ -74,6 +74,8 @@ struct OverviewTally {
   std::optional<double> firstShorterSeconds;
 
   void Add(const MediaItem& item, const Placement& placement);
+  // Room for the objects of the project at rppPath, reserved before it is read.
+  void Reserve(const std::string& rppPath);
 };
 
 // The figures, warnings and bars of a conversion from what it read and placed. fpsText is
