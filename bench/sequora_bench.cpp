@@ -576,7 +576,7 @@ bool Summary() {
   if (Wanted("plain")) {
     plain = MeasurePair(
         verdict, "plain", 1.5, {"100k", "1M"},
-        [](int which) { return MakeScenario(which == 0 ? 100000 : 1000000, false); }, {5, 3});
+        [](int which) { return MakeScenario(which == 0 ? 100000 : 1000000, false); }, {5, 5});
   }
   if (Wanted("rich")) {
     MeasurePair(verdict, "rich", 1.5, {"100k", "1M"},
