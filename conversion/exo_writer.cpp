@@ -333,7 +333,8 @@ struct ObjectStream::State {
 
   const MyDict& dict;
   const WindowInputs& inputs;
-  const Console& console;
+  // A copy: a console is often made for the call, and it is used until Finish.
+  const Console console;
   const std::function<bool(std::string_view)> write;
   const std::function<void(const MediaItem&, const Placement&)> placed;
   const bool deferred;

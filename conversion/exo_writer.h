@@ -45,7 +45,7 @@ void WriteObjectFile(const MyDict& dict, const WindowInputs& inputs,
 // then gives them as WriteObjectFile would have given them for the whole list. Items may come
 // after an object has failed, and are passed over; the reading that hands them on can so
 // finish, and its own failure, thrown first, wins. Only the bytes are handed to write as they
-// are made.
+// are made. dict and inputs must outlive the stream.
 struct ObjectStream {
   ObjectStream(const MyDict& dict, const WindowInputs& inputs, const Console& console,
                std::function<bool(std::string_view)> write,
