@@ -768,14 +768,7 @@ struct ItemWalk {
         body.held = true;
     }
     // The line end of the third line may be a CR whose LF opens the next piece.
-    const char* next = thirdEnd + 1;
-    if (*thirdEnd == '\r') {
-      if (next == end)
-        afterCr = true;
-      else if (*next == '\n')
-        ++next;
-    }
-    return next;
+    return PastLineEnd(thirdEnd, end);
   }
 };
 
