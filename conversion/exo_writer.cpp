@@ -3,6 +3,7 @@
 #include "conversion/overview.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
@@ -128,6 +129,27 @@ struct SlotTexts {
   char text[kKinds][2 * ObjectFileOutput::kBlock];
   std::uint8_t size[kKinds];
 };
+
+// The decimal digits of value at text, which has room for 24 characters; returns how many.
+// An object's numbers are mostly below 10^8, whose eight digits are made at once in a word
+// (the first in its lowest byte) and stored whole: std::to_chars, called for each number, took
+// a quarter of the writer's time.
+inline std::uint8_t Decimal(char* text, std::int64_t value) {
+  if (value < 0 || value >= 100000000)
+    return static_cast<std::uint8_t>(std::to_chars(text, text + 24, value).ptr - text);
+  const auto v = static_cast<std::uint64_t>(value);
+  // Four digits in each half, two in each quarter, one in each byte.
+  const std::uint64_t halves = v / 10000 | (v % 10000) << 32;
+  const std::uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007Fu;
+  const std::uint64_t quarters = hundreds | (halves - hundreds * 100) << 16;
+  const std::uint64_t tens = (quarters * 103 >> 10) & 0x000F000F000F000Fu;
+  const std::uint64_t digits = tens | (quarters - tens * 10) << 8;
+  // The leading zeros are the lowest bytes that are zero; a zero keeps its last digit.
+  const unsigned zeros = digits == 0 ? 7 : static_cast<unsigned>(std::countr_zero(digits)) / 8;
+  const std::uint64_t ascii = (digits + 0x3030303030303030u) >> (8 * zeros);
+  std::memcpy(text, &ascii, sizeof ascii);
+  return static_cast<std::uint8_t>(8 - zeros);
+}
 
 // Copies size bytes from a text followed by at least kBlock - 1 readable bytes, in blocks that
 // may run past it into room that the caller has; returns the end of the copy. Separate from
@@ -450,9 +472,7 @@ struct ObjectStream::State {
       for (unsigned kind = 0; kind < SlotTexts::kKinds; ++kind) {
         if ((shape->kinds >> kind & 1u) == 0 || kind == static_cast<unsigned>(Slot::PlaybackRange))
           continue;
-        char* const text = texts.text[kind];
-        texts.size[kind] = static_cast<std::uint8_t>(
-            std::to_chars(text, text + 24, values[static_cast<Slot>(kind)]).ptr - text);
+        texts.size[kind] = Decimal(texts.text[kind], values[static_cast<Slot>(kind)]);
       }
       char* const start = out.Room();
       out.used += static_cast<std::size_t>(shape->PutWhole(start, texts, range) - start);

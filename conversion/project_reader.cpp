@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -625,30 +626,73 @@ struct ItemWalk {
         std::memcmp(p, keyword.data(), keyword.size()) != 0)
       return nullptr;
     p += keyword.size();
-    constexpr std::ptrdiff_t kExactDigits = 15;
+    // Digits, then maybe a point and more digits; the limit keeps the integer exact.
+    constexpr std::size_t kExactDigits = 15;
     static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    // Digits, then maybe a point and more digits; the limit keeps the integer exact.
-    const char* const digitsEnd = end - p > kExactDigits + 1 ? p + kExactDigits + 1 : end;
-    const char* const first = p;
-    std::int64_t mantissa = 0;
-    while (p < digitsEnd && static_cast<unsigned char>(*p - '0') < 10)
-      mantissa = mantissa * 10 + (*p++ - '0');
-    std::ptrdiff_t digits = p - first;
-    std::ptrdiff_t fraction = 0;
-    if (p < digitsEnd && *p == '.') {
-      const char* const fractionStart = ++p;
-      while (p < digitsEnd && static_cast<unsigned char>(*p - '0') < 10)
-        mantissa = mantissa * 10 + (*p++ - '0');
-      fraction = p - fractionStart;
+    std::uint64_t mantissa = 0;
+    std::size_t digits = ReadDigits(p, end, mantissa);
+    std::size_t fraction = 0;
+    bool point = false;
+    if (digits <= kExactDigits && p < end && *p == '.') {
+      point = true;
+      ++p;
+      fraction = ReadDigits(p, end, mantissa);
       digits += fraction;
     }
-    // Any other character before the line end, or a number too long for this path.
-    if (digits == 0 || digits > kExactDigits || p == digitsEnd)
+    // Nothing to read, a number too long for this path (its point counts, as it always has
+    // here), or no line end in this piece.
+    if (digits == 0 || digits + (point ? 1 : 0) > kExactDigits || p == end)
       return nullptr;
     const auto m = static_cast<double>(mantissa);
     value = fraction == 0 ? m : m / kPowersOfTen[fraction];
     return AfterLineEnd(p, end);
+  }
+
+  // The decimal digits at p appended to mantissa, p moved past them; returns how many there
+  // were. Eight bytes are looked at at once: item fields have a dozen digits or more, and a
+  // digit at a time cost a fifth of the walk. Past 16 digits the mantissa is no longer
+  // exact, and the caller takes no such number.
+  static std::size_t ReadDigits(const char*& p, const char* end, std::uint64_t& mantissa) {
+    static constexpr std::uint64_t kScale[] = {1,      10,      100,      1000,     10000,
+                                               100000, 1000000, 10000000, 100000000};
+    std::size_t count = 0;
+    while (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      std::uint64_t values = 0;
+      const unsigned n = LeadingDigits(word, values);
+      if (n > 0)
+        mantissa = mantissa * kScale[n] + EightDigits(values << (8 * (8 - n)));
+      p += n;
+      count += n;
+      if (n < 8 || count > 16)
+        return count;
+    }
+    for (; p < end && static_cast<unsigned char>(*p - '0') < 10; ++p, ++count)
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+    return count;
+  }
+
+  // How many of the eight bytes of word (the first in its lowest byte) are digits before the
+  // first that is not; values gets each byte less '0', right for those digits. A byte below
+  // '0' borrows and one above '9' carries into its top bit; a borrow or carry runs on only
+  // from a byte that is no digit, past which nothing is looked at.
+  static unsigned LeadingDigits(std::uint64_t word, std::uint64_t& values) {
+    constexpr std::uint64_t kZeros = 0x3030303030303030u;
+    constexpr std::uint64_t kAboveNine = 0x4646464646464646u;
+    constexpr std::uint64_t kTops = 0x8080808080808080u;
+    values = word - kZeros;
+    const std::uint64_t stops = (word | values | (word + kAboveNine)) & kTops;
+    return stops == 0 ? 8 : static_cast<unsigned>(std::countr_zero(stops)) / 8;
+  }
+
+  // Eight digit values, the first in the lowest byte, as one number.
+  static std::uint64_t EightDigits(std::uint64_t values) {
+    values = values * 10 + (values >> 8);
+    return ((values & 0x000000FF000000FFu) * (100 + (1000000ull << 32)) +
+            ((values >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >>
+           32;
   }
 
   // The item block exactly as REAPER writes it: "<ITEM" alone on its line, the POSITION line,

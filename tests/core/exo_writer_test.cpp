@@ -9,6 +9,7 @@
 
 #include "conversion/exo_writer.h"
 #include "conversion/paths.h"
+#include "conversion/placement.h"
 #include "conversion/text_codec.h"
 #include "support/test_support.h"
 
@@ -140,6 +141,30 @@ TEST(ObjectFile, SectionNumbering) {
       expected.push_back(Encoded(section));
     EXPECT_EQ(Sections(Build(row.dict, row.inputs, {{0, 1}, {1, 1}})), expected);
   }
+}
+
+// Frames of every number of digits, on both sides of the eight that are written at once,
+// and below zero, come out as their placement has them.
+TEST(ObjectFile, NumbersOfAnySize) {
+  MyDict dict;
+  dict.fps = "1";
+  std::vector<MediaItem> items;
+  for (const double position :
+       {-123456789.0, -1000.0, -2.0, 0.0, 8.0, 9.0, 98.0, 99.0, 9999998.0, 9999999.0, 19999999.0,
+        99999997.0, 99999998.0, 99999999.0, 123456789.0, 1e12, 9e15})
+    items.push_back({position, 1});
+  const std::string bytes = Build(dict, {}, items);
+  std::string found;
+  const std::regex numbers(R"(\[(\d+)\]\r\nstart=(-?\d+)\r\nend=(-?\d+)\r\nlayer=(-?\d+))");
+  for (std::sregex_iterator it(bytes.begin(), bytes.end(), numbers), end; it != end; ++it)
+    found +=
+        (*it)[1].str() + " " + (*it)[2].str() + " " + (*it)[3].str() + " " + (*it)[4].str() + "\n";
+  std::string expected;
+  std::size_t i = 0;
+  for (const Placement& p : PlaceAll(items, 1, {}))
+    expected += std::to_string(i++) + " " + std::to_string(p.start) + " " + std::to_string(p.end) +
+                " " + std::to_string(p.layer) + "\n";
+  EXPECT_EQ(found, expected);
 }
 
 TEST(ObjectFile, FilterOnlyIgnoresSourceAndDrawingSettings) {

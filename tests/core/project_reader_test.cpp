@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -177,6 +178,70 @@ TEST(ProjectReader, PiecesOfAnySizeReadAlike) {
       if (wholeOutcome.empty())
         wholeOutcome = outcome;
       EXPECT_EQ(outcome, wholeOutcome);
+    }
+  }
+}
+
+// Item blocks as REAPER writes them are read at once, their numbers eight digits at a time;
+// one byte at a time they are walked line by line. Both must read every number alike, to the
+// last bit, and refuse the same ones.
+TEST(ProjectReader, FieldsReadAtOnceReadAsLineByLine) {
+  const std::string_view numbers[] = {
+      "0",
+      "7",
+      "12345678",
+      "123456789",
+      "1234567812345678",
+      "123456789012345",
+      "1234567890123456",
+      "0.5",
+      ".5",
+      "5.",
+      "00000000.00000001",
+      "12345678.1234567",
+      "1234567.1234567",
+      "656.3139608297422",
+      "25.26315789483488",
+      "0.000000",
+      "54.000000",
+      "99999999999999.9",
+      "1.2.3",
+      "12a",
+      "1e5",
+      "-1",
+      "+1",
+      " 1",
+      ".",
+      "1..2",
+      "１２",
+  };
+  for (const std::string_view number : numbers) {
+    SCOPED_TRACE(number);
+    // Once in the middle of the project, and once at its end, where fewer than eight bytes
+    // follow the number.
+    const std::string inMiddle = Item(number, number) + Item("1", "1");
+    const std::string atEnd = Item("2", "2") +
+                              "    <ITEM\r\n      POSITION 1\r\n      SNAPOFFS "
+                              "0\r\n      LENGTH " +
+                              std::string(number) + "\r\n";
+    for (const std::string& bytes : {inMiddle, atEnd}) {
+      std::vector<std::string> outcomes;
+      for (std::size_t pieceSize : {std::size_t{1} << 20, std::size_t{1}}) {
+        test::Recorder recorder;
+        std::string outcome;
+        try {
+          for (const MediaItem& got :
+               ReadMediaItemsFromBytes(bytes, std::nullopt, recorder.console(), "t", pieceSize)) {
+            char exact[64];
+            std::snprintf(exact, sizeof exact, "%a/%a ", got.position, got.length);
+            outcome += exact;
+          }
+        } catch (const std::runtime_error& e) {
+          outcome += e.what();
+        }
+        outcomes.push_back(outcome);
+      }
+      EXPECT_EQ(outcomes[0], outcomes[1]);
     }
   }
 }
