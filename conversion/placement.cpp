@@ -18,13 +18,21 @@ constexpr Frame kMin = std::numeric_limits<Frame>::min();
                            "が扱える範囲を超えています（無限大、非数または64ビット整数の範囲外）");
 }
 
-// Halves go to the even neighbour: nearbyint in the default rounding mode, unlike round.
+// Halves go to the even neighbour, as nearbyint rounds in the default rounding mode (unlike
+// round), but without a call of it, which took 40 % of placing an item: below 2^52 adding
+// 2^52 of the same sign leaves no fraction, rounded by the addition itself, and taking it away
+// again is exact; from 2^52 on every double is whole already. What is not finite, or not within
+// 64 bits, stops the conversion.
 Frame RoundFrame(double value, std::size_t i, const char* what) {
-  if (!std::isfinite(value))
-    OutOfRange(i, what);
-  const double rounded = std::nearbyint(value);
-  // 2^63 is exact as a double; every double below it converts without overflow.
-  if (rounded < -9223372036854775808.0 || rounded >= 9223372036854775808.0)
+  constexpr double kWhole = 4503599627370496.0;  // 2^52
+  double rounded = value;
+  if (std::fabs(value) < kWhole) {
+    const double shift = std::copysign(kWhole, value);
+    rounded = (value + shift) - shift;
+  }
+  // 2^63 is exact as a double; every double below it converts without overflow. Not-a-number
+  // fails both comparisons.
+  if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0))
     OutOfRange(i, what);
   return static_cast<Frame>(rounded);
 }

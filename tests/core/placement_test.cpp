@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -82,6 +83,32 @@ TEST(Placement, HalvesOfTheSumGoToEven) {
   for (const auto& row : cases) {
     SCOPED_TRACE(row.position);
     EXPECT_EQ(PlaceAll({{row.position, 1.0}}, 10, {})[0].start, row.start);
+  }
+}
+
+// Frames round as std::nearbyint rounds: halves to even on both sides of zero, fractions just
+// below and above a half, and values where doubles stop having fractions. An item at 0 starts
+// on frame 1, so its end is its rounded length.
+TEST(Placement, FramesRoundAsNearbyintRounds) {
+  const double ulp = std::numeric_limits<double>::epsilon();
+  const double twoTo52 = 4503599627370496.0;
+  const double lengths[] = {-3.5,          -2.5,
+                            -1.5,          -1.0,
+                            -0.5,          -0.0,
+                            0.0,           0.5 - ulp / 4,
+                            0.5,           1.5,
+                            1.5 + ulp,     2.5 - 2 * ulp,
+                            1e-300,        -1e-300,
+                            123456.5,      -123457.5,
+                            twoTo52 - 1.5, twoTo52 - 0.5,
+                            twoTo52 - 1,   twoTo52,
+                            twoTo52 + 2,   -twoTo52 + 0.5,
+                            -twoTo52 - 2,  2 * twoTo52 + 2,
+                            -9.2e18,       9.2e18};
+  for (const double length : lengths) {
+    SCOPED_TRACE(length);
+    EXPECT_EQ(PlaceAll({{0.0, length}}, 1, {})[0].end,
+              static_cast<std::int64_t>(std::nearbyint(length)));
   }
 }
 
