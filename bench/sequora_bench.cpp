@@ -586,7 +586,7 @@ bool Summary() {
   if (Wanted("aviutl2")) {
     MeasurePair(verdict, "aviutl2", 1.5, {"100k", "1M"},
                 [](int which) { return MakeScenario(which == 0 ? 100000 : 1000000, true, true); },
-                {3, 3});
+                {3, 5});
   }
   if (Wanted("state")) {
     MeasurePair(verdict, "state", 2.0, {"100MB", "1GB"},
