@@ -132,8 +132,8 @@ struct SlotTexts {
 
 // The decimal digits of value at text, which has room for 24 characters; returns how many.
 // An object's numbers are mostly below 10^8, whose eight digits are made at once in a word
-// (the first in its lowest byte) and stored whole: std::to_chars, called for each number, took
-// a quarter of the writer's time.
+// (the first in its lowest byte) and stored whole, in less time than a call of std::to_chars
+// takes for them.
 inline std::uint8_t Decimal(char* text, std::int64_t value) {
   if (value < 0 || value >= 100000000)
     return static_cast<std::uint8_t>(std::to_chars(text, text + 24, value).ptr - text);
