@@ -603,22 +603,13 @@ bool main(const MyDict& dict, const WindowInputs& inputs, const Console& console
   if (IsAviutl2ObjectPath(dict.EXOPath))
     CheckAviutl2Writable(dict);
   // The objects are written as the items are read, into a temporary file beside the target,
-  // so that neither the project nor the items are ever held whole. What the objects say, and
-  // their failures, wait until the project has been read: a fault of the project is told
-  // first, as if it had been read before anything was made, and a failure to write last.
+  // so that neither the project nor the items are ever held whole. A fault of the project is
+  // told first, as if it had been read before anything was made, and a failure to write last.
   FileReplacement output(PathFromUtf8(dict.EXOPath));
   OverviewTally tally;
-  std::function<void(const MediaItem&, const Placement&)> placed;
-  if (written != nullptr) {
-    tally.Reserve(dict.RPPPath);
-    placed = [&](const MediaItem& item, const Placement& p) { tally.Add(item, p); };
-  }
-  ObjectStream objects(
-      dict, inputs, console, [&](std::string_view piece) { return output.Write(piece); }, placed,
-      true);
-  const ProjectRead project = ReadProjectItems(dict, inputs, console, written != nullptr,
-                                               [&](const MediaItem& item) { objects.Add(item); });
-  objects.Finish();
+  const ProjectRead project = StreamObjects(
+      dict, inputs, console, [&](std::string_view piece) { return output.Write(piece); },
+      written != nullptr ? &tally : nullptr);
   output.Commit();
   if (IsAviutl2ObjectPath(dict.EXOPath)) {
     std::vector<std::string> all = Aviutl2LeftOutSettings(dict, inputs);

@@ -29,8 +29,8 @@ std::vector<std::uint64_t> MissingTracks(const TrackFilter& track, std::uint64_t
   return missing;
 }
 
-}  // namespace
-
+// The items that the conversion places, handed to sink; facts are read when withFacts says
+// or when muted items are left out, which needs them.
 ProjectRead ReadProjectItems(const MyDict& dict, const WindowInputs& inputs, const Console& console,
                              bool withFacts, const ItemSink& sink) {
   ProjectRead project;
@@ -46,6 +46,23 @@ ProjectRead ReadProjectItems(const MyDict& dict, const WindowInputs& inputs, con
                    }
                    sink(item);
                  });
+  return project;
+}
+
+}  // namespace
+
+ProjectRead StreamObjects(const MyDict& dict, const WindowInputs& inputs, const Console& console,
+                          const std::function<bool(std::string_view)>& write,
+                          OverviewTally* tally) {
+  std::function<void(const MediaItem&, const Placement&)> placed;
+  if (tally != nullptr) {
+    tally->Reserve(dict.RPPPath);
+    placed = [tally](const MediaItem& item, const Placement& p) { tally->Add(item, p); };
+  }
+  ObjectStream objects(dict, inputs, console, write, placed, true);
+  const ProjectRead project = ReadProjectItems(dict, inputs, console, tally != nullptr,
+                                               [&](const MediaItem& item) { objects.Add(item); });
+  objects.Finish();
   return project;
 }
 
@@ -169,14 +186,9 @@ Overview MakeOverview(const MyDict& dict, const WindowInputs& inputs, const Cons
   if (aviutl2Object)
     CheckAviutl2Writable(dict);
   OverviewTally tally;
-  tally.Reserve(dict.RPPPath);
   // The objects are made as for writing, for their failures, and handed nowhere.
-  ObjectStream objects(
-      dict, inputs, console, [](std::string_view) { return false; },
-      [&](const MediaItem& item, const Placement& placement) { tally.Add(item, placement); }, true);
-  const ProjectRead project = ReadProjectItems(dict, inputs, console, true,
-                                               [&](const MediaItem& item) { objects.Add(item); });
-  objects.Finish();
+  const ProjectRead project = StreamObjects(
+      dict, inputs, console, [](std::string_view) { return false; }, &tally);
   Overview overview = Summarize(project, dict.Track, dict.fps, tally);
   overview.aviutl2Object = aviutl2Object;
   return overview;

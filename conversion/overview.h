@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conversion/console.h"
@@ -21,13 +23,6 @@ struct ProjectRead {
   std::size_t muted = 0;
   ProjectFacts facts;
 };
-
-// Reads the project as the conversion does and hands sink the items that it places: those of
-// the selected tracks, less the muted ones when the settings leave them out. withFacts reads
-// the muted flags, the track count and the project's frame rate too; leaving muted items out
-// needs them, so they are read then whatever withFacts says. Throws as ReadMediaItems does.
-ProjectRead ReadProjectItems(const MyDict& dict, const WindowInputs& inputs, const Console& console,
-                             bool withFacts, const ItemSink& sink);
 
 // AviUtl's extended editing has this many layers.
 inline constexpr std::int64_t kTimelineLayers = 100;
@@ -77,6 +72,16 @@ struct OverviewTally {
   // Room for the objects of the project at rppPath, reserved before it is read.
   void Reserve(const std::string& rppPath);
 };
+
+// Reads the project as the conversion does and makes the objects of the items that it places
+// (those of the selected tracks, less the muted ones when the settings leave them out) as they
+// come, handing their bytes to write. tally, when given, gets every object's placement; the
+// muted flags, the track count and the project's frame rate are then read too, as they are
+// whenever muted items are left out. What the objects say, and their failures, wait until the
+// project has been read, so that a fault of the project is told first. Throws as
+// ReadMediaItems does, then as WriteObjectFile does.
+ProjectRead StreamObjects(const MyDict& dict, const WindowInputs& inputs, const Console& console,
+                          const std::function<bool(std::string_view)>& write, OverviewTally* tally);
 
 // The figures, warnings and bars of a conversion from what it read and placed. fpsText is
 // the FPS entry.
