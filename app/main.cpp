@@ -3,18 +3,22 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "conversion/console.h"
 #include "conversion/failure.h"
 #include "conversion/messages.h"
 #include "conversion/settings.h"
 #include "ui/config_ini.h"
+#include "ui/qt/fonts.h"
 #include "ui/qt/main_window.h"
 
 namespace {
 
 int Main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  sequora::NoticeMissingJapaneseFont(
+      [](const std::string& line) { sequora::WriteConsoleLine(stderr, line); });
 
   sequora::MyDict dict;
   // The dialogs start in the folder that holds the program until config.ini says otherwise.

@@ -19,10 +19,14 @@
 
 #include "conversion/console.h"
 #include "conversion/settings.h"
+#include "ui/qt/fonts.h"
 #include "ui/qt/main_window.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  // A picture without a Japanese font shows boxes: say so where the picture is made.
+  sequora::NoticeMissingJapaneseFont(
+      [](const std::string& line) { sequora::WriteConsoleLine(stderr, line); });
   QStringList args = QCoreApplication::arguments();
   args.removeFirst();
   const bool wholeScreen = !args.isEmpty() && args.front() == QStringLiteral("--screen");

@@ -154,6 +154,22 @@ inline std::string CannotReadJob(std::string_view path, std::string_view reason)
   return std::string(kJobFile) + Quoted(path) + "を読めません: " + std::string(reason);
 }
 
+// The FPS entry, read when the first object is placed: no number, or not one that frames can
+// be counted in (0, negative, infinite or not a number would put every object before its own
+// start or nowhere).
+inline std::string FpsNotANumber(std::string_view fps) {
+  return "FPS「" + std::string(fps) + "」を数値として読めません";
+}
+inline std::string FpsNotPositive(std::string_view fps) {
+  return "FPS「" + std::string(fps) + "」は 0 より大きい有限の数でなければなりません";
+}
+
+// The Qt window's console line at start when no installed font writes Japanese: the window
+// opens all the same, with every text drawn as boxes.
+inline constexpr std::string_view kNoJapaneseFont =
+    "日本語を表示できるフォントが見つかりません。ウィンドウの文字が □ になります。"
+    "fonts-noto-cjk を入れてください (Debian/Ubuntu: sudo apt-get install fonts-noto-cjk)";
+
 // The last line of the window's program when a failure escapes every handler.
 inline std::string Quitting(std::string_view reason) {
   return "Sequora を終了します: " + std::string(reason);

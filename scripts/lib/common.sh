@@ -20,11 +20,45 @@ ensure_packages() {
     "${missing[@]}" >/dev/null
 }
 
-BUILD_PACKAGES=(cmake g++ ninja-build pkg-config python3 qt6-base-dev nlohmann-json3-dev libgtest-dev
-  libbenchmark-dev)
+# Every Debian package a script installs, by what it is needed for. A script names needs
+# (ensure_needs build run), never packages, so that a package is added in one place.
+declare -A NEED_PACKAGES=(
+  # Compiling the core, the converter, the Qt window, the tests and the benchmarks.
+  [build]="cmake g++ ninja-build pkg-config qt6-base-dev nlohmann-json3-dev libgtest-dev
+    libbenchmark-dev"
+  # The window at run time: without a Japanese font every label is a row of boxes.
+  [run]="fonts-noto-cjk"
+  # The tests at run time: the window tests measure Japanese text, the cross-check is
+  # Python, and the sources must be formatted as clang-format 14 (Debian 12's) does it.
+  [test]="fonts-noto-cjk python3 clang-format-14"
+  # The benchmarks time the cross-check's Python converter beside the C++ one.
+  [bench]="python3"
+  # Formatting alone (scripts/format).
+  [format]="clang-format-14"
+  # The libFuzzer targets: clang and its runtime.
+  [fuzz]="clang libclang-rt-14-dev"
+  # The Windows programs cross-built with mingw-w64 and tested under Wine set up as a
+  # Japanese Windows (a locale is generated for it).
+  [windows]="cmake g++ ninja-build nlohmann-json3-dev googletest locales
+    g++-mingw-w64-x86-64-posix wine wine64"
+  # The pictures: virtual X displays, Japanese fonts for Qt and for Wine, cropping, and
+  # typing and clicking into the window as a user would.
+  [pictures]="xvfb xauth fonts-noto-cjk fonts-wine imagemagick locales xdotool"
+)
 
-# clang and its runtime, for the libFuzzer targets.
-FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# ensure_needs NEED ...: installs the packages of each need that are missing.
+ensure_needs() {
+  local packages=() need
+  for need in "$@"; do
+    [ -n "${NEED_PACKAGES[$need]+set}" ] || {
+      echo "scripts: no such need: $need" >&2
+      return 1
+    }
+    # shellcheck disable=SC2206 # the lists are words
+    packages+=(${NEED_PACKAGES[$need]})
+  done
+  ensure_packages "${packages[@]}"
+}
 
 # Every build is a preset of CMakePresets.json, so that its options are written in one place;
 # its folder is build/PRESET. build_preset PRESET [TARGET ...] configures it and builds it
@@ -43,9 +77,8 @@ preset_dir() {
 }
 
 # The sources follow .clang-format as Debian 12's clang-format 14 applies it; another major
-# version formats some constructs otherwise, so the version is fixed here.
+# version formats some constructs otherwise, so the version is fixed here (and in the needs).
 CLANG_FORMAT=clang-format-14
-FORMAT_PACKAGES=(clang-format-14)
 
 # The C++ sources that must be formatted, one a line, relative to the root: the tracked ones
 # (every file found when the tree is no git checkout).

@@ -89,11 +89,16 @@ TEST(SettingFields, OneRowPerFieldInOrder) {
 }
 
 TEST(SettingFields, StoreWhereTheRunButtonCopies) {
+  // The value as a plain text and flag: with a std::string in each row, GCC 12 at -O3 takes
+  // the strings of rows not yet made for uninitialised on the path where making one throws.
   const struct {
     Field field;
-    FieldValue value;
+    struct {
+      const char* text;
+      bool checked;
+    } value;
     std::function<std::string(const MyDict&, const std::string&, const WindowInputs&)> read;
-    std::string expected;
+    const char* expected;
   } rows[] = {
       {Field::RPPPath, {"a.rpp", true}, [](auto& d, auto&, auto&) { return d.RPPPath; }, "a.rpp"},
       {Field::fps, {" ", false}, [](auto& d, auto&, auto&) { return d.fps; }, " "},
@@ -123,7 +128,8 @@ TEST(SettingFields, StoreWhereTheRunButtonCopies) {
     MyDict dict;
     std::string track = "untouched";
     WindowInputs inputs;
-    StoreField(FieldInfo(row.field), row.value, dict, track, inputs);
+    StoreField(FieldInfo(row.field), FieldValue{row.value.text, row.value.checked}, dict, track,
+               inputs);
     EXPECT_EQ(row.read(dict, track, inputs), row.expected);
   }
 }

@@ -45,6 +45,7 @@
 #include "conversion/text_codec.h"
 #include "support/test_support.h"
 #include "ui/overview_view.h"
+#include "ui/qt/fonts.h"
 #include "ui/qt/main_window.h"
 
 using namespace sequora;
@@ -233,6 +234,12 @@ class WindowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // Every test here lays out or measures Japanese text; without a font for it the sizes are
+  // those of boxes, and a failure should say why rather than give a pixel count.
+  void initTestCase() {
+    QVERIFY2(HasJapaneseFont(),
+             "no installed font writes Japanese: install fonts-noto-cjk (scripts/test does)");
+  }
   void init() {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
