@@ -1,5 +1,6 @@
 #include "cli/job.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <nlohmann/json.hpp>
@@ -36,6 +37,43 @@ std::string JoinKey(const std::string& parent, std::string_view key) {
 [[noreturn]] void Fail(std::string_view label, std::string_view keyPath, std::string_view problem) {
   throw std::runtime_error("ジョブファイル" + Quoted(label) + "のキー" + Quoted(keyPath) + ": " +
                            std::string(problem));
+}
+
+// "（N行目、M文字目）" of the byte at position (counted from 1, as the parser counts what it
+// has read), lines ending at LF and characters counted as UTF-8 lead bytes.
+std::string WhereInText(std::string_view bytes, std::size_t position) {
+  const std::size_t at = std::min(position == 0 ? 0 : position - 1, bytes.size());
+  const std::string_view before = bytes.substr(0, at);
+  const std::size_t line = static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+  const std::size_t lineStart =
+      before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+  std::size_t column = 1;
+  for (const char c : before.substr(lineStart))
+    column += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return "（" + std::to_string(line + 1) + "行目、" + std::to_string(column) + "文字目）";
+}
+
+// What the parser found wrong, in words; its error ids and texts are those of nlohmann/json.
+std::string JsonProblem(const nlohmann::detail::exception& error) {
+  const std::string_view what = error.what();
+  const auto says = [&](std::string_view part) {
+    return what.find(part) != std::string_view::npos;
+  };
+  if (error.id == 406)
+    return "数が大きすぎるか小さすぎます";
+  if (says("ill-formed UTF-8"))
+    return "UTF-8 として正しくないバイトがあります";
+  if (says("surrogate"))
+    return "\\u で書かれたサロゲートの組が正しくありません";
+  if (says("control character"))
+    return "文字列の中に制御文字があります (改行は \\n、タブは \\t と書きます)";
+  if (says("unexpected end of input"))
+    return "途中で終わっています";
+  if (says("expected end of input"))
+    return "JSON の値が終わった後にまだ何か書かれています";
+  if (says("missing closing quote"))
+    return "文字列の閉じる \" がありません";
+  return "JSON の書き方が正しくありません";
 }
 
 // No job needs more: its containers nest five deep (the job, "Effect", an effect, "params",
@@ -126,10 +164,15 @@ struct JobDocument {
     return true;
   }
 
-  [[noreturn]] bool parse_error(std::size_t, const std::string&,
+  // The parser's own text is English and quotes raw bytes: the reason is said in Japanese
+  // instead, with where it was found.
+  [[noreturn]] bool parse_error(std::size_t position, const std::string&,
                                 const nlohmann::detail::exception& error) {
-    throw error;
+    throw std::runtime_error("ジョブファイル" + Quoted(label) + "は JSON として読めません: " +
+                             JsonProblem(error) + WhereInText(bytes, position));
   }
+
+  std::string_view bytes;
 };
 
 // Reads the values of one job file and reports the first thing wrong with its key path.
@@ -353,6 +396,11 @@ std::string CheckJobFile(const std::string& given, int& status) {
 }  // namespace
 
 Job ParseJob(std::string_view bytes, const std::filesystem::path& jobDir, std::string_view label) {
+  // Notepad and PowerShell save UTF-16 with a mark when asked for "Unicode".
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+    throw std::runtime_error("ジョブファイル" + Quoted(label) +
+                             "は UTF-16 で書かれています。ジョブファイルは UTF-8 の JSON です: "
+                             "UTF-8 で保存し直してください");
   constexpr std::string_view kBom = "\xEF\xBB\xBF";
   if (bytes.substr(0, kBom.size()) == kBom)
     bytes.remove_prefix(kBom.size());
@@ -361,14 +409,8 @@ Job ParseJob(std::string_view bytes, const std::filesystem::path& jobDir, std::s
     throw std::runtime_error("ジョブファイル" + Quoted(label) +
                              "は JSON として読めません: バイトオーダーマークが二つあります");
 
-  JobDocument document{std::string(label), {}, {}};
-  try {
-    Json::sax_parse(bytes.begin(), bytes.end(), &document);
-  } catch (const nlohmann::json::exception& e) {
-    // The parser quotes the bytes it stopped at, which may be the invalid UTF-8 it refused.
-    throw std::runtime_error("ジョブファイル" + Quoted(label) +
-                             "は JSON として読めません: " + DecodeUtf8Lossy(e.what()));
-  }
+  JobDocument document{std::string(label), {}, {}, bytes};
+  Json::sax_parse(bytes.begin(), bytes.end(), &document);
   const Json& root = document.root;
   if (!root.is_object())
     throw std::runtime_error("ジョブファイル" + Quoted(label) +

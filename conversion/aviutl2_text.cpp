@@ -175,10 +175,11 @@ std::optional<std::string> Aviutl2Refusal(const MyDict& dict) {
   return std::nullopt;
 }
 
-void CheckAviutl2Writable(const MyDict& dict) {
-  if (std::optional<std::string> refusal = Aviutl2Refusal(dict))
-    throw std::runtime_error(*refusal);
-  if (std::optional<std::string> broken = Aviutl2BrokenValue(dict, dict.Effect))
+void CheckWritable(const MyDict& dict, bool aviutl2) {
+  if (aviutl2)
+    if (std::optional<std::string> refusal = Aviutl2Refusal(dict))
+      throw std::runtime_error(*refusal);
+  if (std::optional<std::string> broken = BrokenValue(dict, dict.Effect, aviutl2))
     throw std::runtime_error(*broken);
 }
 
@@ -195,19 +196,23 @@ std::vector<std::string> Aviutl2LeftOutSettings(const MyDict& dict, const Window
   return leftOut;
 }
 
-std::optional<std::string> Aviutl2BrokenValue(const MyDict& dict,
-                                              const std::vector<EffectChoice>& sections) {
+std::optional<std::string> BrokenValue(const MyDict& dict,
+                                       const std::vector<EffectChoice>& sections, bool aviutl2) {
   const auto broken = [](std::string_view value) {
     return value.find_first_of("\r\n") != std::string_view::npos;
   };
   const auto problem = [](std::string_view what) {
     return std::string(what) + std::string(
-                                   "に改行が入っています。.object では改行のところで行が切れ、"
-                                   "別の項目として読まれてしまいます");
+                                   "に改行が入っています。オブジェクトファイルでは改行のところで"
+                                   "行が切れ、別の項目として読まれてしまいます");
   };
   if (dict.IsAddFilterAsMediaObj != "1") {
     if (broken(dict.SrcPath))
       return problem("素材のパス");
+    // An .object gives the playback position in seconds, made from the number; an .exo
+    // writes it as typed.
+    if (!aviutl2 && broken(dict.SrcPosition))
+      return problem("再生位置");
     const bool extended = dict.IsExSet == "1";
     const struct {
       const char* name;

@@ -70,19 +70,21 @@ void AppendAviutl2Script(std::string& text, std::string_view escaped);
 // object is not known from any file it saved, so filter-only mode is refused.
 std::optional<std::string> Aviutl2Refusal(const MyDict& dict);
 
-// Throws std::runtime_error with the refusal or the value broken by a line break, if any
-// (Aviutl2Refusal, Aviutl2BrokenValue); dict.Effect holds the sections as written.
-void CheckAviutl2Writable(const MyDict& dict);
+// Throws std::runtime_error with what keeps the conversion from being written at all, if
+// anything: for an .object (aviutl2) its refusal (Aviutl2Refusal), for both formats a value
+// broken by a line break (BrokenValue). dict.Effect holds the sections as written.
+void CheckWritable(const MyDict& dict, bool aviutl2);
 
 // The window's settings that an .object cannot carry although they would change the
 // result, each described for the user: AviUtl2 then uses its default.
 std::vector<std::string> Aviutl2LeftOutSettings(const MyDict& dict, const WindowInputs& inputs);
 
 // Values are written as typed, and a line break inside one would begin a line of its own in
-// the file, read as a key or a section of its own. Names the first value written from dict
-// or sections that holds CR or LF, or nothing.
-std::optional<std::string> Aviutl2BrokenValue(const MyDict& dict,
-                                              const std::vector<EffectChoice>& sections);
+// the file, read as a key or a section of its own (in an .exo, a whole object of its own).
+// Names the first value that the format (an .object when aviutl2) writes from dict or
+// sections and that holds CR or LF, or nothing. The script is written so that it holds none.
+std::optional<std::string> BrokenValue(const MyDict& dict,
+                                       const std::vector<EffectChoice>& sections, bool aviutl2);
 
 // The one "注意" text of a conversion that left things out, on one line, each named once in
 // the order first met; empty when nothing was left out.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -405,7 +406,9 @@ struct ObjectStream::State {
     if (i == 0) {
       std::optional<double> rate = ReadNumber(dict.fps);
       if (!rate)
-        throw std::runtime_error("FPS「" + dict.fps + "」を数値として読めません");
+        throw std::runtime_error(texts::FpsNotANumber(dict.fps));
+      if (!std::isfinite(*rate) || *rate <= 0)
+        throw std::runtime_error(texts::FpsNotPositive(dict.fps));
       fps = *rate;
     }
     const Placement where = PlaceItem(placement, item, next, i, fps, options);
@@ -519,8 +522,7 @@ ObjectStream::ObjectStream(const MyDict& dict, const WindowInputs& inputs, const
     : state(std::make_unique<State>(dict, inputs, console, std::move(write), std::move(placed),
                                     deferred)) {
   State& s = *state;
-  if (s.aviutl2)
-    CheckAviutl2Writable(dict);
+  CheckWritable(dict, s.aviutl2);
   if (!s.aviutl2) {
     const std::string header = ExoHeader();
     std::string bytes;
@@ -600,8 +602,7 @@ bool main(const MyDict& dict, const WindowInputs& inputs, const Console& console
     return false;
   }
   // What cannot be written at all is refused before the project is read.
-  if (IsAviutl2ObjectPath(dict.EXOPath))
-    CheckAviutl2Writable(dict);
+  CheckWritable(dict, IsAviutl2ObjectPath(dict.EXOPath));
   // The objects are written as the items are read, into a temporary file beside the target,
   // so that neither the project nor the items are ever held whole. A fault of the project is
   // told first, as if it had been read before anything was made, and a failure to write last.

@@ -180,11 +180,9 @@ Overview Summarize(const ProjectRead& project, const TrackFilter& track, const s
 }
 
 Overview MakeOverview(const MyDict& dict, const WindowInputs& inputs, const Console& console) {
-  // As the conversion, what cannot be written for AviUtl2 at all stops it before the project
-  // is read.
+  // As the conversion, what cannot be written at all stops it before the project is read.
   const bool aviutl2Object = IsAviutl2ObjectPath(dict.EXOPath);
-  if (aviutl2Object)
-    CheckAviutl2Writable(dict);
+  CheckWritable(dict, aviutl2Object);
   OverviewTally tally;
   // The objects are made as for writing, for their failures, and handed nowhere.
   const ProjectRead project = StreamObjects(

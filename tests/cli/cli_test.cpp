@@ -250,6 +250,24 @@ TEST(SequoraCli, CheckPrintsOneLinePerJobAndWritesNothing) {
   EXPECT_EQ(RunCli({clash}).status, 1);
   EXPECT_EQ(RunCli({itself}).status, 1);
   EXPECT_EQ(Snapshot(dir.path), before);
+
+  // A frame rate that counts no frames, and a value that would break the file into lines of
+  // its own, are refused by the check in the words of the conversion.
+  const std::string zeroFps =
+      PathToUtf8(dir.Write("zero.json", R"({"RPPPath": "p.rpp", "EXOPath": "z.exo", "fps": "0"})"));
+  const std::string broken = PathToUtf8(
+      dir.Write("broken.json", R"({"RPPPath": "p.rpp", "EXOPath": "b.exo", "Y": "1\n[9]"})"));
+  const auto afterJobs = Snapshot(dir.path);
+  const test::Outcome refused = RunCli({"--check", zeroFps, broken});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.out.find("\"error\":\"" + InJson(texts::FpsNotPositive("0")) + "\""),
+            std::string::npos)
+      << refused.out;
+  EXPECT_NE(refused.out.find("\"error\":\"描画の「Y」に改行が入っています。"), std::string::npos)
+      << refused.out;
+  EXPECT_EQ(RunCli({zeroFps}).status, 1);
+  EXPECT_EQ(RunCli({broken}).status, 1);
+  EXPECT_EQ(Snapshot(dir.path), afterJobs);
 }
 
 }  // namespace

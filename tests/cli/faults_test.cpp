@@ -183,6 +183,9 @@ const std::string kDone = std::string(texts::kDoneTitle) + ": " + std::string(te
 const std::string kOutOfRange =
     "1番目のアイテムの開始フレームが扱える範囲を超えています（無限大、非数または64ビット整数の"
     "範囲外）";
+const std::string kLineBreak =
+    "に改行が入っています。オブジェクトファイルでは改行のところで行が切れ、別の項目として"
+    "読まれてしまいます";
 const std::string kEffectWarning =
     std::string(texts::kErrorTitle) + ": " + std::string(texts::kEffectFileProblem) + "\n";
 
@@ -248,15 +251,31 @@ std::vector<Fault> Faults() {
       {.name = "empty job",
        .job = "",
        .err = "ジョブファイル「{dir}/job.json」は JSON として読めません: "
-              "[json.exception.parse_error.101] parse error at line 1, column 1: syntax error "
-              "while parsing value - unexpected end of input; expected '[', '{', or a "
-              "literal\n"},
+              "途中で終わっています（1行目、1文字目）\n"},
       {.name = "binary project", .project = Binary(), .status = 0, .err = kDone, .exo = kHeader},
       {.name = "binary job",
        .job = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"s,
        .err = "ジョブファイル「{dir}/job.json」は JSON として読めません: "
-              "[json.exception.parse_error.101] parse error at line 1, column 1: syntax error "
-              "while parsing value - invalid literal; last read: '\uFFFD'\n"},
+              "JSON の書き方が正しくありません（1行目、1文字目）\n"},
+      {.name = "job in UTF-16 with its byte-order mark",
+       .job = "\xFF\xFE{\0}\0"s,
+       .err = "ジョブファイル「{dir}/job.json」は UTF-16 で書かれています。ジョブファイルは "
+              "UTF-8 の JSON です: UTF-8 で保存し直してください\n"},
+
+      // A line break in a value written as typed would begin lines, sections or whole objects
+      // of its own in the .exo.
+      {.name = "line break in a drawing value",
+       .job = Job(R"(, "X": "0\r\n[99]\r\nstart=1")"),
+       .err = Failed("描画の「X」" + kLineBreak)},
+      {.name = "line break in the source path",
+       .job = Job(R"(, "SrcPath": "a.mp4\n[0.9]\n_name=ぼかし")"),
+       .err = Failed("素材のパス" + kLineBreak)},
+      {.name = "line break in the playback position",
+       .job = Job(R"(, "SrcPosition": "1\r")"),
+       .err = Failed("再生位置" + kLineBreak)},
+      {.name = "line break in an effect value",
+       .job = Job(R"(, "Effect": [{"name": "座標", "params": {"X": {"start": "1\n"}}}])"),
+       .err = Failed("効果「座標」の「X」" + kLineBreak)},
 
       // Projects cut short, oversized or holding stray bytes.
       {.name = "project ends inside an item",
@@ -371,16 +390,23 @@ std::vector<Fault> Faults() {
        .err = BadJob("Effect" + Repeated("[0]", 15), texts::TooDeep(16))},
 
       // Frame rates and times at the edges of the number reader and of 64 bits.
-      {.name = "fps 1e400", .job = Job(R"(, "fps": "1e400")"), .err = Failed(kOutOfRange)},
-      {.name = "fps nan", .job = Job(R"(, "fps": "nan")"), .err = Failed(kOutOfRange)},
-      {.name = "fps -inf", .job = Job(R"(, "fps": "-inf")"), .err = Failed(kOutOfRange)},
-      // Every item lands on frame 1 with length 0, so it ends on frame 0, before its start.
-      {.name = "fps 0",
-       .job = Job(R"(, "fps": "0")"),
-       .project = "<TRACK\n" + kItem + kItem,
-       .status = 0,
-       .err = kDone,
-       .exo = kHeader + Object(0, 1, 0) + Object(1, 1, 0)},
+      // A frame rate that counts no frames stops before anything is written.
+      {.name = "fps 1e400",
+       .job = Job(R"(, "fps": "1e400")"),
+       .err = Failed(texts::FpsNotPositive("1e400"))},
+      {.name = "fps nan",
+       .job = Job(R"(, "fps": "nan")"),
+       .err = Failed(texts::FpsNotPositive("nan"))},
+      {.name = "fps -inf",
+       .job = Job(R"(, "fps": "-inf")"),
+       .err = Failed(texts::FpsNotPositive("-inf"))},
+      {.name = "fps 0", .job = Job(R"(, "fps": "0")"), .err = Failed(texts::FpsNotPositive("0"))},
+      {.name = "fps -30",
+       .job = Job(R"(, "fps": "-30")"),
+       .err = Failed(texts::FpsNotPositive("-30"))},
+      {.name = "fps 1e-400, which reads as 0",
+       .job = Job(R"(, "fps": "1e-400")"),
+       .err = Failed(texts::FpsNotPositive("1e-400"))},
       {.name = "fps in full-width digits with an underscore",
        .job = Job(R"(, "fps": "１_０")"),
        .status = 0,

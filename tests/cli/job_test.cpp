@@ -326,6 +326,46 @@ TEST(ParseJob, RejectsWhatItCannotTakeAtItsWord) {
   }
 }
 
+// The parser's reasons are said in Japanese, with the line and the character (not the byte)
+// where it stopped; no English text of the library reaches the user.
+TEST(ParseJob, SaysWhereAndWhyInJapanese) {
+  const std::string notJson = "ジョブファイル「job.json」は JSON として読めません: ";
+  const struct {
+    const char* name;
+    std::string json;
+    std::string message;
+  } cases[] = {
+      {"cut short", "{\"fps\": \"30\",\n", "途中で終わっています（2行目、1文字目）"},
+      {"comma before the brace", "{\n  \"fps\": \"30\",\n}",
+       "JSON の書き方が正しくありません（3行目、1文字目）"},
+      {"characters, not bytes", "{\"X\": \"日本\" ,, }",
+       "JSON の書き方が正しくありません（1行目、13文字目）"},
+      {"invalid UTF-8", "{\"X\": \"\xFF\"}",
+       "UTF-8 として正しくないバイトがあります（1行目、8文字目）"},
+      {"a raw line break in a text", "{\"X\": \"a\nb\"}",
+       "文字列の中に制御文字があります (改行は \\n、タブは \\t と書きます)（1行目、9文字目）"},
+      {"a lone surrogate", R"({"X": "\ud800"})",
+       "\\u で書かれたサロゲートの組が正しくありません（1行目、14文字目）"},
+      {"text after the job", "{} x",
+       "JSON の値が終わった後にまだ何か書かれています（1行目、4文字目）"},
+      {"a number beyond a double", R"({"X": 1e999})",
+       "数が大きすぎるか小さすぎます（1行目、11文字目）"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string got = ParseError(c.json);
+    EXPECT_EQ(got, notJson + c.message);
+    EXPECT_EQ(got.find("json.exception"), std::string::npos);
+  }
+  // Notepad's "Unicode" is UTF-16 with a mark, in either byte order.
+  for (const std::string bom : {"\xFF\xFE", "\xFE\xFF"}) {
+    const std::string got = ParseError(bom + std::string("{\0}\0", 4));
+    EXPECT_EQ(got,
+              "ジョブファイル「job.json」は UTF-16 で書かれています。ジョブファイルは UTF-8 の "
+              "JSON です: UTF-8 で保存し直してください");
+  }
+}
+
 TEST(RunJobFile, ReportsAJobItCannotReadOrParse) {
   test::TempDir dir;
   struct Case {

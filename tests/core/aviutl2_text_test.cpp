@@ -332,7 +332,7 @@ TEST(Aviutl2Text, ValuesWithLineBreaksAreNamed) {
     MyDict dict;
     std::vector<EffectChoice> sections{{"座標", {{"X", "0"}}}, {"透明度", {{"透明度", "0"}}}};
     row.edit(dict, sections);
-    const auto problem = Aviutl2BrokenValue(dict, sections);
+    const auto problem = BrokenValue(dict, sections, true);
     if (std::string(row.named).empty()) {
       EXPECT_EQ(problem, std::nullopt);
     } else {

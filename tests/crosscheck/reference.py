@@ -288,6 +288,8 @@ class Placement:
     def place(self, i):
         if self.fps is None:
             self.fps = read_number(self.fps_text, "FPS")
+            if self.fps != self.fps or self.fps <= 0 or self.fps == float("inf"):
+                raise Failure("FPS が正の数ではありません", "fps not positive")
         f = self.fps
         p, d = self.items[i]
         start = _round(p * f + 1.0)
@@ -629,11 +631,13 @@ def object_notice(left):
     return OBJECT_NOTICE + "、".join(named) if named else ""
 
 
-def _check_object_values(job, sections):
+def _check_values(job, sections, aviutl2):
+    """A value written as typed must hold no line break (the .object turns 再生位置 into
+    seconds, so only the .exo writes it as typed)."""
     def broken(v):
         return "\r" in v or "\n" in v
     if not job["IsAddFilterAsMediaObj"]:
-        keys = ["SrcPath", "X", "Y", "Z", "Size", "Alpha"]
+        keys = ["SrcPath"] + ([] if aviutl2 else ["SrcPosition"]) + ["X", "Y", "Z", "Size", "Alpha"]
         keys += (["XRotation", "YRotation", "ZRotation", "XCenter", "YCenter", "ZCenter"]
                  if job["IsExSet"] else ["Rotation"])
         for key in keys:
@@ -692,7 +696,7 @@ def _seconds(x):
 def build_object_text(job, base, sections, con):
     if job["IsAddFilterAsMediaObj"]:
         raise Failure(OBJECT_REFUSAL, "filter-only for AviUtl2")
-    _check_object_values(job, sections)
+    _check_values(job, sections, True)
     tracks = parse_track_list(job["Track"])
     items = read_items(_resolve(base, job["RPPPath"]), tracks, con)
     image = job["PlaceAsImage"]
@@ -770,6 +774,7 @@ def _resolve(base, path):
 
 
 def build_text(job, base, effects, con):
+    _check_values(job, effects, False)
     tracks = parse_track_list(job["Track"])
     items = read_items(_resolve(base, job["RPPPath"]), tracks, con)
     media = not job["IsAddFilterAsMediaObj"]
