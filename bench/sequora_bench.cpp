@@ -25,9 +25,9 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/exo_writer.h"
 #include "conversion/overview.h"
 #include "conversion/paths.h"
+#include "conversion/pipeline.h"
 #include "effects/compose.h"
 
 namespace {
@@ -252,7 +252,7 @@ Scenario EffectScenario(std::size_t lines) {
 }
 
 void Convert(const Scenario& s) {
-  sequora::main(s.dict, s.inputs, Quiet());
+  sequora::main(sequora::FormatForOutput(s.dict.EXOPath), s.dict, s.inputs, Quiet());
 }
 
 // The floor: read the input and write outputSize bytes to a new file, 1 MiB at a time, as
@@ -531,7 +531,8 @@ void MeasureOverview(Verdict& verdict) {
   for (int i = 0; i < 5; ++i) {
     const ChildRun c = RunInChild([&] { Convert(s); });
     const ChildRun o = RunInChild([&] {
-      const sequora::Overview figures = sequora::MakeOverview(s.dict, s.inputs, Quiet());
+      const sequora::Overview figures = sequora::MakeOverview(
+          sequora::FormatForOutput(s.dict.EXOPath), s.dict, s.inputs, Quiet());
       if (figures.objects != s.items)
         _exit(1);
     });

@@ -9,11 +9,12 @@
 #include <system_error>
 #include <utility>
 
-#include "conversion/aviutl2_text.h"
 #include "conversion/failure.h"
 #include "conversion/messages.h"
+#include "conversion/object_format.h"
 #include "conversion/overview.h"
 #include "conversion/paths.h"
+#include "conversion/pipeline.h"
 #include "conversion/text_codec.h"
 #include "effects/catalogue.h"
 #include "ui/fields.h"
@@ -366,7 +367,7 @@ std::string CheckJobFile(const std::string& given, int& status) {
     const std::filesystem::path jobPath = PathFromUtf8(given);
     Job job = ParseJob(ReadFileBytes(jobPath, texts::kJobFile), jobPath.parent_path(),
                        PathToUtf8(jobPath));
-    format = IsAviutl2ObjectPath(job.dict.EXOPath) ? "object" : "exo";
+    format = std::string(FormatForOutput(job.dict.EXOPath).name);
     // As when converting, the job's own file is kept too.
     const KeptFile jobFile[] = {{PathToUtf8(jobPath), std::string(texts::kJobFile)}};
     overview = CheckConversion(job.dict, job.trackText, job.rows, job.inputs, jobFile);

@@ -25,25 +25,6 @@ constexpr std::array<std::string_view, 8> kBlendLabels{
 
 }  // namespace
 
-bool IsAviutl2ObjectPath(std::string_view path) {
-  // Windows drops dots and spaces at the end of a file name: "out.object." is stored as
-  // "out.object", and must hold what that name says.
-  while (!path.empty() && (path.back() == '.' || path.back() == ' '))
-    path.remove_suffix(1);
-  constexpr std::string_view kExtension = ".object";
-  if (path.size() < kExtension.size())
-    return false;
-  const std::string_view tail = path.substr(path.size() - kExtension.size());
-  for (std::size_t i = 0; i < kExtension.size(); ++i) {
-    char c = tail[i];
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-    if (c != kExtension[i])
-      return false;
-  }
-  return true;
-}
-
 void AppendAviutl2ObjectHeader(ObjectTemplate& object) {
   object.Text("\n[");
   object.Number(Slot::Index);
@@ -175,14 +156,6 @@ std::optional<std::string> Aviutl2Refusal(const MyDict& dict) {
   return std::nullopt;
 }
 
-void CheckWritable(const MyDict& dict, bool aviutl2) {
-  if (aviutl2)
-    if (std::optional<std::string> refusal = Aviutl2Refusal(dict))
-      throw std::runtime_error(*refusal);
-  if (std::optional<std::string> broken = BrokenValue(dict, dict.Effect, aviutl2))
-    throw std::runtime_error(*broken);
-}
-
 std::vector<std::string> Aviutl2LeftOutSettings(const MyDict& dict, const WindowInputs& inputs) {
   std::vector<std::string> leftOut;
   if (dict.IsAddFilterAsMediaObj == "1")
@@ -194,74 +167,6 @@ std::vector<std::string> Aviutl2LeftOutSettings(const MyDict& dict, const Window
   if (!BlendLabel(dict.Blend))
     leftOut.push_back("合成モード（blend=" + std::to_string(dict.Blend) + "）");
   return leftOut;
-}
-
-std::optional<std::string> BrokenValue(const MyDict& dict,
-                                       const std::vector<EffectChoice>& sections, bool aviutl2) {
-  const auto broken = [](std::string_view value) {
-    return value.find_first_of("\r\n") != std::string_view::npos;
-  };
-  const auto problem = [](std::string_view what) {
-    return std::string(what) + std::string(
-                                   "に改行が入っています。オブジェクトファイルでは改行のところで"
-                                   "行が切れ、別の項目として読まれてしまいます");
-  };
-  if (dict.IsAddFilterAsMediaObj != "1") {
-    if (broken(dict.SrcPath))
-      return problem("素材のパス");
-    // An .object gives the playback position in seconds, made from the number; an .exo
-    // writes it as typed.
-    if (!aviutl2 && broken(dict.SrcPosition))
-      return problem("再生位置");
-    const bool extended = dict.IsExSet == "1";
-    const struct {
-      const char* name;
-      const std::string& value;
-      bool written;
-    } drawing[] = {
-        {"X", dict.X, true},
-        {"Y", dict.Y, true},
-        {"Z", dict.Z, true},
-        {"拡大率", dict.Size, true},
-        {"透明度", dict.Alpha, true},
-        {"回転", dict.Rotation, !extended},
-        {"X軸回転", dict.XRotation, extended},
-        {"Y軸回転", dict.YRotation, extended},
-        {"Z軸回転", dict.ZRotation, extended},
-        {"中心X", dict.XCenter, extended},
-        {"中心Y", dict.YCenter, extended},
-        {"中心Z", dict.ZCenter, extended},
-    };
-    for (const auto& field : drawing)
-      if (field.written && broken(field.value))
-        return problem("描画の" + Quoted(field.name));
-  }
-  for (const EffectChoice& section : sections)
-    for (const auto& [name, value] : section.pairs)
-      if (broken(value))
-        return problem("効果" + Quoted(section.name) + "の" + Quoted(name));
-  return std::nullopt;
-}
-
-std::string LeftOutNotice(const std::vector<std::string>& leftOut) {
-  std::vector<std::string_view> named;
-  for (const std::string& item : leftOut) {
-    bool seen = false;
-    for (std::string_view earlier : named)
-      seen = seen || earlier == item;
-    if (!seen)
-      named.push_back(item);
-  }
-  if (named.empty())
-    return {};
-  // One line, so that the headless converter reports it on one line of standard error.
-  std::string text(texts::kAviutl2LeftOut);
-  for (std::size_t i = 0; i < named.size(); ++i) {
-    if (i > 0)
-      text += "、";
-    text += named[i];
-  }
-  return text;
 }
 
 EffectFile ParseAviutl2EffectFile(std::string_view bytes, std::string_view label) {
@@ -282,51 +187,6 @@ EffectFile ParseAviutl2EffectFile(std::string_view bytes, std::string_view label
     }
   }
   return file;
-}
-
-ObjectTemplate AssembleAviutl2Object(const Aviutl2Shape& shape, bool flip) {
-  const MyDict& dict = shape.dict;
-  const bool image = shape.inputs.PlaceAsImage;
-  ObjectTemplate object;
-  AppendAviutl2ObjectHeader(object);
-  object.SectionHeader(0);
-  if (image) {
-    std::string source;
-    AppendAviutl2Image(source, dict);
-    object.Text(source);
-  } else {
-    AppendAviutl2Video(object, dict);
-  }
-  std::int64_t k = 1;
-  for (const EffectChoice& section : dict.Effect) {
-    object.SectionHeader(k++);
-    std::string text;
-    AppendAviutl2Effect(text, section);
-    object.Text(text);
-  }
-  if (shape.effectFile != nullptr) {
-    k += AppendImportedSections(object, *shape.effectFile, dict.Effect.size());
-    // The next section begins with its own line break: no empty line between them.
-    if (object.literals.back().ends_with('\n'))
-      object.literals.back().pop_back();
-  }
-  std::string text;
-  if (flip) {
-    object.SectionHeader(k++);
-    AppendAviutl2Flip(text);
-    object.Text(text);
-  }
-  if (!shape.inputs.ScriptText.empty()) {
-    object.SectionHeader(k++);
-    text.clear();
-    AppendAviutl2Script(text, shape.script);
-    object.Text(text);
-  }
-  object.SectionHeader(k);
-  text.clear();
-  AppendAviutl2Drawing(text, dict, image);
-  object.Text(text);
-  return object;
 }
 
 EffectFile ReadAviutl2EffectFile(const std::string& path) {

@@ -8,7 +8,7 @@
 
 #include "conversion/effect_import.h"
 #include "conversion/exo_text.h"
-#include "conversion/placement.h"
+#include "conversion/items.h"
 #include "conversion/settings.h"
 
 namespace sequora {
@@ -17,10 +17,6 @@ namespace sequora {
 // [n] with their sections [n.k] that begin with "effect.name=". Like the .exo's pieces they
 // are appended in place and every line is preceded by its line break. docs/aviutl2.md gives
 // the evidence for each form.
-
-// True when path names an AviUtl2 object file: its name ends in ".object", in any case, also
-// when followed by the dots and spaces that Windows drops from a file name.
-bool IsAviutl2ObjectPath(std::string_view path);
 
 // "\n[n]\nlayer=\nframe=S,E\ngroup=1" with slots for the object's index, layer and frames,
 // which the .exo counts from 1 and AviUtl2 from 0.
@@ -70,25 +66,9 @@ void AppendAviutl2Script(std::string& text, std::string_view escaped);
 // object is not known from any file it saved, so filter-only mode is refused.
 std::optional<std::string> Aviutl2Refusal(const MyDict& dict);
 
-// Throws std::runtime_error with what keeps the conversion from being written at all, if
-// anything: for an .object (aviutl2) its refusal (Aviutl2Refusal), for both formats a value
-// broken by a line break (BrokenValue). dict.Effect holds the sections as written.
-void CheckWritable(const MyDict& dict, bool aviutl2);
-
 // The window's settings that an .object cannot carry although they would change the
 // result, each described for the user: AviUtl2 then uses its default.
 std::vector<std::string> Aviutl2LeftOutSettings(const MyDict& dict, const WindowInputs& inputs);
-
-// Values are written as typed, and a line break inside one would begin a line of its own in
-// the file, read as a key or a section of its own (in an .exo, a whole object of its own).
-// Names the first value that the format (an .object when aviutl2) writes from dict or
-// sections and that holds CR or LF, or nothing. The script is written so that it holds none.
-std::optional<std::string> BrokenValue(const MyDict& dict,
-                                       const std::vector<EffectChoice>& sections, bool aviutl2);
-
-// The one "注意" text of a conversion that left things out, on one line, each named once in
-// the order first met; empty when nothing was left out.
-std::string LeftOutNotice(const std::vector<std::string>& leftOut);
 
 // An effect file for an .object: UTF-8 of AviUtl2 sections ("effect.name="). A byte-order
 // mark at the start is skipped. Throws std::runtime_error, naming label, for a file in the
@@ -96,20 +76,6 @@ std::string LeftOutNotice(const std::vector<std::string>& leftOut);
 EffectFile ParseAviutl2EffectFile(std::string_view bytes, std::string_view label);
 // The same for the file at path; throws std::runtime_error too when it cannot be read.
 EffectFile ReadAviutl2EffectFile(const std::string& path);
-
-// What every object of one .object conversion shares; only flip differs between even and odd
-// objects. dict.Effect holds the effect sections in AviUtl2's words (ComposeAviutl2Effects).
-struct Aviutl2Shape {
-  const MyDict& dict;
-  const WindowInputs& inputs;
-  const EffectFile* effectFile;  // read by ParseAviutl2EffectFile, or null
-  std::string_view script;       // escaped by Aviutl2ScriptText
-};
-
-// An object of an .object file as a template: header, source, effect sections, imported
-// sections, flip, script control and drawing, numbered like the .exo's sections. Media mode
-// only: filter-only mode is refused (Aviutl2Refusal).
-ObjectTemplate AssembleAviutl2Object(const Aviutl2Shape& shape, bool flip);
 
 // Appends UTF-8 text with every LF written as CR LF.
 void AppendCrLf(std::string& out, std::string_view text);

@@ -101,6 +101,10 @@ std::string ScriptHex(std::string_view script) {
 
 void AppendScriptControlSection(ObjectTemplate& object, std::string_view hex, std::int64_t k) {
   object.SectionHeader(k);
+  AppendScriptControlBody(object, hex);
+}
+
+void AppendScriptControlBody(ObjectTemplate& object, std::string_view hex) {
   object.Text("\n_name=スクリプト制御\ntext=");
   object.Text(hex);
 }

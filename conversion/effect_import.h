@@ -51,6 +51,8 @@ std::string ScriptHex(std::string_view script);
 
 // Appends the section k that carries an already converted script text to a template.
 void AppendScriptControlSection(ObjectTemplate& object, std::string_view hex, std::int64_t k);
+// The same section's body alone.
+void AppendScriptControlBody(ObjectTemplate& object, std::string_view hex);
 
 // The script-control section [n.k], beginning with a line break; prints the script text.
 std::string AddScriptControl(std::string_view script, std::int64_t n, std::int64_t k,

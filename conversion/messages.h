@@ -154,6 +154,18 @@ inline std::string CannotReadJob(std::string_view path, std::string_view reason)
   return std::string(kJobFile) + Quoted(path) + "を読めません: " + std::string(reason);
 }
 
+// An object whose frames or layer, counted from 0 as AviUtl2 counts them, leave 64 bits; i
+// counts the items from 0.
+inline std::string BeyondCountFromZero(std::size_t i) {
+  return std::to_string(i + 1) +
+         "番目のアイテムのフレームかレイヤーが .object に書ける範囲を超えています";
+}
+
+// Follows the name of a value that holds a line break, which the object file cannot hold.
+inline constexpr std::string_view kLineBreakInValue =
+    "に改行が入っています。オブジェクトファイルでは改行のところで行が切れ、別の項目として"
+    "読まれてしまいます";
+
 // The FPS entry, read when the first object is placed: no number, or not one that frames can
 // be counted in (0, negative, infinite or not a number would put every object before its own
 // start or nowhere).

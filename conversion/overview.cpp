@@ -7,8 +7,6 @@
 #include <string_view>
 #include <system_error>
 
-#include "conversion/aviutl2_text.h"
-#include "conversion/exo_writer.h"
 #include "conversion/messages.h"
 #include "conversion/number.h"
 #include "conversion/paths.h"
@@ -29,42 +27,7 @@ std::vector<std::uint64_t> MissingTracks(const TrackFilter& track, std::uint64_t
   return missing;
 }
 
-// The items that the conversion places, handed to sink; facts are read when withFacts says
-// or when muted items are left out, which needs them.
-ProjectRead ReadProjectItems(const MyDict& dict, const WindowInputs& inputs, const Console& console,
-                             bool withFacts, const ItemSink& sink) {
-  ProjectRead project;
-  const bool facts = withFacts || inputs.SkipMuted;
-  ReadMediaItems(dict.RPPPath, dict.Track, console, facts ? &project.facts : nullptr,
-                 [&](const MediaItem& item) {
-                   if (item.muted) {
-                     ++project.muted;
-                     // Left out before placement, so that numbers and layers come out as if the
-                     // muted items were not in the project at all.
-                     if (inputs.SkipMuted)
-                       return;
-                   }
-                   sink(item);
-                 });
-  return project;
-}
-
 }  // namespace
-
-ProjectRead StreamObjects(const MyDict& dict, const WindowInputs& inputs, const Console& console,
-                          const std::function<bool(std::string_view)>& write,
-                          OverviewTally* tally) {
-  std::function<void(const MediaItem&, const Placement&)> placed;
-  if (tally != nullptr) {
-    tally->Reserve(dict.RPPPath);
-    placed = [tally](const MediaItem& item, const Placement& p) { tally->Add(item, p); };
-  }
-  ObjectStream objects(dict, inputs, console, write, placed, true);
-  const ProjectRead project = ReadProjectItems(dict, inputs, console, tally != nullptr,
-                                               [&](const MediaItem& item) { objects.Add(item); });
-  objects.Finish();
-  return project;
-}
 
 void OverviewTally::Add(const MediaItem& item, const Placement& placement) {
   if (placement.end < placement.start && !firstShorterSeconds)
@@ -177,27 +140,6 @@ Overview Summarize(const ProjectRead& project, const TrackFilter& track, const s
     o.warnings.push_back(texts::MissingTracks(o.missingTracks));
   o.bars = TimelineBars(tally.placements);
   return o;
-}
-
-Overview MakeOverview(const MyDict& dict, const WindowInputs& inputs, const Console& console) {
-  // As the conversion, what cannot be written at all stops it before the project is read.
-  const bool aviutl2Object = IsAviutl2ObjectPath(dict.EXOPath);
-  CheckWritable(dict, aviutl2Object);
-  OverviewTally tally;
-  // The objects are made as for writing, for their failures, and handed nowhere.
-  const ProjectRead project = StreamObjects(
-      dict, inputs, console, [](std::string_view) { return false; }, &tally);
-  Overview overview = Summarize(project, dict.Track, dict.fps, tally);
-  overview.aviutl2Object = aviutl2Object;
-  return overview;
-}
-
-void CheckOutputTarget(const MyDict& dict, const WindowInputs& inputs,
-                       std::span<const KeptFile> alsoKept) {
-  if (std::optional<std::string> clash = OutputClash(dict, inputs, alsoKept))
-    throw std::runtime_error(*clash);
-  if (std::optional<std::string> problem = OutputTargetProblem(PathFromUtf8(dict.EXOPath)))
-    throw std::runtime_error(*problem);
 }
 
 }  // namespace sequora

@@ -9,13 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/console.h"
-#include "conversion/exo_writer.h"
-#include "conversion/placement.h"
+#include "conversion/items.h"
 #include "conversion/project_reader.h"
-#include "conversion/settings.h"
 
 namespace sequora {
+
+struct ObjectFormat;
 
 // What reading the project tells beyond its items.
 struct ProjectRead {
@@ -42,9 +41,9 @@ struct TimelineBar {
 
 // What converting with the given settings puts on the AviUtl timeline.
 struct Overview {
-  // Written as AviUtl2's .object rather than AviUtl's .exo. The figures count frames and
+  // The format written, or to be written; null when not known. The figures count frames and
   // layers from 1 as AviUtl shows them, whichever file holds them.
-  bool aviutl2Object = false;
+  const ObjectFormat* format = nullptr;
   std::size_t objects = 0;
   std::int64_t layers = 0;                 // the highest layer used; 0 without objects
   std::optional<std::int64_t> firstFrame;  // the earliest start frame
@@ -73,16 +72,6 @@ struct OverviewTally {
   void Reserve(const std::string& rppPath);
 };
 
-// Reads the project as the conversion does and makes the objects of the items that it places
-// (those of the selected tracks, less the muted ones when the settings leave them out) as they
-// come, handing their bytes to write. tally, when given, gets every object's placement; the
-// muted flags, the track count and the project's frame rate are then read too, as they are
-// whenever muted items are left out. What the objects say, and their failures, wait until the
-// project has been read, so that a fault of the project is told first. Throws as
-// ReadMediaItems does, then as WriteObjectFile does.
-ProjectRead StreamObjects(const MyDict& dict, const WindowInputs& inputs, const Console& console,
-                          const std::function<bool(std::string_view)>& write, OverviewTally* tally);
-
 // The figures, warnings and bars of a conversion from what it read and placed. fpsText is
 // the FPS entry.
 Overview Summarize(const ProjectRead& project, const TrackFilter& track, const std::string& fpsText,
@@ -90,17 +79,5 @@ Overview Summarize(const ProjectRead& project, const TrackFilter& track, const s
 
 // The bars of the timeline picture for these objects, thinned when there are many.
 std::vector<TimelineBar> TimelineBars(const std::vector<Placement>& placements);
-
-// The overview of converting with these settings, without writing anything: the project is
-// read and every object placed and made ready as the conversion does, so that it fails where
-// the conversion would, with the same std::runtime_error. What only writing can tell (the
-// output file) is not looked at; see CheckOutputTarget.
-Overview MakeOverview(const MyDict& dict, const WindowInputs& inputs, const Console& console);
-
-// Throws std::runtime_error when the object file could not be put where dict.EXOPath says,
-// as far as can be known without writing: first an output that OutputClash refuses, with its
-// message, then a missing folder or a target that is no regular file.
-void CheckOutputTarget(const MyDict& dict, const WindowInputs& inputs,
-                       std::span<const KeptFile> alsoKept = {});
 
 }  // namespace sequora

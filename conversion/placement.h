@@ -4,17 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "conversion/project_reader.h"
+#include "conversion/items.h"
 
 namespace sequora {
-
-// Where one object lands on the AviUtl timeline; end is inclusive, frames and layers from 1.
-struct Placement {
-  std::int64_t start;
-  std::int64_t end;
-  std::int64_t layer;
-  bool operator==(const Placement&) const = default;
-};
 
 // What carries over from one object to the next.
 struct PlacementState {

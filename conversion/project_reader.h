@@ -9,17 +9,9 @@
 #include <vector>
 
 #include "conversion/console.h"
+#include "conversion/items.h"
 
 namespace sequora {
-
-// One media item of the project: position and length in seconds, as written in the file.
-struct MediaItem {
-  double position;
-  double length;
-  // Its own MUTE line (at the item's level) has 1 as its first field. Only known when the
-  // project was read for its facts.
-  bool muted = false;
-};
 
 // What the overview tells of the project beyond its items.
 struct ProjectFacts {

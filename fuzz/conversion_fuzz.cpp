@@ -15,8 +15,8 @@
 #include <string>
 
 #include "cli/job.h"
-#include "conversion/aviutl2_text.h"
 #include "conversion/messages.h"
+#include "conversion/object_format.h"
 #include "conversion/paths.h"
 #include "fuzz_support.h"
 #include "support/recorder.h"

@@ -1,5 +1,7 @@
 #include "ui/overview_view.h"
 
+#include "conversion/object_format.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -14,9 +16,8 @@ namespace {
 
 std::string FiguresLine(OverviewOf of, const Overview& o) {
   std::string line = of == OverviewOf::Written ? "書き出しました" : "実行すると";
-  // The .exo is what users have always had; the other format is named.
-  if (o.aviutl2Object)
-    line += " (AviUtl2 の .object)";
+  if (o.format != nullptr && !o.format->shownAs.empty())
+    line += " (" + std::string(o.format->shownAs) + ")";
   line += ": ";
   line += "オブジェクト " + std::to_string(o.objects) + "個";
   if (o.objects == 0 || !o.firstFrame || !o.lastFrame)

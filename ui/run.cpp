@@ -4,8 +4,6 @@
 #include <optional>
 #include <stdexcept>
 
-#include "conversion/aviutl2_text.h"
-#include "conversion/exo_writer.h"
 #include "conversion/failure.h"
 #include "conversion/messages.h"
 #include "conversion/text_codec.h"
@@ -66,42 +64,47 @@ struct QuietConsole {
   QuietConsole() = default;
   QuietConsole(const QuietConsole&) = delete;
   QuietConsole& operator=(const QuietConsole&) = delete;
-};
 
-// The settings the writer gets, with the effect rows composed as the run composes them for the
-// output's format: an .exo's into dict itself, an .object's into the copy alone, as the window
-// keeps its own list of effects. The failure's message when they cannot be composed.
-std::optional<std::string> ComposeQuietly(MyDict& dict, const EffectRows& rows, MyDict& forWriter) {
-  QuietConsole quiet;
-  if (IsAviutl2ObjectPath(dict.EXOPath)) {
-    if (std::optional<Aviutl2Effects> composed = ComposeAviutl2Effects(dict, rows, quiet.console)) {
-      forWriter = dict;
-      forWriter.Effect = std::move(composed->sections);
-      return std::nullopt;
-    }
-  } else if (ComposeEffects(dict, rows, quiet.console)) {
-    forWriter = dict;
-    return std::nullopt;
-  }
-  return quiet.failure.value_or(std::string(texts::kUnknownFailure));
-}
+  std::string Failure() const { return failure.value_or(std::string(texts::kUnknownFailure)); }
+};
 
 }  // namespace
 
+std::optional<PreparedConversion> PrepareConversion(MyDict& dict, std::string_view trackText,
+                                                    const EffectRows& rows, const Console& console,
+                                                    bool outputRequired) {
+  dict.Track = ParseTrackList(trackText);
+  if (dict.RPPPath.empty() || (outputRequired && dict.EXOPath.empty()) || dict.fps.empty()) {
+    console.showInfo(std::string(texts::kErrorTitle), std::string(texts::kFillIn));
+    return std::nullopt;
+  }
+  const ObjectFormat& format = FormatForOutput(dict.EXOPath);
+  if (&format == &Aviutl2Format()) {
+    std::optional<Aviutl2Effects> composed = ComposeAviutl2Effects(dict, rows, console);
+    if (!composed)
+      return std::nullopt;
+    // The writer takes the effects as they are written; the window's own list stays.
+    PreparedConversion prepared{&format, dict, std::move(composed->leftOut)};
+    prepared.dict.Effect = std::move(composed->sections);
+    return prepared;
+  }
+  if (!ComposeEffects(dict, rows, console))
+    return std::nullopt;
+  return PreparedConversion{&format, dict, {}};
+}
+
 Overview CheckConversion(MyDict& dict, std::string_view trackText, const EffectRows& rows,
                          const WindowInputs& inputs, std::span<const KeptFile> alsoKept) {
-  dict.Track = ParseTrackList(trackText);
-  if (dict.RPPPath.empty() || dict.EXOPath.empty() || dict.fps.empty())
-    throw std::runtime_error(std::string(texts::kFillIn));
-  MyDict forWriter;
-  if (std::optional<std::string> failure = ComposeQuietly(dict, rows, forWriter))
-    throw std::runtime_error(*failure);
-  // The conversion refuses a clashing output before it reads anything, so the check does too.
-  if (std::optional<std::string> clash = OutputClash(forWriter, inputs, alsoKept))
-    throw std::runtime_error(*clash);
   QuietConsole quiet;
-  Overview overview = MakeOverview(forWriter, inputs, quiet.console);
-  CheckOutputTarget(forWriter, inputs, alsoKept);
+  const std::optional<PreparedConversion> prepared =
+      PrepareConversion(dict, trackText, rows, quiet.console);
+  if (!prepared)
+    throw std::runtime_error(quiet.Failure());
+  // The conversion refuses a clashing output before it reads anything, so the check does too.
+  if (std::optional<std::string> clash = OutputClash(prepared->dict, inputs, alsoKept))
+    throw std::runtime_error(*clash);
+  Overview overview = MakeOverview(*prepared->format, prepared->dict, inputs, quiet.console);
+  CheckOutputTarget(prepared->dict, inputs, alsoKept);
   return overview;
 }
 
@@ -112,22 +115,21 @@ CheckOutcome CheckForWindow(MyDict& dict, std::string_view trackText, const Effe
     outcome.failure = std::move(reason);
     return std::move(outcome);
   };
-  dict.Track = ParseTrackList(trackText);
-  if (dict.RPPPath.empty() || dict.fps.empty())
-    return fail(std::string(texts::kFillIn));
-  MyDict forWriter;
-  if (std::optional<std::string> failure = ComposeQuietly(dict, rows, forWriter))
-    return fail(*failure);
+  // The overview is shown before the object file is chosen: a project is often chosen first.
+  QuietConsole quiet;
+  const std::optional<PreparedConversion> prepared =
+      PrepareConversion(dict, trackText, rows, quiet.console, false);
+  if (!prepared)
+    return fail(quiet.Failure());
   const bool output = !dict.EXOPath.empty();
   if (output)
-    if (std::optional<std::string> clash = OutputClash(forWriter, inputs))
+    if (std::optional<std::string> clash = OutputClash(prepared->dict, inputs))
       return fail(*clash);
   try {
-    QuietConsole quiet;
-    outcome.overview = MakeOverview(forWriter, inputs, quiet.console);
+    outcome.overview = MakeOverview(*prepared->format, prepared->dict, inputs, quiet.console);
     if (!output)
       return fail(std::string(texts::kFillIn));
-    CheckOutputTarget(forWriter, inputs);
+    CheckOutputTarget(prepared->dict, inputs);
   } catch (const std::exception& e) {
     outcome.failure = FailureText(e);
   }
@@ -137,23 +139,12 @@ CheckOutcome CheckForWindow(MyDict& dict, std::string_view trackText, const Effe
 bool RunConversion(MyDict& dict, std::string_view trackText, const EffectRows& rows,
                    const WindowInputs& inputs, const Console& console,
                    std::span<const KeptFile> alsoKept, Overview* written) {
-  dict.Track = ParseTrackList(trackText);
-  if (dict.RPPPath.empty() || dict.EXOPath.empty() || dict.fps.empty()) {
-    console.showInfo(std::string(texts::kErrorTitle), std::string(texts::kFillIn));
+  const std::optional<PreparedConversion> prepared =
+      PrepareConversion(dict, trackText, rows, console);
+  if (!prepared)
     return false;
-  }
-  if (IsAviutl2ObjectPath(dict.EXOPath)) {
-    std::optional<Aviutl2Effects> composed = ComposeAviutl2Effects(dict, rows, console);
-    if (!composed)
-      return false;
-    // The writer takes the effects as they are written; the window's own list stays.
-    MyDict forAviutl2 = dict;
-    forAviutl2.Effect = std::move(composed->sections);
-    return main(forAviutl2, inputs, console, alsoKept, composed->leftOut, written);
-  }
-  if (!ComposeEffects(dict, rows, console))
-    return false;
-  return main(dict, inputs, console, alsoKept, {}, written);
+  return main(*prepared->format, prepared->dict, inputs, console, alsoKept, prepared->leftOut,
+              written);
 }
 
 }  // namespace sequora

@@ -4,10 +4,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "conversion/console.h"
-#include "conversion/exo_writer.h"
+#include "conversion/object_format.h"
 #include "conversion/overview.h"
+#include "conversion/pipeline.h"
 #include "conversion/project_reader.h"
 #include "conversion/settings.h"
 #include "effects/compose.h"
@@ -17,6 +19,24 @@ namespace sequora {
 // The track entry: pieces between "," that are one or more decimal digits (any Unicode Nd)
 // give track numbers; other pieces are dropped. Absent for an empty entry.
 TrackFilter ParseTrackList(std::string_view text);
+
+// A conversion made ready: the format chosen from the output's name, and the settings with
+// the effect rows composed in its words (dict.Effect), with what the composition left out.
+struct PreparedConversion {
+  const ObjectFormat* format;
+  MyDict dict;
+  std::vector<std::string> leftOut;
+};
+
+// The one step before every conversion, check and overview (the run button, 確認, the
+// overview and sequora-cli alike): the track entry is read, the required entries asked for
+// (the object file's only when outputRequired), the format chosen once from the output's
+// name (FormatForOutput) and the effect rows composed in its words. Nothing, after the
+// console's "エラー" box, when an entry is missing or the rows cannot be composed. The
+// .exo's effects are composed into dict itself, as the window keeps them.
+std::optional<PreparedConversion> PrepareConversion(MyDict& dict, std::string_view trackText,
+                                                    const EffectRows& rows, const Console& console,
+                                                    bool outputRequired = true);
 
 // The run button's work once the window (or a job file) has been copied into dict: the track
 // list, the check of the required fields, the composition of the effect rows (in AviUtl2's

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "conversion/aviutl2_text.h"
 #include "conversion/failure.h"
 #include "conversion/messages.h"
+#include "conversion/object_format.h"
 #include "effects/catalogue.h"
 #include "ui/config_ini.h"
 #include "ui/overview_view.h"

@@ -1,5 +1,7 @@
 #include "conversion/aviutl2_text.h"
 
+#include "conversion/object_format.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -332,7 +334,7 @@ TEST(Aviutl2Text, ValuesWithLineBreaksAreNamed) {
     MyDict dict;
     std::vector<EffectChoice> sections{{"座標", {{"X", "0"}}}, {"透明度", {{"透明度", "0"}}}};
     row.edit(dict, sections);
-    const auto problem = BrokenValue(dict, sections, true);
+    const auto problem = BrokenValue(Aviutl2Format(), dict, sections);
     if (std::string(row.named).empty()) {
       EXPECT_EQ(problem, std::nullopt);
     } else {
@@ -343,10 +345,10 @@ TEST(Aviutl2Text, ValuesWithLineBreaksAreNamed) {
 }
 
 TEST(Aviutl2Text, NoticeNamesEachThingOnce) {
-  EXPECT_EQ(LeftOutNotice({}), "");
-  const std::string notice =
-      LeftOutNotice({"効果「マスク」の「type」", "「上のオブジェクトでクリッピング」",
-                     "効果「マスク」の「type」"});
+  EXPECT_EQ(LeftOutNotice(Aviutl2Format(), {}), "");
+  const std::string notice = LeftOutNotice(
+      Aviutl2Format(), {"効果「マスク」の「type」", "「上のオブジェクトでクリッピング」",
+                        "効果「マスク」の「type」"});
   EXPECT_TRUE(notice.ends_with(": 効果「マスク」の「type」、「上のオブジェクトでクリッピング」"))
       << notice;
   EXPECT_EQ(notice.find('\n'), std::string::npos);
@@ -393,8 +395,9 @@ TEST(Aviutl2Text, EffectFileInAviutl2Words) {
 TEST(Aviutl2Text, WholeObjectsNumberedLikeTheExo) {
   MyDict plain;
   const WindowInputs video;
-  const std::string videoObject = Filled(AssembleAviutl2Object({plain, video, nullptr, ""}, false),
-                                         {0, 1, 30, 1, "0.000,1.000,再生範囲,0"});
+  const std::string videoObject =
+      Filled(AssembleObject(Aviutl2Format(), {plain, video, nullptr, ""}, false),
+             {0, 1, 30, 1, "0.000,1.000,再生範囲,0"});
   EXPECT_EQ(videoObject,
             "\n[0]\nlayer=0\nframe=0,29\ngroup=1"
             "\n[0.0]\neffect.name=動画ファイル\n再生位置=0.000,1.000,再生範囲,0\n再生速度=100.00"
@@ -411,7 +414,7 @@ TEST(Aviutl2Text, WholeObjectsNumberedLikeTheExo) {
   const EffectFile file = ParseAviutl2EffectFile(
       "[0.1]\r\neffect.name=ぼかし\r\n範囲=5\r\n[0.2]\r\neffect.name=縁取り\r\n", "e.txt");
   const std::string script = Aviutl2ScriptText(inputs.ScriptText);
-  const Aviutl2Shape shape{dict, inputs, &file, script};
+  const ObjectShape shape{dict, inputs, &file, script};
   const std::string common =
       "\n[3.0]\neffect.name=画像ファイル\nファイル=C:\\素材\\🎬.png"
       "\n[3.1]\neffect.name=座標\nX=0,100,直線移動,0"
@@ -421,14 +424,14 @@ TEST(Aviutl2Text, WholeObjectsNumberedLikeTheExo) {
   const std::string drawing =
       "effect.name=標準描画\nX=0.0\nY=0.0\nZ=0.0\nZ軸回転=0.00\n拡大率=100.0\n透明度=0.0"
       "\n合成モード=通常";
-  EXPECT_EQ(Filled(AssembleAviutl2Object(shape, true), {3, 10, 20, 2}),
+  EXPECT_EQ(Filled(AssembleObject(Aviutl2Format(), shape, true), {3, 10, 20, 2}),
             "\n[3]\nlayer=1\nframe=9,19\ngroup=1" + common +
                 "\n[3.5]\neffect.name=反転\n上下反転=0\n左右反転=1\n輝度反転=0\n色相反転=0"
                 "\n透明度反転=0"
                 "\n[3.6]\neffect.name=スクリプト制御\nスクリプト=a\\nb"
                 "\n[3.7]\n" +
                 drawing);
-  EXPECT_EQ(Filled(AssembleAviutl2Object(shape, false), {3, 10, 20, 2}),
+  EXPECT_EQ(Filled(AssembleObject(Aviutl2Format(), shape, false), {3, 10, 20, 2}),
             "\n[3]\nlayer=1\nframe=9,19\ngroup=1" + common +
                 "\n[3.5]\neffect.name=スクリプト制御\nスクリプト=a\\nb"
                 "\n[3.6]\n" +
@@ -436,7 +439,7 @@ TEST(Aviutl2Text, WholeObjectsNumberedLikeTheExo) {
 
   // An empty effect file adds nothing, not even an empty line.
   const EffectFile empty = ParseAviutl2EffectFile("", "e.txt");
-  EXPECT_EQ(Filled(AssembleAviutl2Object({plain, video, &empty, ""}, false),
+  EXPECT_EQ(Filled(AssembleObject(Aviutl2Format(), {plain, video, &empty, ""}, false),
                    {0, 1, 30, 1, "0.000,1.000,再生範囲,0"}),
             videoObject);
 }

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "conversion/exo_writer.h"
+#include "conversion/exo_format.h"
+#include "conversion/object_stream.h"
 #include "conversion/paths.h"
 #include "conversion/placement.h"
 #include "conversion/text_codec.h"
@@ -27,7 +28,8 @@ std::string Encoded(std::string_view text) {
 std::string Build(const MyDict& dict, const WindowInputs& inputs,
                   const std::vector<MediaItem>& items, test::Recorder* recorder = nullptr) {
   test::Recorder local;
-  return BuildObjectFile(dict, inputs, items, (recorder ? recorder : &local)->console());
+  return BuildObjectFile(FormatForOutput(dict.EXOPath), dict, inputs, items,
+                         (recorder ? recorder : &local)->console());
 }
 
 // "[n.k] name" for every section of the file (name in Shift_JIS), to check numbering and order.
@@ -270,21 +272,23 @@ TEST(ObjectFile, IsHandedOnInPiecesUntilRefused) {
 
   std::size_t pieces = 0;
   test::Recorder counting;
-  WriteObjectFile(dict, inputs, items, counting.console(), [&](std::string_view) {
-    ++pieces;
-    return true;
-  });
+  WriteObjectFile(FormatForOutput(dict.EXOPath), dict, inputs, items, counting.console(),
+                  [&](std::string_view) {
+                    ++pieces;
+                    return true;
+                  });
   ASSERT_GT(pieces, std::size_t{2});
   for (const std::size_t refuseAfter : {std::size_t{0}, std::size_t{1}, pieces + 1}) {
     SCOPED_TRACE(refuseAfter);
     test::Recorder recorder;
     std::string joined;
     std::size_t calls = 0;
-    WriteObjectFile(dict, inputs, items, recorder.console(), [&](std::string_view piece) {
-      EXPECT_LE(piece.size(), std::size_t{1} << 20);
-      joined += piece;
-      return ++calls <= refuseAfter;
-    });
+    WriteObjectFile(FormatForOutput(dict.EXOPath), dict, inputs, items, recorder.console(),
+                    [&](std::string_view piece) {
+                      EXPECT_LE(piece.size(), std::size_t{1} << 20);
+                      joined += piece;
+                      return ++calls <= refuseAfter;
+                    });
     EXPECT_EQ(calls, std::min(refuseAfter + 1, pieces));
     EXPECT_EQ(joined, bytes.substr(0, joined.size()));
     EXPECT_EQ(joined.size() == bytes.size(), refuseAfter >= pieces);
@@ -302,10 +306,11 @@ TEST(ObjectFile, ALateFailureFollowsThePiecesBeforeIt) {
   std::size_t handed = 0;
   test::Recorder recorder;
   try {
-    WriteObjectFile(MyDict{}, {}, items, recorder.console(), [&](std::string_view piece) {
-      handed += piece.size();
-      return true;
-    });
+    WriteObjectFile(ExoFormat(), MyDict{}, {}, items, recorder.console(),
+                    [&](std::string_view piece) {
+                      handed += piece.size();
+                      return true;
+                    });
     ADD_FAILURE() << "no failure";
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("20001番目"), std::string::npos) << e.what();
@@ -359,10 +364,12 @@ TEST(ObjectStream, DeferredSaysAtTheEndWhatTheWholeListSays) {
       };
       try {
         if (!streamed) {
-          WriteObjectFile(dict, inputs, c.items, recorder.console(), write);
+          WriteObjectFile(FormatForOutput(dict.EXOPath), dict, inputs, c.items, recorder.console(),
+                          write);
           return std::string();
         }
-        ObjectStream stream(dict, inputs, recorder.console(), write, {}, true);
+        ObjectStream stream(FormatForOutput(dict.EXOPath), dict, inputs, recorder.console(), write,
+                            {}, true);
         for (const MediaItem& item : c.items)
           stream.Add(item);
         EXPECT_TRUE(recorder.events.empty());

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "conversion/exo_writer.h"
 #include "conversion/messages.h"
+#include "conversion/object_stream.h"
 #include "conversion/overview.h"
 #include "conversion/paths.h"
+#include "conversion/pipeline.h"
 #include "conversion/project_reader.h"
 #include "support/test_support.h"
 
@@ -139,12 +140,12 @@ struct Job {
   }
   Overview Check() {
     test::Recorder recorder;
-    return MakeOverview(dict, inputs, recorder.console());
+    return MakeOverview(FormatForOutput(dict.EXOPath), dict, inputs, recorder.console());
   }
   std::pair<std::string, Overview> Convert() {
     test::Recorder recorder;
     Overview written;
-    main(dict, inputs, recorder.console(), {}, {}, &written);
+    main(FormatForOutput(dict.EXOPath), dict, inputs, recorder.console(), {}, {}, &written);
     return {test::ReadAll(PathFromUtf8(dict.EXOPath)), written};
   }
 };
@@ -177,17 +178,17 @@ TEST(Overview, FiguresAndWarnings) {
   EXPECT_EQ(written.objects, o.objects);
   EXPECT_EQ(written.bars, o.bars);
   EXPECT_EQ(written.warnings, o.warnings);
-  EXPECT_FALSE(o.aviutl2Object);
-  EXPECT_FALSE(written.aviutl2Object);
+  EXPECT_EQ(o.format, &ExoFormat());
+  EXPECT_EQ(written.format, &ExoFormat());
 
   // For AviUtl2 the same objects with the format named, checked and written alike.
   job.dict.EXOPath = PathToUtf8(job.dir.path / "out.object");
   const Overview forAviutl2 = job.Check();
-  EXPECT_TRUE(forAviutl2.aviutl2Object);
+  EXPECT_EQ(forAviutl2.format, &Aviutl2Format());
   EXPECT_EQ(forAviutl2.bars, o.bars);
   EXPECT_EQ(forAviutl2.warnings, o.warnings);
   const Overview writtenForAviutl2 = job.Convert().second;
-  EXPECT_TRUE(writtenForAviutl2.aviutl2Object);
+  EXPECT_EQ(writtenForAviutl2.format, &Aviutl2Format());
   EXPECT_EQ(writtenForAviutl2.bars, o.bars);
 }
 
@@ -249,7 +250,7 @@ TEST(SkipMuted, PlacesAsIfTheMutedItemsWereNotThere) {
   test::Recorder recorder;
   const std::string all = kept.Convert().first;
   EXPECT_EQ(all,
-            BuildObjectFile(kept.dict, kept.inputs,
+            BuildObjectFile(FormatForOutput(kept.dict.EXOPath), kept.dict, kept.inputs,
                             ReadMediaItems(kept.dict.RPPPath, std::nullopt, recorder.console()),
                             recorder.console()));
   EXPECT_EQ(kept.Check().objects, 4u);
@@ -285,7 +286,7 @@ TEST(OutputTarget, TheProjectIsNeverOverwritten) {
   const std::string clash =
       texts::OutputClash(job.dict.EXOPath, texts::kProjectFile, job.dict.RPPPath);
   test::Recorder recorder;
-  EXPECT_FALSE(main(job.dict, job.inputs, recorder.console()));
+  EXPECT_FALSE(main(FormatForOutput(job.dict.EXOPath), job.dict, job.inputs, recorder.console()));
   EXPECT_EQ(recorder.Boxes(),
             std::vector<std::string>{std::string(texts::kErrorTitle) + ":" + clash});
   EXPECT_EQ(test::ReadAll(PathFromUtf8(job.dict.RPPPath)), project);
@@ -399,13 +400,13 @@ TEST(Overview, AgreesWithTheObjectFileOverTheCorpus) {
       std::optional<Overview> overview;
       std::string checkFailure;
       try {
-        overview = MakeOverview(dict, inputs, recorder.console());
+        overview = MakeOverview(FormatForOutput(dict.EXOPath), dict, inputs, recorder.console());
       } catch (const std::runtime_error& e) {
         checkFailure = e.what();
       }
       std::string convertFailure;
       try {
-        main(dict, inputs, recorder.console());
+        main(FormatForOutput(dict.EXOPath), dict, inputs, recorder.console());
       } catch (const std::runtime_error& e) {
         convertFailure = e.what();
       }

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "conversion/exo_writer.h"
 #include "conversion/messages.h"
 #include "conversion/paths.h"
+#include "conversion/pipeline.h"
 #include "support/test_support.h"
 
 #ifdef _WIN32
@@ -52,7 +52,7 @@ struct Conversion {
     dict.fps = "30";
     inputs.EffectFilePath = PathToUtf8(effects);
   }
-  bool Run() { return main(dict, inputs, recorder.console()); }
+  bool Run() { return main(FormatForOutput(dict.EXOPath), dict, inputs, recorder.console()); }
 };
 
 // The same conversion with plain names, to compare bytes against.

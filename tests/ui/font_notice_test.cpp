@@ -41,10 +41,11 @@ int main(int argc, char* argv[]) {
   QFile config(dir.filePath("fonts.conf"));
   if (!config.open(QIODevice::WriteOnly))
     return 1;
-  config.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
-               "<dir>" +
-               dir.filePath("fonts").toUtf8() + "</dir>\n<cachedir>" +
-               dir.filePath("cache").toUtf8() + "</cachedir>\n</fontconfig>\n");
+  config.write(
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+      "<dir>" +
+      dir.filePath("fonts").toUtf8() + "</dir>\n<cachedir>" + dir.filePath("cache").toUtf8() +
+      "</cachedir>\n</fontconfig>\n");
   config.close();
   qputenv("FONTCONFIG_FILE", config.fileName().toUtf8());
   QApplication app(argc, argv);

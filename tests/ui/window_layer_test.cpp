@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "conversion/messages.h"
+#include "conversion/object_format.h"
 #include "conversion/paths.h"
 #include "conversion/text_codec.h"
 #include "support/fake_dialogs.h"
@@ -1122,7 +1123,7 @@ TEST(Overview, CheckAndRunForAviutl2) {
   h.Press(Handler::Check);
   EXPECT_EQ(h.state.overviewText, "実行すると (AviUtl2 の .object): " + shown);
   ASSERT_TRUE(h.state.overview);
-  EXPECT_TRUE(h.state.overview->aviutl2Object);
+  EXPECT_EQ(h.state.overview->format, &Aviutl2Format());
   EXPECT_EQ(effects(h.dict), listed);
   EXPECT_FALSE(fs::exists(h.dir.path / "out.object"));
 

@@ -1,6 +1,4 @@
-#include "conversion/exo_writer.h"
-
-#include "conversion/overview.h"
+#include "conversion/object_stream.h"
 
 #include <algorithm>
 #include <bit>
@@ -18,50 +16,12 @@
 #include "conversion/exo_text.h"
 #include "conversion/messages.h"
 #include "conversion/number.h"
-#include "conversion/paths.h"
 #include "conversion/placement.h"
 #include "conversion/text_codec.h"
 
 namespace sequora {
 
 namespace {
-
-void AppendSource(std::string& text, const MyDict& dict, const WindowInputs& inputs,
-                  bool filterOnly) {
-  if (filterOnly) {
-    text += "\n_name=座標\nX=0.0\nY=0.0\nZ=0.0";
-    return;
-  }
-  text += inputs.PlaceAsImage ? "\n_name=画像ファイル" : "\n_name=動画ファイル";
-  AppendLine(text, "再生位置", dict.SrcPosition);
-  AppendLine(text, "再生速度", std::to_string(dict.SrcRate));
-  AppendLine(text, "ループ再生", dict.IsLoop);
-  AppendLine(text, "アルファチャンネルを読み込む", dict.IsAlpha);
-  AppendLine(text, "file", dict.SrcPath);
-}
-
-void AppendDrawing(std::string& text, const MyDict& dict) {
-  const bool extended = dict.IsExSet == "1";
-  text += extended ? "\n_name=拡張描画" : "\n_name=標準描画";
-  AppendLine(text, "X", dict.X);
-  AppendLine(text, "Y", dict.Y);
-  AppendLine(text, "Z", dict.Z);
-  AppendLine(text, "拡大率", dict.Size);
-  AppendLine(text, "透明度", dict.Alpha);
-  if (extended) {
-    text += "\n縦横比=0.0";
-    AppendLine(text, "X軸回転", dict.XRotation);
-    AppendLine(text, "Y軸回転", dict.YRotation);
-    AppendLine(text, "Z軸回転", dict.ZRotation);
-    AppendLine(text, "中心X", dict.XCenter);
-    AppendLine(text, "中心Y", dict.YCenter);
-    AppendLine(text, "中心Z", dict.ZCenter);
-    text += "\n裏面を表示しない=0";
-  } else {
-    AppendLine(text, "回転", dict.Rotation);
-  }
-  AppendLine(text, "blend", std::to_string(dict.Blend));
-}
 
 // The object file's bytes, gathered into pieces of 256 KiB that are handed to write as they
 // fill. A small piece stays in the processor's cache between being filled and being written,
@@ -184,81 +144,6 @@ std::string UnencodableMessage(std::string_view utf8, const Unencodable& bad,
          " があります: " + std::string(line);
 }
 
-}  // namespace
-
-std::string ExoHeader() {
-  return "[exedit]\nwidth=1280\nheight=720\nrate=60\nscale=1\nlength=10914\naudio_rate=44100\n"
-         "audio_ch=2";
-}
-
-namespace {
-
-void AppendEffectSections(ObjectTemplate& object, const MyDict& dict) {
-  std::int64_t k = 1;
-  for (const EffectChoice& effect : dict.Effect) {
-    object.SectionHeader(k++);
-    object.Text("\n_name=");
-    object.Text(effect.name);
-    for (const auto& [name, value] : effect.pairs) {
-      object.Text("\n");
-      object.Text(name);
-      object.Text("=");
-      object.Text(value);
-    }
-  }
-}
-
-// What every object of one conversion shares; only flip differs between even and odd ones.
-struct ObjectShape {
-  const MyDict& dict;
-  const WindowInputs& inputs;
-  const EffectFile* effectFile;
-  std::string_view scriptHex;
-};
-
-ObjectTemplate AssembleObject(const ObjectShape& shape, bool flip) {
-  const MyDict& dict = shape.dict;
-  const bool filterOnly = dict.IsAddFilterAsMediaObj == "1";
-  ObjectTemplate object;
-  object.Text("\n[");
-  object.Number(Slot::Index);
-  object.Text("]\nstart=");
-  object.Number(Slot::Start);
-  object.Text("\nend=");
-  object.Number(Slot::End);
-  object.Text("\nlayer=");
-  object.Number(Slot::Layer);
-  object.Text("\ngroup=1\noverlay=1");
-  if (!filterOnly) {
-    object.Text("\nclipping=");
-    object.Text(dict.clipping);
-    object.Text("\ncamera=0");
-  }
-  object.SectionHeader(0);
-  std::string fixed;
-  AppendSource(fixed, dict, shape.inputs, filterOnly);
-  object.Text(fixed);
-  AppendEffectSections(object, dict);
-  std::int64_t imported = 0;
-  if (shape.effectFile != nullptr) {
-    imported = AppendImportedSections(object, *shape.effectFile, dict.Effect.size());
-  }
-  std::int64_t k = static_cast<std::int64_t>(dict.Effect.size()) + imported + 1;
-  if (flip) {
-    object.SectionHeader(k++);
-    object.Text("\n_name=反転\n上下反転=0\n左右反転=1\n輝度反転=0\n色相反転=0\n透明度反転=0");
-  }
-  if (!shape.inputs.ScriptText.empty())
-    AppendScriptControlSection(object, shape.scriptHex, k++);
-  if (!filterOnly) {
-    object.SectionHeader(k);
-    fixed.clear();
-    AppendDrawing(fixed, dict);
-    object.Text(fixed);
-  }
-  return object;
-}
-
 // A template whose literals are already Shift_JIS, or nothing when one cannot be encoded,
 // with the number of line breaks that every object of this shape holds.
 struct EncodedObject {
@@ -336,24 +221,20 @@ EncodedObject EncodeObject(ObjectTemplate object, bool utf8) {
 
 }  // namespace
 
-std::string EXOAddEff(const MyDict& dict, std::int64_t n) {
-  ObjectTemplate object;
-  AppendEffectSections(object, dict);
-  return Filled(object, {n});
-}
-
 // What the objects of one conversion share, and what carries over from one to the next.
 struct ObjectStream::State {
-  State(const MyDict& d, const WindowInputs& i, const Console& c,
+  State(const ObjectFormat& f, const MyDict& d, const WindowInputs& i, const Console& c,
         std::function<bool(std::string_view)> w,
         std::function<void(const MediaItem&, const Placement&)> p, bool defer)
-      : dict(d),
+      : format(f),
+        dict(d),
         inputs(i),
         console(c),
         write(std::move(w)),
         placed(std::move(p)),
         deferred(defer) {}
 
+  const ObjectFormat& format;
   const MyDict& dict;
   const WindowInputs& inputs;
   // A copy: a console is often made for the call, and it is used until Finish.
@@ -361,13 +242,9 @@ struct ObjectStream::State {
   const std::function<bool(std::string_view)> write;
   const std::function<void(const MediaItem&, const Placement&)> placed;
   const bool deferred;
-  // The output's name says which program the file is for: AviUtl2 takes an .object.
-  const bool aviutl2 = IsAviutl2ObjectPath(dict.EXOPath);
   const bool flipEven = dict.IsFlipHEvenObj == "1";
   const bool hasScript = !inputs.ScriptText.empty();
   const PlacementOptions options{inputs.AlternateLayers, inputs.NoGap};
-  // An .object's video gives its playback range in seconds.
-  const bool playbackRange = aviutl2 && !inputs.PlaceAsImage;
 
   ObjectFileOutput out{write};
   // The first character that cannot be encoded; every object is still run through for its
@@ -377,11 +254,10 @@ struct ObjectStream::State {
   std::uint64_t lineBreaks = 0;
   // Read when the first item is placed, so that a project without items never needs them.
   double fps = 0;
-  double startSeconds = 0;
   std::string range;
   double rangeSpan = 0;
   std::optional<EffectFile> effectFile;
-  std::string script;  // as the file holds it: hexadecimal in an .exo, escaped in an .object
+  std::string script;  // as the file holds it (the format's scriptText)
   // Index 0 for objects with the flip section, 1 for those without.
   std::optional<EncodedObject> shapes[2];
   PlacementState placement;
@@ -412,44 +288,37 @@ struct ObjectStream::State {
       fps = *rate;
     }
     const Placement where = PlaceItem(placement, item, next, i, fps, options);
-    if (aviutl2) {
+    if (format.countsFromZero) {
       constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
       if (where.start == kLowest || where.end == kLowest || where.layer == kLowest)
-        throw std::runtime_error(std::to_string(i + 1) +
-                                 "番目のアイテムのフレームかレイヤーが .object に書ける範囲を"
-                                 "超えています");
-      if (playbackRange) {
-        if (i == 0)
-          startSeconds = PlaybackStartSeconds(dict.SrcPosition, fps);
-        // The range depends on the object's length alone, which most objects share with the
-        // one before.
-        const double span = static_cast<double>(where.end) - static_cast<double>(where.start);
-        if (i == 0 || span != rangeSpan) {
-          range = PlaybackRange(startSeconds, where, fps, dict.SrcRate);
-          rangeSpan = span;
-        }
+        throw std::runtime_error(texts::BeyondCountFromZero(i));
+    }
+    if (format.playbackRange != nullptr) {
+      // The range depends on the object's length alone, which most objects share with the
+      // one before.
+      const double span = static_cast<double>(where.end) - static_cast<double>(where.start);
+      if (i == 0 || span != rangeSpan) {
+        range = format.playbackRange(dict, inputs, fps, where);
+        rangeSpan = span;
       }
     }
     if (placed)
       placed(item, where);
     if (!inputs.EffectFilePath.empty() && !effectFile) {
-      effectFile = aviutl2 ? ReadAviutl2EffectFile(inputs.EffectFilePath)
-                           : ReadEffectFile(inputs.EffectFilePath);
+      effectFile = format.readEffectFile(inputs.EffectFilePath);
     }
     if (deferred)
       ++unsaid;
     else
       Say();
     if (hasScript && script.empty())
-      script = aviutl2 ? Aviutl2ScriptText(inputs.ScriptText) : ScriptHex(inputs.ScriptText);
+      script = format.scriptText(inputs.ScriptText);
 
     const bool flip = flipEven && n % 2 == 0;
     std::optional<EncodedObject>& shape = shapes[flip ? 0 : 1];
     if (!shape) {
       const EffectFile* file = effectFile ? &*effectFile : nullptr;
-      shape = EncodeObject(aviutl2 ? AssembleAviutl2Object({dict, inputs, file, script}, flip)
-                                   : AssembleObject({dict, inputs, file, script}, flip),
-                           aviutl2);
+      shape = EncodeObject(AssembleObject(format, {dict, inputs, file, script}, flip), format.utf8);
     }
     if (unencodable)
       return;
@@ -465,9 +334,9 @@ struct ObjectStream::State {
     lineBreaks += shape->lineBreaks;
     if (!out.wanted)
       return;
-    // An .object has no header: its first line is the first object's, without the line
-    // break (CR LF) that comes before it.
-    const std::size_t skip = aviutl2 && i == 0 ? 2 : 0;
+    // Without a header the file's first line is the first object's, without the line break
+    // (CR LF) that comes before it.
+    const std::size_t skip = format.header == nullptr && i == 0 ? 2 : 0;
     if (skip == 0 &&
         shape->largest + shape->ranges * range.size() <= ObjectFileOutput::kWholeObject) {
       // Each number written out once: the index stands in every section header.
@@ -515,18 +384,23 @@ struct ObjectStream::State {
   }
 };
 
-ObjectStream::ObjectStream(const MyDict& dict, const WindowInputs& inputs, const Console& console,
+ObjectStream::ObjectStream(const ObjectFormat& format, const MyDict& dict,
+                           const WindowInputs& inputs, const Console& console,
                            std::function<bool(std::string_view)> write,
                            std::function<void(const MediaItem&, const Placement&)> placed,
                            bool deferred)
-    : state(std::make_unique<State>(dict, inputs, console, std::move(write), std::move(placed),
-                                    deferred)) {
+    : state(std::make_unique<State>(format, dict, inputs, console, std::move(write),
+                                    std::move(placed), deferred)) {
   State& s = *state;
-  CheckWritable(dict, s.aviutl2);
-  if (!s.aviutl2) {
-    const std::string header = ExoHeader();
+  CheckWritable(format, dict);
+  if (format.header != nullptr) {
+    const std::string header = format.header();
     std::string bytes;
-    if (const std::optional<Unencodable> bad = AppendShiftJis(bytes, header)) {
+    if (format.utf8) {
+      AppendCrLf(bytes, header);
+      s.out.Put(bytes);
+      s.lineBreaks += static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    } else if (const std::optional<Unencodable> bad = AppendShiftJis(bytes, header)) {
       s.unencodable = UnencodableMessage(header, *bad, 0, -1);
     } else {
       s.out.Put(bytes);
@@ -555,76 +429,30 @@ void ObjectStream::Finish() {
     std::rethrow_exception(s.failure);
   if (s.unencodable)
     throw std::runtime_error(*s.unencodable);
-  // AviUtl2 ends its last line too.
-  if (s.aviutl2 && s.count > 0)
+  if (s.format.endsWithLineBreak && s.count > 0)
     s.out.Put("\r\n");
   s.out.Flush();
 }
 
-void WriteObjectFile(const MyDict& dict, const WindowInputs& inputs,
+void WriteObjectFile(const ObjectFormat& format, const MyDict& dict, const WindowInputs& inputs,
                      const std::vector<MediaItem>& items, const Console& console,
                      const std::function<bool(std::string_view)>& write,
                      const std::function<void(const MediaItem&, const Placement&)>& placed) {
-  ObjectStream objects(dict, inputs, console, write, placed);
+  ObjectStream objects(format, dict, inputs, console, write, placed);
   for (const MediaItem& item : items)
     objects.Add(item);
   objects.Finish();
 }
 
-std::string BuildObjectFile(const MyDict& dict, const WindowInputs& inputs,
-                            const std::vector<MediaItem>& items, const Console& console) {
+std::string BuildObjectFile(const ObjectFormat& format, const MyDict& dict,
+                            const WindowInputs& inputs, const std::vector<MediaItem>& items,
+                            const Console& console) {
   std::string bytes;
-  WriteObjectFile(dict, inputs, items, console, [&](std::string_view piece) {
+  WriteObjectFile(format, dict, inputs, items, console, [&](std::string_view piece) {
     bytes += piece;
     return true;
   });
   return bytes;
-}
-
-std::optional<std::string> OutputClash(const MyDict& dict, const WindowInputs& inputs,
-                                       std::span<const KeptFile> alsoKept) {
-  std::vector<KeptFile> kept{{dict.RPPPath, std::string(texts::kProjectFile)},
-                             {inputs.EffectFilePath, std::string(texts::kEffectFile)}};
-  kept.insert(kept.end(), alsoKept.begin(), alsoKept.end());
-  const std::filesystem::path output = PathFromUtf8(dict.EXOPath);
-  for (const KeptFile& file : kept) {
-    if (SameFile(output, PathFromUtf8(file.path)))
-      return texts::OutputClash(dict.EXOPath, file.what, file.path);
-  }
-  return std::nullopt;
-}
-
-bool main(const MyDict& dict, const WindowInputs& inputs, const Console& console,
-          std::span<const KeptFile> alsoKept, const std::vector<std::string>& leftOut,
-          Overview* written) {
-  if (const std::optional<std::string> clash = OutputClash(dict, inputs, alsoKept)) {
-    console.showInfo(std::string(texts::kErrorTitle), *clash);
-    return false;
-  }
-  // What cannot be written at all is refused before the project is read.
-  CheckWritable(dict, IsAviutl2ObjectPath(dict.EXOPath));
-  // The objects are written as the items are read, into a temporary file beside the target,
-  // so that neither the project nor the items are ever held whole. A fault of the project is
-  // told first, as if it had been read before anything was made, and a failure to write last.
-  FileReplacement output(PathFromUtf8(dict.EXOPath));
-  OverviewTally tally;
-  const ProjectRead project = StreamObjects(
-      dict, inputs, console, [&](std::string_view piece) { return output.Write(piece); },
-      written != nullptr ? &tally : nullptr);
-  output.Commit();
-  if (IsAviutl2ObjectPath(dict.EXOPath)) {
-    std::vector<std::string> all = Aviutl2LeftOutSettings(dict, inputs);
-    all.insert(all.end(), leftOut.begin(), leftOut.end());
-    const std::string notice = LeftOutNotice(all);
-    if (!notice.empty())
-      console.showInfo(std::string(texts::kNoticeTitle), notice);
-  }
-  if (written != nullptr) {
-    *written = Summarize(project, dict.Track, dict.fps, tally);
-    written->aviutl2Object = IsAviutl2ObjectPath(dict.EXOPath);
-  }
-  console.showInfo(std::string(texts::kDoneTitle), std::string(texts::kDone));
-  return true;
 }
 
 }  // namespace sequora

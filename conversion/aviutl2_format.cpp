@@ -1,0 +1,91 @@
+// AviUtl2's .object: UTF-8, CR LF, no header, objects [n] with frames and layers from 0,
+// sections [n.k] that begin with "effect.name=". docs/aviutl2.md gives the evidence.
+#include <string>
+
+#include "conversion/aviutl2_text.h"
+#include "conversion/messages.h"
+#include "conversion/object_format.h"
+
+namespace sequora {
+
+namespace {
+
+bool Image(const ObjectShape& shape) {
+  return shape.inputs.PlaceAsImage;
+}
+
+void AppendHeader(ObjectTemplate& object, const ObjectShape&) {
+  AppendAviutl2ObjectHeader(object);
+}
+
+void AppendSource(ObjectTemplate& object, const ObjectShape& shape) {
+  if (!Image(shape)) {
+    AppendAviutl2Video(object, shape.dict);
+    return;
+  }
+  std::string text;
+  AppendAviutl2Image(text, shape.dict);
+  object.Text(text);
+}
+
+void AppendEffect(ObjectTemplate& object, const EffectChoice& effect) {
+  std::string text;
+  AppendAviutl2Effect(text, effect);
+  object.Text(text);
+}
+
+void AppendFlip(ObjectTemplate& object) {
+  std::string text;
+  AppendAviutl2Flip(text);
+  object.Text(text);
+}
+
+void AppendScript(ObjectTemplate& object, std::string_view script) {
+  std::string text;
+  AppendAviutl2Script(text, script);
+  object.Text(text);
+}
+
+void AppendDrawing(ObjectTemplate& object, const ObjectShape& shape) {
+  std::string text;
+  AppendAviutl2Drawing(text, shape.dict, Image(shape));
+  object.Text(text);
+}
+
+// A video plays a range given in seconds; an image has none.
+std::string Range(const MyDict& dict, const WindowInputs& inputs, double fps,
+                  const Placement& placement) {
+  if (inputs.PlaceAsImage)
+    return {};
+  return PlaybackRange(PlaybackStartSeconds(dict.SrcPosition, fps), placement, fps, dict.SrcRate);
+}
+
+}  // namespace
+
+const ObjectFormat& Aviutl2Format() {
+  static const ObjectFormat format{
+      .name = "object",
+      .shownAs = "AviUtl2 の .object",
+      .parts = {.header = AppendHeader,
+                .source = AppendSource,
+                .effect = AppendEffect,
+                .flip = AppendFlip,
+                .script = AppendScript,
+                .drawing = AppendDrawing,
+                .trimImportedEnd = true},
+      .utf8 = true,
+      .header = nullptr,
+      .endsWithLineBreak = true,
+      .countsFromZero = true,
+      .positionAsTyped = false,
+      .readEffectFile = ReadAviutl2EffectFile,
+      .scriptText = Aviutl2ScriptText,
+      .refusal = Aviutl2Refusal,
+      .leftOut = Aviutl2LeftOutSettings,
+      .leftOutIntro = texts::kAviutl2LeftOut,
+      .playbackRange = Range,
+  };
+  return format;
+}
+
+}  // namespace sequora

@@ -1,0 +1,140 @@
+// AviUtl's .exo: Shift_JIS, CR LF, an [exedit] header, objects [n] counted from 0 with
+// frames and layers from 1, sections [n.k] that begin with "_name=".
+#include <string>
+
+#include "conversion/exo_format.h"
+#include "conversion/object_format.h"
+
+namespace sequora {
+
+namespace {
+
+bool FilterOnly(const MyDict& dict) {
+  return dict.IsAddFilterAsMediaObj == "1";
+}
+
+void AppendHeader(ObjectTemplate& object, const ObjectShape& shape) {
+  object.Text("\n[");
+  object.Number(Slot::Index);
+  object.Text("]\nstart=");
+  object.Number(Slot::Start);
+  object.Text("\nend=");
+  object.Number(Slot::End);
+  object.Text("\nlayer=");
+  object.Number(Slot::Layer);
+  object.Text("\ngroup=1\noverlay=1");
+  if (!FilterOnly(shape.dict)) {
+    object.Text("\nclipping=");
+    object.Text(shape.dict.clipping);
+    object.Text("\ncamera=0");
+  }
+}
+
+// Filter-only mode puts the effects on a filter object, whose first section is 座標.
+void AppendSource(ObjectTemplate& object, const ObjectShape& shape) {
+  const MyDict& dict = shape.dict;
+  if (FilterOnly(dict)) {
+    object.Text("\n_name=座標\nX=0.0\nY=0.0\nZ=0.0");
+    return;
+  }
+  std::string text = shape.inputs.PlaceAsImage ? "\n_name=画像ファイル" : "\n_name=動画ファイル";
+  AppendLine(text, "再生位置", dict.SrcPosition);
+  AppendLine(text, "再生速度", std::to_string(dict.SrcRate));
+  AppendLine(text, "ループ再生", dict.IsLoop);
+  AppendLine(text, "アルファチャンネルを読み込む", dict.IsAlpha);
+  AppendLine(text, "file", dict.SrcPath);
+  object.Text(text);
+}
+
+void AppendEffect(ObjectTemplate& object, const EffectChoice& effect) {
+  object.Text("\n_name=");
+  object.Text(effect.name);
+  for (const auto& [name, value] : effect.pairs) {
+    object.Text("\n");
+    object.Text(name);
+    object.Text("=");
+    object.Text(value);
+  }
+}
+
+void AppendFlip(ObjectTemplate& object) {
+  object.Text("\n_name=反転\n上下反転=0\n左右反転=1\n輝度反転=0\n色相反転=0\n透明度反転=0");
+}
+
+void AppendDrawing(ObjectTemplate& object, const ObjectShape& shape) {
+  const MyDict& dict = shape.dict;
+  const bool extended = dict.IsExSet == "1";
+  std::string text = extended ? "\n_name=拡張描画" : "\n_name=標準描画";
+  AppendLine(text, "X", dict.X);
+  AppendLine(text, "Y", dict.Y);
+  AppendLine(text, "Z", dict.Z);
+  AppendLine(text, "拡大率", dict.Size);
+  AppendLine(text, "透明度", dict.Alpha);
+  if (extended) {
+    text += "\n縦横比=0.0";
+    AppendLine(text, "X軸回転", dict.XRotation);
+    AppendLine(text, "Y軸回転", dict.YRotation);
+    AppendLine(text, "Z軸回転", dict.ZRotation);
+    AppendLine(text, "中心X", dict.XCenter);
+    AppendLine(text, "中心Y", dict.YCenter);
+    AppendLine(text, "中心Z", dict.ZCenter);
+    text += "\n裏面を表示しない=0";
+  } else {
+    AppendLine(text, "回転", dict.Rotation);
+  }
+  AppendLine(text, "blend", std::to_string(dict.Blend));
+  object.Text(text);
+}
+
+// AviUtl takes every setting of the window: nothing is refused or left out.
+std::optional<std::string> NoRefusal(const MyDict&) {
+  return std::nullopt;
+}
+std::vector<std::string> NothingLeftOut(const MyDict&, const WindowInputs&) {
+  return {};
+}
+
+}  // namespace
+
+std::string ExoHeader() {
+  return "[exedit]\nwidth=1280\nheight=720\nrate=60\nscale=1\nlength=10914\naudio_rate=44100\n"
+         "audio_ch=2";
+}
+
+std::string EXOAddEff(const MyDict& dict, std::int64_t n) {
+  ObjectTemplate object;
+  std::int64_t k = 1;
+  for (const EffectChoice& effect : dict.Effect) {
+    object.SectionHeader(k++);
+    AppendEffect(object, effect);
+  }
+  return Filled(object, {n});
+}
+
+const ObjectFormat& ExoFormat() {
+  static const ObjectFormat format{
+      .name = "exo",
+      .shownAs = "",
+      .parts = {.header = AppendHeader,
+                .source = AppendSource,
+                .effect = AppendEffect,
+                .flip = AppendFlip,
+                .script = AppendScriptControlBody,
+                .drawing = AppendDrawing,
+                .trimImportedEnd = false},
+      .utf8 = false,
+      .header = ExoHeader,
+      .endsWithLineBreak = false,
+      .countsFromZero = false,
+      .positionAsTyped = true,
+      .readEffectFile = ReadEffectFile,
+      .scriptText = ScriptHex,
+      .refusal = NoRefusal,
+      .leftOut = NothingLeftOut,
+      .leftOutIntro = "",
+      .playbackRange = nullptr,
+  };
+  return format;
+}
+
+}  // namespace sequora

@@ -1,0 +1,135 @@
+#include "conversion/object_format.h"
+
+#include <stdexcept>
+
+#include "conversion/messages.h"
+
+namespace sequora {
+
+const ObjectFormat& FormatForOutput(std::string_view path) {
+  return IsAviutl2ObjectPath(path) ? Aviutl2Format() : ExoFormat();
+}
+
+bool IsAviutl2ObjectPath(std::string_view path) {
+  // Windows drops dots and spaces at the end of a file name: "out.object." is stored as
+  // "out.object", and must hold what that name says.
+  while (!path.empty() && (path.back() == '.' || path.back() == ' '))
+    path.remove_suffix(1);
+  constexpr std::string_view kExtension = ".object";
+  if (path.size() < kExtension.size())
+    return false;
+  const std::string_view tail = path.substr(path.size() - kExtension.size());
+  for (std::size_t i = 0; i < kExtension.size(); ++i) {
+    char c = tail[i];
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+    if (c != kExtension[i])
+      return false;
+  }
+  return true;
+}
+
+ObjectTemplate AssembleObject(const ObjectFormat& format, const ObjectShape& shape, bool flip) {
+  const ObjectParts& parts = format.parts;
+  const MyDict& dict = shape.dict;
+  ObjectTemplate object;
+  parts.header(object, shape);
+  object.SectionHeader(0);
+  parts.source(object, shape);
+  std::int64_t k = 1;
+  for (const EffectChoice& effect : dict.Effect) {
+    object.SectionHeader(k++);
+    parts.effect(object, effect);
+  }
+  if (shape.effectFile != nullptr) {
+    k += AppendImportedSections(object, *shape.effectFile, dict.Effect.size());
+    if (parts.trimImportedEnd && object.literals.back().ends_with('\n'))
+      object.literals.back().pop_back();
+  }
+  if (flip) {
+    object.SectionHeader(k++);
+    parts.flip(object);
+  }
+  if (!shape.inputs.ScriptText.empty()) {
+    object.SectionHeader(k++);
+    parts.script(object, shape.script);
+  }
+  if (dict.IsAddFilterAsMediaObj != "1") {
+    object.SectionHeader(k);
+    parts.drawing(object, shape);
+  }
+  return object;
+}
+
+std::optional<std::string> BrokenValue(const ObjectFormat& format, const MyDict& dict,
+                                       const std::vector<EffectChoice>& sections) {
+  const auto broken = [](std::string_view value) {
+    return value.find_first_of("\r\n") != std::string_view::npos;
+  };
+  const auto problem = [](std::string_view what) {
+    return std::string(what) + std::string(texts::kLineBreakInValue);
+  };
+  if (dict.IsAddFilterAsMediaObj != "1") {
+    if (broken(dict.SrcPath))
+      return problem("素材のパス");
+    if (format.positionAsTyped && broken(dict.SrcPosition))
+      return problem("再生位置");
+    const bool extended = dict.IsExSet == "1";
+    const struct {
+      const char* name;
+      const std::string& value;
+      bool written;
+    } drawing[] = {
+        {"X", dict.X, true},
+        {"Y", dict.Y, true},
+        {"Z", dict.Z, true},
+        {"拡大率", dict.Size, true},
+        {"透明度", dict.Alpha, true},
+        {"回転", dict.Rotation, !extended},
+        {"X軸回転", dict.XRotation, extended},
+        {"Y軸回転", dict.YRotation, extended},
+        {"Z軸回転", dict.ZRotation, extended},
+        {"中心X", dict.XCenter, extended},
+        {"中心Y", dict.YCenter, extended},
+        {"中心Z", dict.ZCenter, extended},
+    };
+    for (const auto& field : drawing)
+      if (field.written && broken(field.value))
+        return problem("描画の" + texts::Quoted(field.name));
+  }
+  for (const EffectChoice& section : sections)
+    for (const auto& [name, value] : section.pairs)
+      if (broken(value))
+        return problem("効果" + texts::Quoted(section.name) + "の" + texts::Quoted(name));
+  return std::nullopt;
+}
+
+void CheckWritable(const ObjectFormat& format, const MyDict& dict) {
+  if (std::optional<std::string> refusal = format.refusal(dict))
+    throw std::runtime_error(*refusal);
+  if (std::optional<std::string> broken = BrokenValue(format, dict, dict.Effect))
+    throw std::runtime_error(*broken);
+}
+
+std::string LeftOutNotice(const ObjectFormat& format, const std::vector<std::string>& leftOut) {
+  std::vector<std::string_view> named;
+  for (const std::string& item : leftOut) {
+    bool seen = false;
+    for (std::string_view earlier : named)
+      seen = seen || earlier == item;
+    if (!seen)
+      named.push_back(item);
+  }
+  if (named.empty())
+    return {};
+  // One line, so that the headless converter reports it on one line of standard error.
+  std::string text(format.leftOutIntro);
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    if (i > 0)
+      text += "、";
+    text += named[i];
+  }
+  return text;
+}
+
+}  // namespace sequora

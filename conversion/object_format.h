@@ -1,0 +1,112 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/effect_import.h"
+#include "conversion/exo_text.h"
+#include "conversion/items.h"
+#include "conversion/settings.h"
+
+namespace sequora {
+
+// What every object of one conversion shares; only the flip differs between even and odd
+// objects. dict.Effect holds the effect sections in the format's words.
+struct ObjectShape {
+  const MyDict& dict;
+  const WindowInputs& inputs;
+  const EffectFile* effectFile;  // read by the format's readEffectFile, or null
+  std::string_view script;       // in the format's form (scriptText)
+};
+
+// The sections of one object in a format's words. One walk (AssembleObject) puts them in
+// order and numbers them, so that both formats lay out an object alike: header, source
+// [n.0], the chosen effects, the effect file's sections, the flip of every other object,
+// the script control and last the drawing, which filter-only mode leaves out.
+struct ObjectParts {
+  // The object's own lines before its first section header, beginning with a line break.
+  void (*header)(ObjectTemplate& object, const ObjectShape& shape);
+  // The bodies of the sections, each beginning with a line break.
+  void (*source)(ObjectTemplate& object, const ObjectShape& shape);
+  void (*effect)(ObjectTemplate& object, const EffectChoice& effect);
+  void (*flip)(ObjectTemplate& object);
+  void (*script)(ObjectTemplate& object, std::string_view script);
+  void (*drawing)(ObjectTemplate& object, const ObjectShape& shape);
+  // Whether the line break that ends the effect file's last line is dropped, so that the
+  // next section follows without an empty line.
+  bool trimImportedEnd;
+};
+
+// One output format, described whole: the object file's text, and what the conversion must
+// check and say for it. The format is chosen once, from the output's name (FormatForOutput),
+// and handed to everything that writes; nothing else asks which format it is.
+struct ObjectFormat {
+  // As sequora-cli --check names it: "exo" or "object".
+  std::string_view name;
+  // How the overview names the file after its first words; empty for the .exo, which is
+  // what users have always had.
+  std::string_view shownAs;
+  ObjectParts parts;
+  // The text's encoding: UTF-8 or Shift_JIS (code page 932); CR LF in both.
+  bool utf8;
+  // The lines before the first object, without a final line break; null for none, and the
+  // first object then begins the file without its line break.
+  std::string (*header)();
+  // Whether the last object's line ends with a line break too.
+  bool endsWithLineBreak;
+  // Frames and layers are written counted from 0, so a placement at INT64_MIN cannot be.
+  bool countsFromZero;
+  // 再生位置 is written as typed; otherwise it is made into another form (seconds).
+  bool positionAsTyped;
+  // The effect file, read and checked for this format. Throws std::runtime_error.
+  EffectFile (*readEffectFile)(const std::string& path);
+  // The script as the format carries it in its script-control section.
+  std::string (*scriptText)(std::string_view script);
+  // Why these settings cannot be written in this format at all, or nothing.
+  std::optional<std::string> (*refusal)(const MyDict& dict);
+  // The settings that this format cannot carry although they would change the result, each
+  // described for the user (the format's default is used instead).
+  std::vector<std::string> (*leftOut)(const MyDict& dict, const WindowInputs& inputs);
+  // The start of the one "注意" text that lists what was left out.
+  std::string_view leftOutIntro;
+  // The text of Slot::PlaybackRange for an object at placement, at frame rate fps, empty for
+  // an object without one; null for a format whose objects never have one. It depends on
+  // the object's length alone. Throws std::runtime_error.
+  std::string (*playbackRange)(const MyDict& dict, const WindowInputs& inputs, double fps,
+                               const Placement& placement);
+};
+
+// AviUtl's .exo and AviUtl2's .object.
+const ObjectFormat& ExoFormat();
+const ObjectFormat& Aviutl2Format();
+
+// The format that the output's name asks for: an .object (IsAviutl2ObjectPath) is AviUtl2's,
+// any other name AviUtl's .exo. The one place where the format is decided.
+const ObjectFormat& FormatForOutput(std::string_view path);
+
+// An object of the format as a template: its sections in their order, numbered.
+ObjectTemplate AssembleObject(const ObjectFormat& format, const ObjectShape& shape, bool flip);
+
+// Values are written as typed, and a line break inside one would begin a line of its own in
+// the file, read as a key, a section or (in an .exo) a whole object of its own. Names the
+// first value that the format writes as typed from dict or sections and that holds CR or LF,
+// or nothing. The script is written so that it holds none.
+std::optional<std::string> BrokenValue(const ObjectFormat& format, const MyDict& dict,
+                                       const std::vector<EffectChoice>& sections);
+
+// Throws std::runtime_error with what keeps the conversion from being written at all, if
+// anything: the format's refusal, then a value broken by a line break (BrokenValue).
+// dict.Effect holds the sections as written.
+void CheckWritable(const ObjectFormat& format, const MyDict& dict);
+
+// The one "注意" text of a conversion that left things out, on one line, each named once in
+// the order first met; empty when nothing was left out.
+std::string LeftOutNotice(const ObjectFormat& format, const std::vector<std::string>& leftOut);
+
+// True when path names an AviUtl2 object file: its name ends in ".object", in any case, also
+// when followed by the dots and spaces that Windows drops from a file name.
+bool IsAviutl2ObjectPath(std::string_view path);
+
+}  // namespace sequora

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/console.h"
+#include "conversion/object_format.h"
+#include "conversion/overview.h"
+#include "conversion/settings.h"
+
+namespace sequora {
+
+// The conversion from end to end, above the reader, the placement and the writers: the
+// project is read and its objects are made as the items come, in the format chosen once for
+// the output.
+
+// A file that the object file must never replace, and what the user calls it.
+struct KeptFile {
+  std::string path;  // UTF-8
+  std::string what;  // e.g. texts::kJobFile
+};
+
+// Writing over the project or the effect file would lose the user's own file: the message
+// that refuses an output that is one of them, or one of alsoKept, by identity (a link, another
+// spelling); nothing when the output is none of them.
+std::optional<std::string> OutputClash(const MyDict& dict, const WindowInputs& inputs,
+                                       std::span<const KeptFile> alsoKept = {});
+
+// Reads the project as the conversion does and makes the objects of the items that it places
+// (those of the selected tracks, less the muted ones when the settings leave them out) as they
+// come, handing their bytes to write. tally, when given, gets every object's placement; the
+// muted flags, the track count and the project's frame rate are then read too, as they are
+// whenever muted items are left out. What the objects say, and their failures, wait until the
+// project has been read, so that a fault of the project is told first. Throws as
+// ReadMediaItems does, then as WriteObjectFile does.
+ProjectRead StreamObjects(const ObjectFormat& format, const MyDict& dict,
+                          const WindowInputs& inputs, const Console& console,
+                          const std::function<bool(std::string_view)>& write, OverviewTally* tally);
+
+// The overview of converting with these settings, without writing anything: the project is
+// read and every object placed and made ready as the conversion does, so that it fails where
+// the conversion would, with the same std::runtime_error. What only writing can tell (the
+// output file) is not looked at; see CheckOutputTarget.
+Overview MakeOverview(const ObjectFormat& format, const MyDict& dict, const WindowInputs& inputs,
+                      const Console& console);
+
+// Throws std::runtime_error when the object file could not be put where dict.EXOPath says,
+// as far as can be known without writing: first an output that OutputClash refuses, with its
+// message, then a missing folder or a target that is no regular file.
+void CheckOutputTarget(const MyDict& dict, const WindowInputs& inputs,
+                       std::span<const KeptFile> alsoKept = {});
+
+// The conversion: reads the project, writes the object file into a temporary file beside
+// EXOPath, which then replaces it, and shows the completion message. Returns true then. It
+// first names, in one "注意" box, what the format could not carry: the settings it has no form
+// for and leftOut, what the composition of the effects left out. Returns false after an
+// "エラー" box, with nothing read or written, when OutputClash finds a clash. Throws
+// std::runtime_error with a message in Japanese that names what failed; then EXOPath is as it
+// was and no temporary file is left. written, when given, receives the overview of what was
+// written.
+bool main(const ObjectFormat& format, const MyDict& dict, const WindowInputs& inputs,
+          const Console& console, std::span<const KeptFile> alsoKept = {},
+          const std::vector<std::string>& leftOut = {}, Overview* written = nullptr);
+
+}  // namespace sequora
