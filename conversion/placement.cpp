@@ -1,5 +1,6 @@
 #include "conversion/placement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -66,7 +67,41 @@ bool DifferenceAtMost(Frame a, Frame b, Frame d) {
   return a <= b + d;
 }
 
+// The span of spans that starts after frame, or the end.
+std::vector<TakenFrames::Span>::const_iterator After(const std::vector<TakenFrames::Span>& spans,
+                                                     Frame frame) {
+  return std::upper_bound(spans.begin(), spans.end(), frame,
+                          [](Frame f, const TakenFrames::Span& s) { return f < s.first; });
+}
+
+// Whether b begins on the frame after a, without an overflow.
+bool Touches(Frame a, Frame b) {
+  return a < b && b - 1 == a;
+}
+
 }  // namespace
+
+bool TakenFrames::Overlaps(Frame first, Frame last) const {
+  const auto next = After(spans, last);
+  return next != spans.begin() && std::prev(next)->last >= first;
+}
+
+void TakenFrames::Take(Frame first, Frame last) {
+  // Objects mostly come in the order of their frames: the new span joins or follows the last.
+  const auto at = spans.begin() + (After(spans, last) - spans.cbegin());
+  const bool joinsBefore = at != spans.begin() && Touches(std::prev(at)->last, first);
+  const bool joinsAfter = at != spans.end() && Touches(last, at->first);
+  if (joinsBefore && joinsAfter) {
+    std::prev(at)->last = at->last;
+    spans.erase(at);
+  } else if (joinsBefore) {
+    std::prev(at)->last = last;
+  } else if (joinsAfter) {
+    at->first = first;
+  } else {
+    spans.insert(at, Span{first, last});
+  }
+}
 
 Placement PlaceItem(PlacementState& state, const MediaItem& item, const MediaItem* next,
                     std::size_t i, double fps, PlacementOptions options) {
@@ -97,9 +132,17 @@ Placement PlaceItem(PlacementState& state, const MediaItem& item, const MediaIte
       state.previousEnd = nextStart;
   }
 
+  // Layers above the one counted on are never used again.
+  state.taken.erase(state.taken.begin(), state.taken.lower_bound(state.layer));
   const bool odd = i % 2 == 1;
-  const Frame layer = options.alternateLayers && odd ? state.layer + 1 : state.layer;
-  return Placement{start, state.previousEnd, layer};
+  Frame layer = options.alternateLayers && odd ? Add(state.layer, 1, i, "レイヤー") : state.layer;
+  const Frame end = state.previousEnd;
+  if (start <= end) {
+    while (state.taken[layer].Overlaps(start, end))
+      layer = Add(layer, 1, i, "レイヤー");
+    state.taken[layer].Take(start, end);
+  }
+  return Placement{start, end, layer};
 }
 
 Placement PlaceItem(PlacementState& state, const std::vector<MediaItem>& items, std::size_t i,

@@ -2,17 +2,37 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "conversion/items.h"
 
 namespace sequora {
 
+// The frames that objects take on one layer: disjoint spans in order, those that touch joined.
+struct TakenFrames {
+  struct Span {
+    std::int64_t first;
+    std::int64_t last;
+  };
+  std::vector<Span> spans;
+
+  // Whether a frame from first to last (inclusive, first <= last) is taken.
+  bool Overlaps(std::int64_t first, std::int64_t last) const;
+  // Takes the frames from first to last, which must be free.
+  void Take(std::int64_t first, std::int64_t last);
+};
+
 // What carries over from one object to the next.
 struct PlacementState {
   std::int64_t previousEnd = 0;
   std::int64_t naturalEnd = 0;
+  // The layer the objects are counted on; an object lands on it or, with alternate layers,
+  // one below, unless that is taken at its frames.
   std::int64_t layer = 1;
+  // The frames taken on the layers that a later object can still land on: those from layer
+  // on, since it never goes up again.
+  std::map<std::int64_t, TakenFrames> taken;
 };
 
 struct PlacementOptions {
@@ -21,7 +41,11 @@ struct PlacementOptions {
 };
 
 // Places item, the i-th of the items, at frame rate fps; next is the item after it, none for
-// the last. Throws std::runtime_error when a value is not finite or leaves the 64-bit range.
+// the last. Two objects never share a frame on one layer: an object whose layer is taken at
+// its frames moves down (to the next higher layer number) until it finds one that is free,
+// and the objects after it are counted as if it had not moved. An object that ends before
+// it starts (shorter than half a frame) takes no frame and never moves. Throws std::runtime_error
+// when a value is not finite or leaves the 64-bit range.
 Placement PlaceItem(PlacementState& state, const MediaItem& item, const MediaItem* next,
                     std::size_t i, double fps, PlacementOptions options);
 

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "conversion/paths.h"
 #include "conversion/placement.h"
+#include "conversion/project_reader.h"
+#include "support/recorder.h"
+#include "support/test_support.h"
 
 namespace sequora {
 
@@ -138,6 +145,138 @@ TEST(Placement, ValuesThatCannotBeFramesStop) {
 TEST(Placement, LastItemIgnoresNoGapEvenWithUnreadableNeighbour) {
   // Only the last item is placed without looking ahead, so nothing past it is rounded.
   EXPECT_EQ(PlaceAll({{0.0, 1.0}}, 10, {false, true})[0], (Placement{1, 10, 1}));
+}
+
+}  // namespace
+}  // namespace sequora
+
+namespace sequora {
+namespace {
+
+// The rule before objects were kept off each other's frames, as an oracle: wherever it put no
+// two objects of a layer over each other, the placement must still be exactly this.
+std::vector<Placement> PlaceAllWithoutMoving(const std::vector<MediaItem>& items, double fps,
+                                             PlacementOptions options) {
+  std::vector<Placement> placements;
+  std::int64_t previousEnd = 0, naturalEnd = 0, layer = 1;
+  const auto round = [](double v) { return static_cast<std::int64_t>(std::nearbyint(v)); };
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    std::int64_t start = round(items[i].position * fps + 1.0);
+    std::int64_t length = round(items[i].length * fps);
+    if (start == previousEnd) {
+      start += 1;
+      length -= 1;
+    }
+    if (start - previousEnd == 2 && previousEnd != 0) {
+      start -= 1;
+      length += 1;
+    }
+    if (start < previousEnd)
+      layer += 1;
+    previousEnd = start + length - 1;
+    if (options.noGap && i + 1 < items.size()) {
+      if (start - naturalEnd <= -2)
+        layer += 1;
+      naturalEnd = start + length - 1;
+      const std::int64_t nextStart = round(items[i + 1].position * fps) - 1;
+      if (start < nextStart)
+        previousEnd = nextStart;
+    }
+    placements.push_back(
+        {start, previousEnd, options.alternateLayers && i % 2 == 1 ? layer + 1 : layer});
+  }
+  return placements;
+}
+
+// The first two objects found on one layer at one frame, as "i and j".
+std::optional<std::string> Overlap(const std::vector<Placement>& placements) {
+  for (std::size_t i = 0; i < placements.size(); ++i)
+    for (std::size_t j = i + 1; j < placements.size(); ++j) {
+      const Placement& a = placements[i];
+      const Placement& b = placements[j];
+      if (a.layer == b.layer && a.start <= a.end && b.start <= b.end && a.start <= b.end &&
+          b.start <= a.end)
+        return std::to_string(i) + " and " + std::to_string(j);
+    }
+  return std::nullopt;
+}
+
+constexpr PlacementOptions kEveryOption[] = {
+    {false, false}, {true, false}, {false, true}, {true, true}};
+
+// Both checks for one project and every combination of the options; counts the placements
+// that the old rule left without an overlap, which must not have moved.
+void CheckProject(const std::vector<MediaItem>& items, double fps, int& unchanged, int& mended) {
+  for (const PlacementOptions options : kEveryOption) {
+    SCOPED_TRACE(std::string("alternate ") + (options.alternateLayers ? "on" : "off") +
+                 ", no gap " + (options.noGap ? "on" : "off"));
+    const std::vector<Placement> placed = PlaceAll(items, fps, options);
+    const std::optional<std::string> overlap = Overlap(placed);
+    EXPECT_EQ(overlap, std::nullopt) << "objects " << *overlap << " share a frame on one layer";
+    const std::vector<Placement> before = PlaceAllWithoutMoving(items, fps, options);
+    if (!Overlap(before)) {
+      EXPECT_EQ(placed, before);
+      ++unchanged;
+    } else {
+      ++mended;
+      // Only layers change, and an object only ever moves down.
+      for (std::size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_EQ(placed[i].start, before[i].start);
+        EXPECT_EQ(placed[i].end, before[i].end);
+        EXPECT_GE(placed[i].layer, before[i].layer);
+      }
+    }
+  }
+}
+
+// Projects of one to four tracks whose items abut, overlap, leave gaps of a frame or half a
+// frame, go back in time, or are shorter than a frame: the shapes that make layers.
+TEST(Placement, NoTwoObjectsShareAFrameOnALayer) {
+  std::mt19937_64 random(20261216);
+  const auto pick = [&](std::initializer_list<double> choices) {
+    return *(choices.begin() +
+             std::uniform_int_distribution<std::size_t>(0, choices.size() - 1)(random));
+  };
+  int unchanged = 0;
+  int mended = 0;
+  for (int project = 0; project < 3000; ++project) {
+    const double fps = pick({10, 24, 29.97, 30, 60});
+    std::vector<MediaItem> items;
+    const int tracks = std::uniform_int_distribution<int>(1, 4)(random);
+    for (int t = 0; t < tracks; ++t) {
+      double position = pick({0.0, 0.0, 0.5, 2.0, 10.0});
+      const int count = std::uniform_int_distribution<int>(0, 12)(random);
+      for (int n = 0; n < count; ++n) {
+        const double length = pick({1.0, 0.5, 2.0, 0.1, 3.25, 0.0, 1 / fps, 0.5 / fps, 7 / fps});
+        items.push_back({position, length});
+        position += length + pick({0.0, 0.0, 1 / fps, 0.5 / fps, -1 / fps, -0.5, 0.3, -length});
+      }
+    }
+    SCOPED_TRACE("project " + std::to_string(project));
+    CheckProject(items, fps, unchanged, mended);
+    if (HasFailure())
+      return;
+  }
+  // Both kinds must have been met for the test to say anything.
+  EXPECT_GT(unchanged, 1000);
+  EXPECT_GT(mended, 100);
+}
+
+TEST(Placement, NoTwoObjectsShareAFrameOnALayerInTheCorpus) {
+  const std::filesystem::path corpus = test::CorpusPath("rpp");
+  if (!std::filesystem::is_directory(corpus))
+    GTEST_SKIP() << "corpus not found beside the checkout";
+  test::Recorder recorder;
+  int unchanged = 0;
+  int mended = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::vector<MediaItem> items =
+        ReadMediaItems(PathToUtf8(entry.path()), std::nullopt, recorder.console());
+    for (const double fps : {30.0, 60.0})
+      CheckProject(items, fps, unchanged, mended);
+  }
+  EXPECT_GT(mended, 0);
 }
 
 }  // namespace

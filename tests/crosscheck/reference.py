@@ -284,6 +284,7 @@ class Placement:
         self.prev_end = 0
         self.natural_end = 0
         self.layer = 1
+        self.taken = {}  # layer -> [(first, last)] of the objects placed on it
 
     def place(self, i):
         if self.fps is None:
@@ -311,7 +312,14 @@ class Placement:
             if start < nxt:
                 self.prev_end = nxt
         layer = self.layer + 1 if (self.alternate and i % 2 == 1) else self.layer
-        return start, self.prev_end, layer
+        end = self.prev_end
+        # No two objects share a frame on one layer: one that would moves down until its layer
+        # is free at its frames. An object that ends before it starts takes no frame.
+        if start <= end:
+            while any(a <= end and start <= b for a, b in self.taken.get(layer, [])):
+                layer = _frame(layer + 1)
+            self.taken.setdefault(layer, []).append((start, end))
+        return start, end, layer
 
 
 # --------------------------------------------------------------------------
