@@ -150,9 +150,50 @@ void AppendAviutl2Script(std::string& text, std::string_view escaped) {
   AppendLine(text, "スクリプト", escaped);
 }
 
+bool IsAviutl2Number(std::string_view text) {
+  std::size_t i = text.starts_with('-') ? 1 : 0;
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+      ++i;
+    return i > from;
+  };
+  if (!digits())
+    return false;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    if (!digits())
+      return false;
+  }
+  return i == text.size();
+}
+
 std::optional<std::string> Aviutl2Refusal(const MyDict& dict) {
   if (dict.IsAddFilterAsMediaObj == "1")
     return std::string(texts::kAviutl2NoFilterObject);
+  // The drawing's values as AppendAviutl2Drawing writes them, named as the window names them.
+  const bool extended = dict.IsExSet == "1";
+  const struct {
+    const char* name;
+    const std::string& value;
+    bool written;
+  } drawing[] = {
+      {"X", dict.X, true},
+      {"Y", dict.Y, true},
+      {"Z", dict.Z, true},
+      {"拡大率", dict.Size, true},
+      {"透明度", dict.Alpha, true},
+      {"回転", dict.Rotation, !extended},
+      {"X軸回転", dict.XRotation, extended},
+      {"Y軸回転", dict.YRotation, extended},
+      {"Z軸回転", dict.ZRotation, extended},
+      {"中心X", dict.XCenter, extended},
+      {"中心Y", dict.YCenter, extended},
+      {"中心Z", dict.ZCenter, extended},
+  };
+  for (const auto& field : drawing)
+    if (field.written && !IsAviutl2Number(field.value))
+      return texts::NotAnAviutl2Number("描画の" + Quoted(field.name), field.value);
   return std::nullopt;
 }
 

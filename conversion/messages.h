@@ -161,6 +161,14 @@ inline std::string BeyondCountFromZero(std::size_t i) {
          "番目のアイテムのフレームかレイヤーが .object に書ける範囲を超えています";
 }
 
+// A value that AviUtl2 reads as a number and cannot read (it refuses the whole .object then);
+// what names the control, e.g. 描画の「X」.
+inline std::string NotAnAviutl2Number(std::string_view what, std::string_view value) {
+  return std::string(what) + "の値" + Quoted(value) +
+         "は数値ではありません。AviUtl2 は数値として読めない値があると .object 全体を読み込み"
+         "ません。-12.5 のような数値を入力してください";
+}
+
 // Follows the name of a value that holds a line break, which the object file cannot hold.
 inline constexpr std::string_view kLineBreakInValue =
     "に改行が入っています。オブジェクトファイルでは改行のところで行が切れ、別の項目として"

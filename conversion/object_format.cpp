@@ -105,10 +105,11 @@ std::optional<std::string> BrokenValue(const ObjectFormat& format, const MyDict&
 }
 
 void CheckWritable(const ObjectFormat& format, const MyDict& dict) {
-  if (std::optional<std::string> refusal = format.refusal(dict))
-    throw std::runtime_error(*refusal);
+  // A line break is named as such, before the format says what it makes of the value.
   if (std::optional<std::string> broken = BrokenValue(format, dict, dict.Effect))
     throw std::runtime_error(*broken);
+  if (std::optional<std::string> refusal = format.refusal(dict))
+    throw std::runtime_error(*refusal);
 }
 
 std::string LeftOutNotice(const ObjectFormat& format, const std::vector<std::string>& leftOut) {

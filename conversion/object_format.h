@@ -97,7 +97,7 @@ std::optional<std::string> BrokenValue(const ObjectFormat& format, const MyDict&
                                        const std::vector<EffectChoice>& sections);
 
 // Throws std::runtime_error with what keeps the conversion from being written at all, if
-// anything: the format's refusal, then a value broken by a line break (BrokenValue).
+// anything: a value broken by a line break (BrokenValue), then the format's refusal.
 // dict.Effect holds the sections as written.
 void CheckWritable(const ObjectFormat& format, const MyDict& dict);
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "conversion/aviutl2_text.h"
 #include "conversion/messages.h"
 #include "effects/catalogue.h"
 
@@ -62,6 +63,10 @@ bool WalkRows(const MyDict& dict, const EffectRows& rows, const Console& console
       ++valueRow;
       if (row.movement == kNoMovement) {
         visitor.Value(param, row, nullptr);
+        if (std::optional<std::string> problem = visitor.Problem()) {
+          ShowError(console, *problem);
+          return false;
+        }
         continue;
       }
       if (row.end.empty()) {
@@ -74,6 +79,10 @@ bool WalkRows(const MyDict& dict, const EffectRows& rows, const Console& console
         return false;
       }
       visitor.Value(param, row, movement);
+      if (std::optional<std::string> problem = visitor.Problem()) {
+        ShowError(console, *problem);
+        return false;
+      }
     }
   }
   return true;
@@ -84,6 +93,9 @@ struct ExoVisitor {
   MyDict& dict;
   const Console& console;
   EffectChoice* choice = nullptr;
+
+  // AviUtl reads what it can of any text.
+  std::optional<std::string> Problem() const { return std::nullopt; }
 
   void Effect(std::size_t i, const EffectEntry*) {
     choice = &dict.Effect[i];
@@ -138,9 +150,22 @@ struct Aviutl2Visitor {
   void Value(const EffectParam& param, const ValueRow& row, const Movement* movement) {
     if (section == nullptr)
       return;
+    // AviUtl2 refuses the whole file for one number it cannot read.
+    if (param.aviutl2.kind == Aviutl2Kind::Number) {
+      const std::string where = "効果" + Quoted(effect->name) + "の" + Quoted(param.name);
+      if (!IsAviutl2Number(row.start))
+        problem = texts::NotAnAviutl2Number(where, row.start);
+      else if (movement != nullptr && !movement->aviutl2.name.empty() && !IsAviutl2Number(row.end))
+        problem = texts::NotAnAviutl2Number(where + "の終点", row.end);
+      if (problem)
+        return;
+    }
     if (auto value = Aviutl2Value(*effect, param, row, movement, result.leftOut))
       section->pairs.emplace_back(std::string(param.aviutl2.name), std::move(*value));
   }
+  std::optional<std::string> Problem() const { return problem; }
+
+  std::optional<std::string> problem;
 };
 
 bool IsHexDigit(char c) {

@@ -268,6 +268,22 @@ TEST(SequoraCli, CheckPrintsOneLinePerJobAndWritesNothing) {
   EXPECT_EQ(RunCli({zeroFps}).status, 1);
   EXPECT_EQ(RunCli({broken}).status, 1);
   EXPECT_EQ(Snapshot(dir.path), afterJobs);
+
+  // A value AviUtl2 would not read fails the .object in the same words, where .exo writes it.
+  const std::string unreadable = PathToUtf8(
+      dir.Write("unreadable.json",
+                R"({"RPPPath": "p.rpp", "EXOPath": "u.object", "Effect": [{"name": "座標",
+          "params": {"Y": {"start": "1,5"}}}]})"));
+  const auto beforeObject = Snapshot(dir.path);
+  const test::Outcome unread = RunCli({"--check", unreadable});
+  EXPECT_EQ(unread.status, 1);
+  const std::string message = texts::NotAnAviutl2Number("効果「座標」の「Y」", "1,5");
+  EXPECT_NE(unread.out.find("\"error\":\"" + InJson(message) + "\""), std::string::npos)
+      << unread.out;
+  const test::Outcome converted = RunCli({unreadable});
+  EXPECT_EQ(converted.status, 1);
+  EXPECT_NE(converted.err.find(message), std::string::npos) << converted.err;
+  EXPECT_EQ(Snapshot(dir.path), beforeObject);
 }
 
 }  // namespace

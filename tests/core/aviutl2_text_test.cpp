@@ -1,5 +1,6 @@
 #include "conversion/aviutl2_text.h"
 
+#include "conversion/messages.h"
 #include "conversion/object_format.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +246,48 @@ TEST(Aviutl2Text, ScriptTextOnOneLine) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(Aviutl2ScriptText(row.script), row.text);
+  }
+}
+
+TEST(Aviutl2Text, NumbersAsAviutl2WritesThem) {
+  for (const char* number : {"0", "-12.50", "100", "0.000", "360.0", "-0"})
+    EXPECT_TRUE(IsAviutl2Number(number)) << number;
+  for (const char* other :
+       {"", "1,5", "abc", "1e3", ".5", "5.", "+1", " 1", "1 ", "１", "--1", "-", "0x10", "1.2.3"})
+    EXPECT_FALSE(IsAviutl2Number(other)) << other;
+}
+
+// Only the drawing values that the .object writes are looked at: 回転 for the standard
+// drawing, the axes and centre for the extended one.
+TEST(Aviutl2Text, DrawingValuesMustBeNumbers) {
+  const struct {
+    const char* name;
+    void (*edit)(MyDict&);
+    std::string refusal;  // empty: none
+  } rows[] = {
+      {"the window's first values", [](MyDict&) {}, ""},
+      {"a decimal comma", [](MyDict& d) { d.X = "1,5"; },
+       texts::NotAnAviutl2Number("描画の「X」", "1,5")},
+      {"a word", [](MyDict& d) { d.Alpha = "abc"; },
+       texts::NotAnAviutl2Number("描画の「透明度」", "abc")},
+      {"rotation unwritten with the extended drawing",
+       [](MyDict& d) {
+         d.IsExSet = "1";
+         d.Rotation = "x";
+       },
+       ""},
+      {"an extended centre",
+       [](MyDict& d) {
+         d.IsExSet = "1";
+         d.YCenter = "";
+       },
+       texts::NotAnAviutl2Number("描画の「中心Y」", "")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    MyDict dict;
+    row.edit(dict);
+    EXPECT_EQ(Aviutl2Refusal(dict).value_or(""), row.refusal);
   }
 }
 

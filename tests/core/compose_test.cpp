@@ -563,6 +563,23 @@ TEST(ComposeAviutl2Effects, StopsWhereComposeEffectsStops) {
        {"0", "ワープ", "1", ""},
        "エラー:移動方法「ワープ」は一覧にありません"},
       {"effect outside the catalogue", {"ぼかし"}, {}, "エラー:効果「ぼかし」は一覧にありません"},
+      // AviUtl2 fails the whole file on one number it cannot read.
+      {"a start with a decimal comma",
+       {"座標"},
+       {"1,5", "移動なし", "", ""},
+       "エラー:" + texts::NotAnAviutl2Number("効果「座標」の「X」", "1,5")},
+      {"a word for a start",
+       {"座標"},
+       {"abc", "直線移動", "1", ""},
+       "エラー:" + texts::NotAnAviutl2Number("効果「座標」の「X」", "abc")},
+      {"an end that is no number",
+       {"座標"},
+       {"0", "直線移動", "1e3", ""},
+       "エラー:" + texts::NotAnAviutl2Number("効果「座標」の「X」の終点", "1e3")},
+      {"an empty start",
+       {"座標"},
+       {"", "移動なし", "", ""},
+       "エラー:" + texts::NotAnAviutl2Number("効果「座標」の「X」", "")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -559,6 +559,16 @@ def _q(text):
     return "「" + text + "」"
 
 
+def is_object_number(text):
+    """AviUtl2 reads a number as its files write them: -12.50, 100, 0.000."""
+    return re.fullmatch(r"-?[0-9]+(\.[0-9]+)?", text, re.ASCII) is not None
+
+
+def not_an_object_number(what, value):
+    return (what + "の値" + _q(value) + "は数値ではありません。AviUtl2 は数値として読めない値が"
+            "あると .object 全体を読み込みません。-12.5 のような数値を入力してください")
+
+
 def compose_object(effects, con):
     """(sections, left out) in AviUtl2's words, or None when the run has to stop."""
     sections = []
@@ -590,6 +600,16 @@ def compose_object(effects, con):
                     left.append(where)
                 continue
             item_name, kind = item
+            if kind == "number":
+                problem = None
+                if not is_object_number(start):
+                    problem = not_an_object_number(where, start)
+                elif moving and row["movement"] in OBJECT_MOVEMENTS and \
+                        not is_object_number(row["end"]):
+                    problem = not_an_object_number(where + "の終点", row["end"])
+                if problem:
+                    con.box(BOX_ERROR, problem)
+                    return None
             if moving and kind != "number":
                 left.append(where + "の移動方法" + _q(row["movement"]))
             if kind in ("check", "text"):
@@ -701,10 +721,22 @@ def _seconds(x):
     return "%.3f" % x
 
 
+OBJECT_DRAWING = [("X", "X"), ("Y", "Y"), ("Z", "Z"), ("Size", "拡大率"), ("Alpha", "透明度")]
+OBJECT_DRAWING_PLAIN = [("Rotation", "回転")]
+OBJECT_DRAWING_EXTENDED = [("XRotation", "X軸回転"), ("YRotation", "Y軸回転"),
+                           ("ZRotation", "Z軸回転"), ("XCenter", "中心X"), ("YCenter", "中心Y"),
+                           ("ZCenter", "中心Z")]
+
+
 def build_object_text(job, base, sections, con):
+    _check_values(job, sections, True)
     if job["IsAddFilterAsMediaObj"]:
         raise Failure(OBJECT_REFUSAL, "filter-only for AviUtl2")
-    _check_values(job, sections, True)
+    drawing = OBJECT_DRAWING + (OBJECT_DRAWING_EXTENDED if job["IsExSet"] else OBJECT_DRAWING_PLAIN)
+    for key, label in drawing:
+        if not is_object_number(job[key]):
+            raise Failure(not_an_object_number("描画の" + _q(label), job[key]),
+                          "drawing value not a number")
     tracks = parse_track_list(job["Track"])
     items = read_items(_resolve(base, job["RPPPath"]), tracks, con)
     image = job["PlaceAsImage"]

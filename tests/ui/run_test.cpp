@@ -227,6 +227,8 @@ TEST(Run, AviUtl2RefusalsLeaveTheOldFileUntouched) {
        "UTF-8 ではありません"},
       {"a playback position that is no frame number",
        [](RunFixture& f) { f.dict.SrcPosition = "先頭"; }, "再生位置「先頭」"},
+      {"a drawing value AviUtl2 cannot read", [](RunFixture& f) { f.dict.Size = "1,5"; },
+       "描画の「拡大率」の値「1,5」は数値ではありません"},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
