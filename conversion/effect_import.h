@@ -35,7 +35,7 @@ struct ImportedSections {
 void WarnAboutEffectFile(const EffectFile& file, const Console& console);
 
 // Appends the effect file's text to an object's template, headers renumbered from
-// effectCount + 1; returns the number of headers (L).
+// effectCount + 1 (the number of sections before them); returns the number of headers (L).
 std::int64_t AppendImportedSections(ObjectTemplate& object, const EffectFile& file,
                                     std::size_t effectCount);
 

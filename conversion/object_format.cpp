@@ -36,13 +36,18 @@ ObjectTemplate AssembleObject(const ObjectFormat& format, const ObjectShape& sha
   parts.header(object, shape);
   object.SectionHeader(0);
   parts.source(object, shape);
+  const bool drawing = dict.IsAddFilterAsMediaObj != "1";
   std::int64_t k = 1;
+  if (drawing && parts.drawingAfterSource) {
+    object.SectionHeader(k++);
+    parts.drawing(object, shape);
+  }
   for (const EffectChoice& effect : dict.Effect) {
     object.SectionHeader(k++);
     parts.effect(object, effect);
   }
   if (shape.effectFile != nullptr) {
-    k += AppendImportedSections(object, *shape.effectFile, dict.Effect.size());
+    k += AppendImportedSections(object, *shape.effectFile, static_cast<std::size_t>(k - 1));
     if (parts.trimImportedEnd && object.literals.back().ends_with('\n'))
       object.literals.back().pop_back();
   }
@@ -54,7 +59,7 @@ ObjectTemplate AssembleObject(const ObjectFormat& format, const ObjectShape& sha
     object.SectionHeader(k++);
     parts.script(object, shape.script);
   }
-  if (dict.IsAddFilterAsMediaObj != "1") {
+  if (drawing && !parts.drawingAfterSource) {
     object.SectionHeader(k);
     parts.drawing(object, shape);
   }

@@ -23,8 +23,9 @@ struct ObjectShape {
 
 // The sections of one object in a format's words. One walk (AssembleObject) puts them in
 // order and numbers them, so that both formats lay out an object alike: header, source
-// [n.0], the chosen effects, the effect file's sections, the flip of every other object,
-// the script control and last the drawing, which filter-only mode leaves out.
+// [n.0], the chosen effects, the effect file's sections, the flip of every other object and
+// the script control; the drawing, which filter-only mode leaves out, comes last or, where
+// the format says so, right after the source.
 struct ObjectParts {
   // The object's own lines before its first section header, beginning with a line break.
   void (*header)(ObjectTemplate& object, const ObjectShape& shape);
@@ -35,8 +36,10 @@ struct ObjectParts {
   void (*script)(ObjectTemplate& object, std::string_view script);
   void (*drawing)(ObjectTemplate& object, const ObjectShape& shape);
   // Whether the line break that ends the effect file's last line is dropped, so that the
-  // next section follows without an empty line.
+  // next section (or object) follows without an empty line.
   bool trimImportedEnd;
+  // Whether the drawing is section 1, before the filters, as AviUtl2 saves it; else last.
+  bool drawingAfterSource;
 };
 
 // One output format, described whole: the object file's text, and what the conversion must

@@ -458,27 +458,29 @@ TEST(Aviutl2Text, WholeObjectsNumberedLikeTheExo) {
       "[0.1]\r\neffect.name=ぼかし\r\n範囲=5\r\n[0.2]\r\neffect.name=縁取り\r\n", "e.txt");
   const std::string script = Aviutl2ScriptText(inputs.ScriptText);
   const ObjectShape shape{dict, inputs, &file, script};
+  // The drawing follows the source at [n.1], as AviUtl2 saves it, and the filters follow.
   const std::string common =
       "\n[3.0]\neffect.name=画像ファイル\nファイル=C:\\素材\\🎬.png"
-      "\n[3.1]\neffect.name=座標\nX=0,100,直線移動,0"
-      "\n[3.2]\neffect.name=反転\n上下反転=1"
-      "\n[3.3]\neffect.name=ぼかし\n範囲=5"
-      "\n[3.4]\neffect.name=縁取り";
-  const std::string drawing =
-      "effect.name=標準描画\nX=0.0\nY=0.0\nZ=0.0\nZ軸回転=0.00\n拡大率=100.0\n透明度=0.0"
-      "\n合成モード=通常";
+      "\n[3.1]\neffect.name=標準描画\nX=0.0\nY=0.0\nZ=0.0\nZ軸回転=0.00\n拡大率=100.0"
+      "\n透明度=0.0\n合成モード=通常"
+      "\n[3.2]\neffect.name=座標\nX=0,100,直線移動,0"
+      "\n[3.3]\neffect.name=反転\n上下反転=1"
+      "\n[3.4]\neffect.name=ぼかし\n範囲=5"
+      "\n[3.5]\neffect.name=縁取り";
   EXPECT_EQ(Filled(AssembleObject(Aviutl2Format(), shape, true), {3, 10, 20, 2}),
             "\n[3]\nlayer=1\nframe=9,19\ngroup=1" + common +
-                "\n[3.5]\neffect.name=反転\n上下反転=0\n左右反転=1\n輝度反転=0\n色相反転=0"
+                "\n[3.6]\neffect.name=反転\n上下反転=0\n左右反転=1\n輝度反転=0\n色相反転=0"
                 "\n透明度反転=0"
-                "\n[3.6]\neffect.name=スクリプト制御\nスクリプト=a\\nb"
-                "\n[3.7]\n" +
-                drawing);
+                "\n[3.7]\neffect.name=スクリプト制御\nスクリプト=a\\nb");
   EXPECT_EQ(Filled(AssembleObject(Aviutl2Format(), shape, false), {3, 10, 20, 2}),
             "\n[3]\nlayer=1\nframe=9,19\ngroup=1" + common +
-                "\n[3.5]\neffect.name=スクリプト制御\nスクリプト=a\\nb"
-                "\n[3.6]\n" +
-                drawing);
+                "\n[3.6]\neffect.name=スクリプト制御\nスクリプト=a\\nb");
+  // The effect file's sections last: the object ends with them, without an empty line.
+  WindowInputs imageOnly;
+  imageOnly.PlaceAsImage = true;
+  EXPECT_TRUE(
+      Filled(AssembleObject(Aviutl2Format(), {dict, imageOnly, &file, ""}, false), {3, 10, 20, 2})
+          .ends_with("\n[3.5]\neffect.name=縁取り"));
 
   // An empty effect file adds nothing, not even an empty line.
   const EffectFile empty = ParseAviutl2EffectFile("", "e.txt");

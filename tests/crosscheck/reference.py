@@ -767,24 +767,8 @@ def build_object_text(job, base, sections, con):
             text += (f"\neffect.name=動画ファイル\n再生位置={_seconds(start_seconds)},"
                      f"{_seconds(stop)},再生範囲,0\n再生速度=100.00\nファイル={job['SrcPath']}"
                      f"\nループ再生={flag(job['IsLoop'])}\n音声付き=0")
-        for k, (name, pairs) in enumerate(sections, start=1):
-            text += f"\n[{n}.{k}]\neffect.name={name}" + "".join(f"\n{p}={v}" for p, v in pairs)
-        count = 0
-        if job["EffectFile"] != "":
-            if effect_lines is None:
-                effect_lines = load_object_effect_file(_resolve(base, job["EffectFile"]))
-            imported, count = import_effects(effect_lines, n, e, con)
-            text += imported[:-1] if imported.endswith("\n") else imported
-        k = e + count + 1
-        if job["IsFlipHEvenObj"] and n % 2 == 0:
-            text += (f"\n[{n}.{k}]\neffect.name=反転\n上下反転=0\n左右反転=1\n輝度反転=0"
-                     "\n色相反転=0\n透明度反転=0")
-            k += 1
-        if job["Script"] != "":
-            con.print_out(job["Script"])
-            text += f"\n[{n}.{k}]\neffect.name=スクリプト制御\nスクリプト={script_text(job['Script'])}"
-            k += 1
-        text += f"\n[{n}.{k}]\neffect.name={'標準描画' if image else '映像再生'}"
+        # AviUtl2 saves the drawing right after the source, the filters after it.
+        text += f"\n[{n}.1]\neffect.name={'標準描画' if image else '映像再生'}"
         text += f"\nX={job['X']}\nY={job['Y']}\nZ={job['Z']}"
         if job["IsExSet"]:
             text += (f"\n中心X={job['XCenter']}\n中心Y={job['YCenter']}\n中心Z={job['ZCenter']}"
@@ -793,6 +777,23 @@ def build_object_text(job, base, sections, con):
         else:
             text += f"\nZ軸回転={job['Rotation']}"
         text += f"\n拡大率={job['Size']}\n透明度={job['Alpha']}\n合成モード={BLEND_LABELS[0]}"
+        for k, (name, pairs) in enumerate(sections, start=2):
+            text += f"\n[{n}.{k}]\neffect.name={name}" + "".join(f"\n{p}={v}" for p, v in pairs)
+        count = 0
+        if job["EffectFile"] != "":
+            if effect_lines is None:
+                effect_lines = load_object_effect_file(_resolve(base, job["EffectFile"]))
+            imported, count = import_effects(effect_lines, n, e + 1, con)
+            text += imported[:-1] if imported.endswith("\n") else imported
+        k = e + count + 2
+        if job["IsFlipHEvenObj"] and n % 2 == 0:
+            text += (f"\n[{n}.{k}]\neffect.name=反転\n上下反転=0\n左右反転=1\n輝度反転=0"
+                     "\n色相反転=0\n透明度反転=0")
+            k += 1
+        if job["Script"] != "":
+            con.print_out(job["Script"])
+            text += f"\n[{n}.{k}]\neffect.name=スクリプト制御\nスクリプト={script_text(job['Script'])}"
+            k += 1
         objects.append(text)
     return "\n".join(objects) + ("\n" if objects else "")
 

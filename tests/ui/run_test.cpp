@@ -184,11 +184,11 @@ TEST(Run, AnObjectNameWritesForAviutl2) {
             "[0]\r\nlayer=0\r\nframe=30,39\r\ngroup=1\r\n"
             "[0.0]\r\neffect.name=動画ファイル\r\n再生位置=0.000,1.000,再生範囲,0\r\n"
             "再生速度=100.00\r\nファイル=\r\nループ再生=0\r\n音声付き=0\r\n"
-            "[0.1]\r\neffect.name=色調補正\r\n明るさ=100,50,反復移動,4|15\r\nコントラスト=100.0\r\n"
+            "[0.1]\r\neffect.name=映像再生\r\nX=0.0\r\nY=0.0\r\nZ=0.0\r\nZ軸回転=0.00\r\n"
+            "拡大率=100.0\r\n透明度=0.0\r\n合成モード=通常\r\n"
+            "[0.2]\r\neffect.name=色調補正\r\n明るさ=100,50,反復移動,4|15\r\nコントラスト=100.0\r\n"
             "色相=0.0\r\n輝度=100.0\r\n彩度=100.0\r\n飽和する=0\r\n"
-            "[0.2]\r\neffect.name=スクリプト制御\r\nスクリプト=a\\nb\r\n"
-            "[0.3]\r\neffect.name=映像再生\r\nX=0.0\r\nY=0.0\r\nZ=0.0\r\nZ軸回転=0.00\r\n"
-            "拡大率=100.0\r\n透明度=0.0\r\n合成モード=通常\r\n");
+            "[0.3]\r\neffect.name=スクリプト制御\r\nスクリプト=a\\nb\r\n");
   const std::vector<std::string> boxes = f.recorder.Boxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_TRUE(boxes[0].starts_with(std::string(texts::kNoticeTitle) + ":")) << boxes[0];

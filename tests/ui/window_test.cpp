@@ -912,19 +912,20 @@ void WindowTest::fullRunForAviutl2() {
   QVERIFY(h.err.empty());
   const auto object = [](const std::string& head, const std::string& range, bool flip, int n) {
     const std::string k = std::to_string(n);
-    std::string text = head + "[" + k + ".0]\neffect.name=動画ファイル\n再生位置=" + range +
-                       "\n再生速度=100.00\nファイル=C:\\clips\\clip 🎬.mp4\nループ再生=0\n"
-                       "音声付き=0\n[" +
-                       k + ".1]\neffect.name=座標\nX=0.0,100,直線移動,0\nY=0.0\nZ=0.0\n";
-    int next = 2;
+    std::string text =
+        head + "[" + k + ".0]\neffect.name=動画ファイル\n再生位置=" + range +
+        "\n再生速度=100.00\nファイル=C:\\clips\\clip 🎬.mp4\nループ再生=0\n"
+        "音声付き=0\n[" +
+        k +
+        ".1]\neffect.name=映像再生\nX=0.0\nY=0.0\nZ=0.0\nZ軸回転=0.00\n拡大率=100.0\n"
+        "透明度=0.0\n合成モード=通常\n[" +
+        k + ".2]\neffect.name=座標\nX=0.0,100,直線移動,0\nY=0.0\nZ=0.0\n";
+    int next = 3;
     if (flip)
       text += "[" + k + "." + std::to_string(next++) +
               "]\neffect.name=反転\n上下反転=0\n左右反転=1\n輝度反転=0\n色相反転=0\n透明度反転=0\n";
-    text += "[" + k + "." + std::to_string(next++) +
-            "]\neffect.name=スクリプト制御\nスクリプト=a\\nb\n";
-    text += "[" + k + "." + std::to_string(next) +
-            "]\neffect.name=映像再生\nX=0.0\nY=0.0\nZ=0.0\nZ軸回転=0.00\n拡大率=100.0\n透明度=0.0\n"
-            "合成モード=通常\n";
+    text +=
+        "[" + k + "." + std::to_string(next) + "]\neffect.name=スクリプト制御\nスクリプト=a\\nb\n";
     return text;
   };
   std::string expected =
