@@ -14,11 +14,22 @@ bool Image(const ObjectShape& shape) {
   return shape.inputs.PlaceAsImage;
 }
 
+bool FilterOnly(const MyDict& dict) {
+  return dict.IsAddFilterAsMediaObj == "1";
+}
+
 void AppendHeader(ObjectTemplate& object, const ObjectShape&) {
   AppendAviutl2ObjectHeader(object);
 }
 
+// A filter object (フィルタのみを追加する) begins with its own section and carries the filters
+// after it, without a drawing: the form of an AviUtl2 plug-in that makes filter objects from
+// the alias of a fresh one (docs/aviutl2.md). Its items are left to AviUtl2's defaults.
 void AppendSource(ObjectTemplate& object, const ObjectShape& shape) {
+  if (FilterOnly(shape.dict)) {
+    object.Text("\neffect.name=フィルタオブジェクト");
+    return;
+  }
   if (!Image(shape)) {
     AppendAviutl2Video(object, shape.dict);
     return;
@@ -55,7 +66,7 @@ void AppendDrawing(ObjectTemplate& object, const ObjectShape& shape) {
 // A video plays a range given in seconds; an image has none.
 std::string Range(const MyDict& dict, const WindowInputs& inputs, double fps,
                   const Placement& placement) {
-  if (inputs.PlaceAsImage)
+  if (inputs.PlaceAsImage || FilterOnly(dict))
     return {};
   return PlaybackRange(PlaybackStartSeconds(dict.SrcPosition, fps), placement, fps, dict.SrcRate);
 }

@@ -169,8 +169,9 @@ bool IsAviutl2Number(std::string_view text) {
 }
 
 std::optional<std::string> Aviutl2Refusal(const MyDict& dict) {
+  // A filter object has no drawing.
   if (dict.IsAddFilterAsMediaObj == "1")
-    return std::string(texts::kAviutl2NoFilterObject);
+    return std::nullopt;
   // The drawing's values as AppendAviutl2Drawing writes them, named as the window names them.
   const bool extended = dict.IsExSet == "1";
   const struct {

@@ -66,10 +66,9 @@ void AppendAviutl2Script(std::string& text, std::string_view escaped);
 // ASCII digits, and optionally a point and more digits ("-12.50", "100", "0.000").
 bool IsAviutl2Number(std::string_view text);
 
-// Why this conversion cannot be written as an .object at all, or nothing: AviUtl2's filter
-// object is not known from any file it saved, so filter-only mode is refused; and AviUtl2
-// refuses a whole file for one value it cannot read, so a drawing value written that is not a
-// number (IsAviutl2Number) is refused too, named.
+// Why this conversion cannot be written as an .object at all, or nothing: AviUtl2 refuses a
+// whole file for one value it cannot read, so a drawing value written that is not a number
+// (IsAviutl2Number) is refused, named.
 std::optional<std::string> Aviutl2Refusal(const MyDict& dict);
 
 // The window's settings that an .object cannot carry although they would change the

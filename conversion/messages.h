@@ -34,11 +34,6 @@ inline constexpr std::string_view kEffectFileProblem = "効果を記入したフ
 inline constexpr std::string_view kAviutl2LeftOut =
     "AviUtl2 での書き方を確かめられない次の設定は .object に書いていません"
     "（AviUtl2 の初期値になります。必要なら AviUtl2 で設定してください）: ";
-// Filter-only mode cannot be written for AviUtl2; the reason of the conversion's failure.
-inline constexpr std::string_view kAviutl2NoFilterObject =
-    "「フィルタのみを追加する」は AviUtl2 の .object には書き出せません（AviUtl2 の"
-    "フィルタオブジェクトの書き方を確かめられるファイルがないため）。チェックを外すか、"
-    "出力を .exo にしてください";
 
 // A failure outside the user's reach ends a window handler with an error box
 // "<what could not be done>。\n<reason>" and the line "<handler>: <what>: <reason>" on

@@ -136,7 +136,7 @@ TEST(SequoraCli, ObjectOutputForAviutl2) {
   EXPECT_NE(bytes.find("\r\nファイル=素材🎬.mp4\r\n"), std::string::npos);
   EXPECT_NE(bytes.find("\r\n再生位置=0.000,2.000,再生範囲,0\r\n"), std::string::npos);
 
-  // --check names the format, and refuses what AviUtl2 cannot take as converting does.
+  // --check names the format, and takes filter objects for AviUtl2 as converting does.
   const test::Outcome check = RunCli({"--check", job});
   EXPECT_EQ(check.status, 0);
   EXPECT_NE(check.out.find("\"ok\":true,"), std::string::npos) << check.out;
@@ -144,13 +144,10 @@ TEST(SequoraCli, ObjectOutputForAviutl2) {
   const std::string filters = PathToUtf8(dir.Write(
       "filters.json",
       R"({"RPPPath": "曲.rpp", "EXOPath": "f.object", "fps": "30", "IsAddFilterAsMediaObj": true})"));
-  const test::Outcome refused = RunCli({"--check", filters});
-  EXPECT_EQ(refused.status, 1);
-  EXPECT_NE(refused.out.find("\"ok\":false,\"error\":\"" +
-                             std::string(texts::kAviutl2NoFilterObject) + "\""),
-            std::string::npos)
-      << refused.out;
-  EXPECT_EQ(RunCli({filters}).status, 1);
+  const test::Outcome filterCheck = RunCli({"--check", filters});
+  EXPECT_EQ(filterCheck.status, 0);
+  EXPECT_NE(filterCheck.out.find("\"ok\":true,"), std::string::npos) << filterCheck.out;
+  EXPECT_EQ(RunCli({filters}).status, 0);
 }
 
 // Files of a folder and their bytes, but for the converter's captured output.

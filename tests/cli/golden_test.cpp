@@ -76,6 +76,13 @@ TEST(Golden, Conversions) {
          "Effect": [{"name": "マスク", "params": {"サイズ": {"start": "50", "movement": "ランダム",
                      "end": "150"}}}])",
        "two-tracks.rpp", "OUT.Object"},
+      // Filter objects for AviUtl2: their own section first, then the filters, no drawing.
+      {"aviutl2-filter-only-effect-file",
+       R"("fps": "29.97", "IsAddFilterAsMediaObj": true, "IsFlipHEvenObj": true,
+         "EffectFile": "EFFECTS2", "Script": "a\n🎬", "clipping": true,
+         "Effect": [{"name": "座標", "params": {"X": {"start": "5", "movement": "反復移動",
+                     "end": "10", "setting": "2"}}}])",
+       "two-tracks.rpp", "filters.object"},
   };
   const bool regenerate = std::getenv("SEQUORA_REGENERATE_GOLDEN") != nullptr;
   for (const auto& row : cases) {

@@ -291,13 +291,19 @@ TEST(Aviutl2Text, DrawingValuesMustBeNumbers) {
   }
 }
 
-TEST(Aviutl2Text, FilterOnlyModeIsRefused) {
+// A filter object has no drawing, so drawing values it does not write are not looked at.
+TEST(Aviutl2Text, FilterOnlyModeWritesNoDrawing) {
   MyDict dict;
-  EXPECT_EQ(Aviutl2Refusal(dict), std::nullopt);
   dict.IsAddFilterAsMediaObj = "1";
-  const auto refusal = Aviutl2Refusal(dict);
-  ASSERT_TRUE(refusal.has_value());
-  EXPECT_NE(refusal->find("フィルタのみを追加する"), std::string::npos);
+  dict.X = "abc";
+  EXPECT_EQ(Aviutl2Refusal(dict), std::nullopt);
+  dict.Effect = {{"座標", {{"X", "1"}}}};
+  const WindowInputs inputs;
+  EXPECT_EQ(
+      Filled(AssembleObject(Aviutl2Format(), {dict, inputs, nullptr, ""}, true), {2, 5, 9, 1}),
+      "\n[2]\nlayer=0\nframe=4,8\ngroup=1\n[2.0]\neffect.name=フィルタオブジェクト"
+      "\n[2.1]\neffect.name=座標\nX=1"
+      "\n[2.2]\neffect.name=反転\n上下反転=0\n左右反転=1\n輝度反転=0\n色相反転=0\n透明度反転=0");
 }
 
 TEST(Aviutl2Text, SettingsWithoutAnAviutl2Form) {

@@ -28,10 +28,6 @@ TEST(Messages, TheTextsUsersRead) {
       {"AviUtl2 left out", std::string(texts::kAviutl2LeftOut),
        "AviUtl2 での書き方を確かめられない次の設定は .object に書いていません（AviUtl2 の初期値"
        "になります。必要なら AviUtl2 で設定してください）: "},
-      {"AviUtl2 filter-only", std::string(texts::kAviutl2NoFilterObject),
-       "「フィルタのみを追加する」は AviUtl2 の .object には書き出せません（AviUtl2 のフィルタ"
-       "オブジェクトの書き方を確かめられるファイルがないため）。チェックを外すか、出力を .exo "
-       "にしてください"},
       {"cannot add", std::string(texts::kCannotAddEffect), "効果を追加できませんでした"},
       {"cannot clear", std::string(texts::kCannotClearEffects), "効果をクリアできませんでした"},
       {"cannot convert", std::string(texts::kCannotConvert), "変換できませんでした"},

@@ -221,12 +221,12 @@ TEST(Overview, FailsWhereTheConversionFails) {
 
   // What AviUtl2 cannot take stops the check as it stops the conversion, before the project.
   job.dict.EXOPath = PathToUtf8(job.dir.path / "out.object");
-  job.dict.IsAddFilterAsMediaObj = "1";
+  job.dict.X = "1,5";
   try {
     job.Check();
-    ADD_FAILURE() << "filter objects for AviUtl2 passed the check";
+    ADD_FAILURE() << "a value AviUtl2 cannot read passed the check";
   } catch (const std::runtime_error& e) {
-    EXPECT_EQ(e.what(), std::string(texts::kAviutl2NoFilterObject));
+    EXPECT_EQ(e.what(), texts::NotAnAviutl2Number("描画の「X」", "1,5"));
   }
 }
 

@@ -548,9 +548,7 @@ OBJECT_MOVEMENTS = {
     "補完移動": ("補間移動", "3", None),
 }
 BLEND_LABELS = ["通常", "加算", "減算", "乗算", "スクリーン", "オーバーレイ", "比較(明)", "比較(暗)"]
-OBJECT_REFUSAL = ("「フィルタのみを追加する」は AviUtl2 の .object には書き出せません（AviUtl2 の"
-                  "フィルタオブジェクトの書き方を確かめられるファイルがないため）。チェックを外すか、"
-                  "出力を .exo にしてください")
+
 OBJECT_NOTICE = ("AviUtl2 での書き方を確かめられない次の設定は .object に書いていません"
                  "（AviUtl2 の初期値になります。必要なら AviUtl2 で設定してください）: ")
 
@@ -730,10 +728,9 @@ OBJECT_DRAWING_EXTENDED = [("XRotation", "X軸回転"), ("YRotation", "Y軸回�
 
 def build_object_text(job, base, sections, con):
     _check_values(job, sections, True)
-    if job["IsAddFilterAsMediaObj"]:
-        raise Failure(OBJECT_REFUSAL, "filter-only for AviUtl2")
+    filters = job["IsAddFilterAsMediaObj"]
     drawing = OBJECT_DRAWING + (OBJECT_DRAWING_EXTENDED if job["IsExSet"] else OBJECT_DRAWING_PLAIN)
-    for key, label in drawing:
+    for key, label in ([] if filters else drawing):
         if not is_object_number(job[key]):
             raise Failure(not_an_object_number("描画の" + _q(label), job[key]),
                           "drawing value not a number")
@@ -748,7 +745,7 @@ def build_object_text(job, base, sections, con):
     e = len(sections)
     for n in range(len(items)):
         start, end, layer = placement.place(n)
-        if not image and start_seconds is None:
+        if not image and not filters and start_seconds is None:
             fps = placement.fps
             if fps != fps or fps <= 0 or fps == float("inf"):
                 raise Failure("FPS が正の数ではありません", "fps not positive")
@@ -759,7 +756,10 @@ def build_object_text(job, base, sections, con):
         for v in (start - 1, end - 1, layer - 1):
             _frame(v)
         text = f"[{n}]\nlayer={layer - 1}\nframe={start - 1},{end - 1}\ngroup=1\n[{n}.0]"
-        if image:
+        if filters:
+            # A filter object: its own section, the filters after it, no drawing.
+            text += "\neffect.name=フィルタオブジェクト"
+        elif image:
             text += f"\neffect.name=画像ファイル\nファイル={job['SrcPath']}"
         else:
             frames = float(end) - float(start) + 1.0
@@ -768,24 +768,26 @@ def build_object_text(job, base, sections, con):
                      f"{_seconds(stop)},再生範囲,0\n再生速度=100.00\nファイル={job['SrcPath']}"
                      f"\nループ再生={flag(job['IsLoop'])}\n音声付き=0")
         # AviUtl2 saves the drawing right after the source, the filters after it.
-        text += f"\n[{n}.1]\neffect.name={'標準描画' if image else '映像再生'}"
-        text += f"\nX={job['X']}\nY={job['Y']}\nZ={job['Z']}"
-        if job["IsExSet"]:
-            text += (f"\n中心X={job['XCenter']}\n中心Y={job['YCenter']}\n中心Z={job['ZCenter']}"
-                     f"\nX軸回転={job['XRotation']}\nY軸回転={job['YRotation']}"
-                     f"\nZ軸回転={job['ZRotation']}")
-        else:
-            text += f"\nZ軸回転={job['Rotation']}"
-        text += f"\n拡大率={job['Size']}\n透明度={job['Alpha']}\n合成モード={BLEND_LABELS[0]}"
-        for k, (name, pairs) in enumerate(sections, start=2):
+        first = 1 if filters else 2
+        if not filters:
+            text += f"\n[{n}.1]\neffect.name={'標準描画' if image else '映像再生'}"
+            text += f"\nX={job['X']}\nY={job['Y']}\nZ={job['Z']}"
+            if job["IsExSet"]:
+                text += (f"\n中心X={job['XCenter']}\n中心Y={job['YCenter']}"
+                         f"\n中心Z={job['ZCenter']}\nX軸回転={job['XRotation']}"
+                         f"\nY軸回転={job['YRotation']}\nZ軸回転={job['ZRotation']}")
+            else:
+                text += f"\nZ軸回転={job['Rotation']}"
+            text += f"\n拡大率={job['Size']}\n透明度={job['Alpha']}\n合成モード={BLEND_LABELS[0]}"
+        for k, (name, pairs) in enumerate(sections, start=first):
             text += f"\n[{n}.{k}]\neffect.name={name}" + "".join(f"\n{p}={v}" for p, v in pairs)
         count = 0
         if job["EffectFile"] != "":
             if effect_lines is None:
                 effect_lines = load_object_effect_file(_resolve(base, job["EffectFile"]))
-            imported, count = import_effects(effect_lines, n, e + 1, con)
+            imported, count = import_effects(effect_lines, n, e + first - 1, con)
             text += imported[:-1] if imported.endswith("\n") else imported
-        k = e + count + 2
+        k = e + count + first
         if job["IsFlipHEvenObj"] and n % 2 == 0:
             text += (f"\n[{n}.{k}]\neffect.name=反転\n上下反転=0\n左右反転=1\n輝度反転=0"
                      "\n色相反転=0\n透明度反転=0")

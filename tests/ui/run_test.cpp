@@ -206,8 +206,6 @@ TEST(Run, AviUtl2RefusalsLeaveTheOldFileUntouched) {
     void (*spoil)(RunFixture&);
     const char* named;  // what the message says
   } cases[] = {
-      {"filter-only mode", [](RunFixture& f) { f.dict.IsAddFilterAsMediaObj = "1"; },
-       "フィルタのみを追加する"},
       // Refused before the project is read: a missing one is not what is reported.
       {"a value with a line break",
        [](RunFixture& f) {

@@ -1131,9 +1131,15 @@ TEST(Overview, CheckAndRunForAviutl2) {
   EXPECT_EQ(h.state.overviewText, "書き出しました (AviUtl2 の .object): " + shown);
   EXPECT_NE(test::ReadAll(h.dir.path / "out.object").find("effect.name=座標"), std::string::npos);
 
+  // Filter objects too: the same objects and layers, written without source and drawing.
   h.Tick(Field::IsAddFilterAsMediaObj);
-  h.Press(Handler::Check);
-  EXPECT_EQ(h.state.overviewText, "実行できません: " + std::string(texts::kAviutl2NoFilterObject));
+  h.Press(Handler::Run);
+  EXPECT_EQ(h.state.overviewText, "書き出しました (AviUtl2 の .object): " + shown);
+  const std::string filters = test::ReadAll(h.dir.path / "out.object");
+  EXPECT_NE(filters.find("[0.0]\r\neffect.name=フィルタオブジェクト\r\n[0.1]\r\neffect.name=座標"),
+            std::string::npos)
+      << filters;
+  EXPECT_EQ(filters.find("映像再生"), std::string::npos);
 }
 
 // 確認 names the first reason 実行 would stop for, the focus on an entry to fill, and shows
