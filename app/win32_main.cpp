@@ -11,6 +11,8 @@
 #include <string>
 
 #include "conversion/console.h"
+#include "conversion/failure.h"
+#include "conversion/messages.h"
 #include "conversion/paths.h"
 #include "conversion/settings.h"
 #include "ui/config_ini.h"
@@ -57,7 +59,7 @@ int main() {
     UpdateWindow(window->window);
     status = sequora::win32::RunMessageLoop(*window);
   } catch (const std::exception& e) {
-    sequora::WriteConsoleLine(stderr, std::string("Sequora: ") + e.what());
+    sequora::WriteConsoleLine(stderr, sequora::texts::Quitting(sequora::FailureText(e)));
     status = 1;
   }
   if (SUCCEEDED(com))

@@ -27,17 +27,14 @@ namespace {
 // Keeps the keys in file order, so that the first offending key in the file is the one named.
 using Json = nlohmann::ordered_json;
 
-std::string Quoted(std::string_view text) {
-  return "「" + std::string(text) + "」";
-}
+using texts::Quoted;
 
 std::string JoinKey(const std::string& parent, std::string_view key) {
   return parent.empty() ? std::string(key) : parent + "." + std::string(key);
 }
 
 [[noreturn]] void Fail(std::string_view label, std::string_view keyPath, std::string_view problem) {
-  throw std::runtime_error("ジョブファイル" + Quoted(label) + "のキー" + Quoted(keyPath) + ": " +
-                           std::string(problem));
+  throw std::runtime_error(texts::JobKeyProblem(label, keyPath, problem));
 }
 
 // "（N行目、M文字目）" of the byte at position (counted from 1, as the parser counts what it
@@ -169,8 +166,8 @@ struct JobDocument {
   // instead, with where it was found.
   [[noreturn]] bool parse_error(std::size_t position, const std::string&,
                                 const nlohmann::detail::exception& error) {
-    throw std::runtime_error("ジョブファイル" + Quoted(label) + "は JSON として読めません: " +
-                             JsonProblem(error) + WhereInText(bytes, position));
+    throw std::runtime_error(
+        texts::JobNotJson(label, JsonProblem(error) + WhereInText(bytes, position)));
   }
 
   std::string_view bytes;
@@ -400,23 +397,19 @@ std::string CheckJobFile(const std::string& given, int& status) {
 Job ParseJob(std::string_view bytes, const std::filesystem::path& jobDir, std::string_view label) {
   // Notepad and PowerShell save UTF-16 with a mark when asked for "Unicode".
   if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
-    throw std::runtime_error("ジョブファイル" + Quoted(label) +
-                             "は UTF-16 で書かれています。ジョブファイルは UTF-8 の JSON です: "
-                             "UTF-8 で保存し直してください");
+    throw std::runtime_error(texts::JobInUtf16(label));
   constexpr std::string_view kBom = "\xEF\xBB\xBF";
   if (bytes.substr(0, kBom.size()) == kBom)
     bytes.remove_prefix(kBom.size());
   // The JSON parser skips a mark at its own start too, which would let a second one pass.
   if (bytes.substr(0, kBom.size()) == kBom)
-    throw std::runtime_error("ジョブファイル" + Quoted(label) +
-                             "は JSON として読めません: バイトオーダーマークが二つあります");
+    throw std::runtime_error(texts::JobNotJson(label, "バイトオーダーマークが二つあります"));
 
   JobDocument document{std::string(label), {}, {}, bytes};
   Json::sax_parse(bytes.begin(), bytes.end(), &document);
   const Json& root = document.root;
   if (!root.is_object())
-    throw std::runtime_error("ジョブファイル" + Quoted(label) +
-                             "の中身は JSON のオブジェクト {...} でなければなりません");
+    throw std::runtime_error(texts::JobNotAnObject(label));
 
   JobReader reader{label, jobDir, {}};
   for (const auto& item : root.items())

@@ -7,6 +7,7 @@
 #include "cli/job.h"
 #include "conversion/failure.h"
 #include "conversion/messages.h"
+#include "conversion/text_codec.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -25,10 +26,8 @@ int Main(int argc, char** argv) {
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   for (int i = 1; wide != nullptr && i < count; ++i) {
-    int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-    std::string arg(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, arg.data(), size, nullptr, nullptr);
-    args.push_back(std::move(arg));
+    const std::wstring_view arg(wide[i]);
+    args.push_back(sequora::Utf16ToUtf8(std::u16string(arg.begin(), arg.end())));
   }
   LocalFree(wide);
 #else

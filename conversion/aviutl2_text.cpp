@@ -15,9 +15,7 @@ namespace sequora {
 
 namespace {
 
-std::string Quoted(std::string_view text) {
-  return "「" + std::string(text) + "」";
-}
+using texts::Quoted;
 
 // AviUtl2's labels of the .exo's blend numbers 0 to 7.
 constexpr std::array<std::string_view, 8> kBlendLabels{
@@ -46,15 +44,11 @@ std::string SecondsText(double seconds) {
 
 double PlaybackStartSeconds(std::string_view srcPosition, double fps) {
   if (!std::isfinite(fps) || fps <= 0) {
-    throw std::runtime_error(
-        "FPS が正の数でないので、AviUtl2 の .object に書く再生位置を秒に"
-        "できません");
+    throw std::runtime_error(std::string(texts::kAviutl2FpsNotPositive));
   }
   const std::optional<double> frame = ReadNumber(srcPosition);
   if (!frame || !std::isfinite(*frame) || *frame < 1) {
-    throw std::runtime_error("再生位置" + Quoted(srcPosition) +
-                             "を 1 以上のフレーム番号として読めません（AviUtl2 の .object "
-                             "には再生位置を秒にして書くため、数値が要ります）");
+    throw std::runtime_error(texts::Aviutl2PositionNotAFrame(srcPosition));
   }
   return (*frame - 1) / fps;
 }
@@ -65,7 +59,7 @@ std::string PlaybackRange(double startSeconds, const Placement& placement, doubl
       static_cast<double>(placement.end) - static_cast<double>(placement.start) + 1.0;
   const double end = startSeconds + frames / fps * (rate / 100.0);
   if (!std::isfinite(startSeconds) || !std::isfinite(end)) {
-    throw std::runtime_error("再生位置が大きすぎて、AviUtl2 の .object に秒で書けません");
+    throw std::runtime_error(std::string(texts::kAviutl2PositionTooLarge));
   }
   return SecondsText(startSeconds) + "," + SecondsText(end) + ",再生範囲,0";
 }
@@ -216,16 +210,12 @@ EffectFile ParseAviutl2EffectFile(std::string_view bytes, std::string_view label
   if (bytes.starts_with(kBom))
     bytes.remove_prefix(kBom.size());
   if (!IsValidUtf8(bytes)) {
-    throw std::runtime_error("効果ファイル" + Quoted(label) +
-                             "は UTF-8 ではありません。UTF-8 で保存してください");
+    throw std::runtime_error(texts::Aviutl2EffectFileNotUtf8(label));
   }
   EffectFile file = ParseEffectFile(bytes);
   for (std::size_t i = 0; i < file.lines.size(); ++i) {
     if (file.lines[i].starts_with("_name=")) {
-      throw std::runtime_error(
-          "効果ファイル" + Quoted(label) + "の" + std::to_string(i + 1) +
-          "行目は AviUtl の .exo の書き方（_name=）です。.object には AviUtl2 の書き方"
-          "（effect.name=）の効果を書いてください");
+      throw std::runtime_error(texts::Aviutl2EffectFileInExoWords(label, i + 1));
     }
   }
   return file;

@@ -1,5 +1,7 @@
 #include "conversion/console.h"
 
+#include "conversion/text_codec.h"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -21,15 +23,11 @@ bool WriteToWindowsConsole(std::FILE* stream, std::string_view text) {
     return false;
   if (text.empty())
     return true;
-  int wideLength =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                      wideLength);
+  const std::u16string wide = Utf8ToUtf16(text);
   std::fflush(stream);
   DWORD written = 0;
-  return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) !=
-         0;
+  return WriteConsoleW(handle, reinterpret_cast<const wchar_t*>(wide.data()),
+                       static_cast<DWORD>(wide.size()), &written, nullptr) != 0;
 }
 }  // namespace
 #endif

@@ -185,6 +185,98 @@ inline constexpr std::string_view kNoJapaneseFont =
     "日本語を表示できるフォントが見つかりません。ウィンドウの文字が □ になります。"
     "fonts-noto-cjk を入れてください (Debian/Ubuntu: sudo apt-get install fonts-noto-cjk)";
 
+// A time or length of the i-th item (from 0) that placement cannot turn into frames; what
+// names the value (開始フレーム, 長さ, ...).
+inline std::string BeyondFrames(std::size_t i, std::string_view what) {
+  return std::to_string(i + 1) + "番目のアイテムの" + std::string(what) +
+         "が扱える範囲を超えています（無限大、非数または64ビット整数の範囲外）";
+}
+
+// A number whose digits could not be read at all (at most its first 64 bytes are quoted).
+inline std::string NumberUnreadable(std::string_view text) {
+  return "数値" + Quoted(text) + "を読み取れませんでした";
+}
+
+// A line of the project that stops the reading, with its number.
+inline std::string ProjectLine(std::string_view label, std::uint64_t line, std::string_view what) {
+  return "プロジェクトファイル" + Quoted(label) + "の" + std::to_string(line) +
+         "行目: " + std::string(what);
+}
+
+// The .object's playback position in seconds cannot be worked out.
+inline constexpr std::string_view kAviutl2FpsNotPositive =
+    "FPS が正の数でないので、AviUtl2 の .object に書く再生位置を秒にできません";
+inline std::string Aviutl2PositionNotAFrame(std::string_view position) {
+  return "再生位置" + Quoted(position) +
+         "を 1 以上のフレーム番号として読めません（AviUtl2 の .object には再生位置を秒にして書く"
+         "ため、数値が要ります）";
+}
+inline constexpr std::string_view kAviutl2PositionTooLarge =
+    "再生位置が大きすぎて、AviUtl2 の .object に秒で書けません";
+
+// An effect file that an .object cannot take.
+inline std::string Aviutl2EffectFileNotUtf8(std::string_view label) {
+  return "効果ファイル" + Quoted(label) + "は UTF-8 ではありません。UTF-8 で保存してください";
+}
+inline std::string Aviutl2EffectFileInExoWords(std::string_view label, std::size_t line) {
+  return "効果ファイル" + Quoted(label) + "の" + std::to_string(line) +
+         "行目は AviUtl の .exo の書き方（_name=）です。.object には AviUtl2 の書き方"
+         "（effect.name=）の効果を書いてください";
+}
+
+// config.ini, where the dialogs' folders are remembered.
+inline std::string IniLine(std::size_t line, std::string_view reason) {
+  return std::to_string(line) + "行目: " + std::string(reason);
+}
+inline constexpr std::string_view kIniHasBom =
+    "先頭にバイト順マーク (BOM) があります。BOM なしの UTF-8 で保存してください";
+inline std::string IniValueHasLineBreak(std::string_view key) {
+  return "キー " + std::string(key) + " の値に改行があるため保存できません";
+}
+inline std::string IniReadOnly(std::string_view what, std::string_view label) {
+  return std::string(what) + Quoted(label) + "は読み取り専用のため変更していません";
+}
+inline std::string IniLeftUnchanged(std::string_view label, std::string_view reason) {
+  return std::string(label) + ": " + std::string(reason) + " (ファイルは変更していません)";
+}
+
+// The Windows window: what the system refused, with its reason.
+inline std::string CannotOpenFileDialog(std::string_view step, std::string_view code) {
+  return "ファイルを選ぶ画面を開けませんでした (" + std::string(step) + ": 0x" + std::string(code) +
+         ")";
+}
+inline std::string CannotCreateControl(std::string_view name, std::string_view reason) {
+  return "コントロールを作れませんでした: " + std::string(name) + ": " + std::string(reason);
+}
+inline std::string CannotRegisterWindowClass(std::string_view reason) {
+  return "ウィンドウクラスを登録できませんでした: " + std::string(reason);
+}
+inline std::string CannotCreateWindow(std::string_view reason) {
+  return "ウィンドウを作れませんでした: " + std::string(reason);
+}
+inline std::string CannotCreateEffectColumn(std::string_view reason) {
+  return "効果の列を作れませんでした: " + std::string(reason);
+}
+
+// The headless converter's job files.
+inline std::string JobKeyProblem(std::string_view label, std::string_view key,
+                                 std::string_view problem) {
+  return std::string(kJobFile) + Quoted(label) + "のキー" + Quoted(key) + ": " +
+         std::string(problem);
+}
+inline std::string JobNotJson(std::string_view label, std::string_view reason) {
+  return std::string(kJobFile) + Quoted(label) + "は JSON として読めません: " + std::string(reason);
+}
+inline std::string JobInUtf16(std::string_view label) {
+  return std::string(kJobFile) + Quoted(label) +
+         "は UTF-16 で書かれています。ジョブファイルは UTF-8 の JSON です: UTF-8 で保存し直して"
+         "ください";
+}
+inline std::string JobNotAnObject(std::string_view label) {
+  return std::string(kJobFile) + Quoted(label) +
+         "の中身は JSON のオブジェクト {...} でなければなりません";
+}
+
 // The last line of the window's program when a failure escapes every handler.
 inline std::string Quitting(std::string_view reason) {
   return "Sequora を終了します: " + std::string(reason);

@@ -1,5 +1,8 @@
 #include "conversion/number.h"
 
+#include "conversion/ascii.h"
+#include "conversion/messages.h"
+
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -65,16 +68,7 @@ bool DropUnderscores(std::string& s) {
 }
 
 bool EqualsIgnoringCase(std::string_view text, std::string_view lower_word) {
-  if (text.size() != lower_word.size())
-    return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower_word[i])
-      return false;
-  }
-  return true;
+  return EqualsIgnoringAsciiCase(text, lower_word);
 }
 
 bool IsAsciiWithoutUnderscore(std::string_view text) {
@@ -228,7 +222,7 @@ std::optional<double> ReadAnyNumber(std::string_view utf8text) {
   if (ec == std::errc() && end == digits.data() + digits.size())
     return value;
   if (ec != std::errc::result_out_of_range || end != digits.data() + digits.size())
-    throw std::runtime_error("数値「" + std::string(t.substr(0, 64)) + "」を読み取れませんでした");
+    throw std::runtime_error(texts::NumberUnreadable(t.substr(0, 64)));
 
   // Out of range leaves value untouched: a number of at least 1 overflowed, a smaller one
   // underflowed.

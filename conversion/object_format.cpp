@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "conversion/ascii.h"
 #include "conversion/messages.h"
 
 namespace sequora {
@@ -15,18 +16,7 @@ bool IsAviutl2ObjectPath(std::string_view path) {
   // "out.object", and must hold what that name says.
   while (!path.empty() && (path.back() == '.' || path.back() == ' '))
     path.remove_suffix(1);
-  constexpr std::string_view kExtension = ".object";
-  if (path.size() < kExtension.size())
-    return false;
-  const std::string_view tail = path.substr(path.size() - kExtension.size());
-  for (std::size_t i = 0; i < kExtension.size(); ++i) {
-    char c = tail[i];
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-    if (c != kExtension[i])
-      return false;
-  }
-  return true;
+  return EndsWithIgnoringAsciiCase(path, ".object");
 }
 
 ObjectTemplate AssembleObject(const ObjectFormat& format, const ObjectShape& shape, bool flip) {

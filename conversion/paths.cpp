@@ -41,7 +41,7 @@ std::string PathToUtf8(const std::filesystem::path& path) {
 namespace {
 
 std::string Quoted(const fs::path& path) {
-  return "「" + PathToUtf8(path) + "」";
+  return texts::Quoted(PathToUtf8(path));
 }
 
 std::string SystemReason(int error) {
@@ -127,23 +127,6 @@ bool Close(int descriptor) {
 #endif
 }
 
-#ifdef _WIN32
-// The system's own text for an error, in the user's language, as UTF-8.
-std::string WindowsReason(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring wide(text != nullptr ? text : L"", length);
-  LocalFree(text);
-  while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' '))
-    wide.pop_back();
-  if (wide.empty())
-    return "Windows error " + std::to_string(error);
-  return PathToUtf8(fs::path(wide));
-}
-#endif
-
 // Renames from over to in one step; the system's reason when that fails, empty otherwise.
 std::string RenameOver(const fs::path& from, const fs::path& to) {
 #ifdef _WIN32
@@ -211,6 +194,23 @@ std::optional<FileIdentity> IdentityOf(const fs::path& path) {
 }
 
 }  // namespace
+
+#ifdef _WIN32
+// The system's own text for an error, in the user's language, as UTF-8.
+std::string WindowsReason(unsigned long error) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring wide(text != nullptr ? text : L"", length);
+  LocalFree(text);
+  while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' '))
+    wide.pop_back();
+  if (wide.empty())
+    return "Windows error " + std::to_string(error);
+  return PathToUtf8(fs::path(wide));
+}
+#endif
 
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   if (a.empty() || b.empty())

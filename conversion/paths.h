@@ -14,6 +14,11 @@ namespace sequora {
 std::filesystem::path PathFromUtf8(std::string_view utf8);
 std::string PathToUtf8(const std::filesystem::path& path);
 
+#ifdef _WIN32
+// The system's own text for a Windows error code (a DWORD), in the user's language, as UTF-8.
+std::string WindowsReason(unsigned long error);
+#endif
+
 // Opens a file for reading in binary mode. Throws std::runtime_error with a message that
 // names the file (what says which file it is, e.g. "プロジェクトファイル") when it is missing,
 // cannot be opened or is not a regular file: a folder, a device such as /dev/zero that never

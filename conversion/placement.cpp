@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "conversion/messages.h"
+
 namespace sequora {
 
 namespace {
@@ -15,8 +17,7 @@ constexpr Frame kMax = std::numeric_limits<Frame>::max();
 constexpr Frame kMin = std::numeric_limits<Frame>::min();
 
 [[noreturn]] void OutOfRange(std::size_t i, const std::string& what) {
-  throw std::runtime_error(std::to_string(i + 1) + "番目のアイテムの" + what +
-                           "が扱える範囲を超えています（無限大、非数または64ビット整数の範囲外）");
+  throw std::runtime_error(texts::BeyondFrames(i, what));
 }
 
 // Halves go to the even neighbour, as nearbyint rounds in the default rounding mode (unlike

@@ -843,9 +843,8 @@ void Conclude(const ItemWalk& walk, const Console& console, std::string_view fil
   for (std::size_t i = 0; i < walk.brokenItems; ++i)
     console.out(std::string(kBrokenItem));
   if (walk.failure) {
-    throw std::runtime_error("プロジェクトファイル「" + std::string(fileLabel) + "」の" +
-                             std::to_string(lineNumberAt(walk.failure->offset)) +
-                             "行目: " + walk.failure->what);
+    throw std::runtime_error(
+        texts::ProjectLine(fileLabel, lineNumberAt(walk.failure->offset), walk.failure->what));
   }
 }
 

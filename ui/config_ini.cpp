@@ -6,7 +6,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "conversion/ascii.h"
 #include "conversion/failure.h"
+#include "conversion/messages.h"
 #include "conversion/paths.h"
 #include "conversion/text_codec.h"
 
@@ -31,9 +33,7 @@ std::string_view Trim(std::string_view s) {
   return s.substr(first, last - first + 1);
 }
 
-char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+using sequora::AsciiLower;
 
 std::string AsciiLower(std::string_view s) {
   std::string result(s);
@@ -65,7 +65,7 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 }
 
 [[noreturn]] void LineError(std::size_t number, std::string_view reason) {
-  throw std::runtime_error(std::to_string(number) + "行目: " + std::string(reason));
+  throw std::runtime_error(texts::IniLine(number, reason));
 }
 
 IniSection* FindSection(IniFile& ini, std::string_view name) {
@@ -119,9 +119,7 @@ std::size_t DriveLength(std::string_view path) {
   return (path.size() > first && path[first] == ':') ? first + 1 : 0;
 }
 
-std::string Quoted(std::string_view text) {
-  return "「" + std::string(text) + "」";
-}
+using texts::Quoted;
 
 // Whether the file may not be written: no write permission at all (on Windows the read-only
 // attribute, which std::filesystem shows as the permissions), or none for this user.
@@ -172,8 +170,7 @@ bool RewriteInPlace(const std::filesystem::path& file, std::string_view text,
 
 IniFile ParseIni(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF"))
-    throw std::runtime_error(
-        "先頭にバイト順マーク (BOM) があります。BOM なしの UTF-8 で保存してください");
+    throw std::runtime_error(std::string(texts::kIniHasBom));
   IniFile ini;
   IniSection* current = nullptr;
   const auto lines = SplitLines(text);
@@ -215,7 +212,7 @@ std::string FormatIni(const IniFile& ini) {
     text += "[" + section.name + "]\r\n";
     for (const auto& [key, value] : section.keys) {
       if (value.find_first_of("\r\n") != std::string::npos)
-        throw std::runtime_error("キー " + key + " の値に改行があるため保存できません");
+        throw std::runtime_error(texts::IniValueHasLineBreak(key));
       text += AsciiLower(key) + " = " + value + "\r\n";
     }
     text += "\r\n";
@@ -304,21 +301,20 @@ void WriteConf(const std::filesystem::path& file, std::string_view key,
   // A file that cannot be read is not replaced: its content would be lost. Nor is one that
   // may not be written, which the rename of a new file over it would replace all the same.
   if (exists && std::filesystem::is_regular_file(status) && IsReadOnly(file, status))
-    throw std::runtime_error(std::string(kWhat) + Quoted(label) +
-                             "は読み取り専用のため変更していません");
+    throw std::runtime_error(texts::IniReadOnly(kWhat, label));
   const std::string bytes = exists ? ReadFileBytes(file, kWhat) : std::string();
   IniFile ini;
   try {
     ini = ParseIni(bytes);
   } catch (const std::exception& e) {
-    throw std::runtime_error(label + ": " + FailureText(e) + " (ファイルは変更していません)");
+    throw std::runtime_error(texts::IniLeftUnchanged(label, FailureText(e)));
   }
   SetIniValue(ini, kDirectorySection, key, DirectoryPart(chosenPath));
   std::string text;
   try {
     text = FormatIni(ini);
   } catch (const std::exception& e) {
-    throw std::runtime_error(label + ": " + FailureText(e) + " (ファイルは変更していません)");
+    throw std::runtime_error(texts::IniLeftUnchanged(label, FailureText(e)));
   }
   try {
     ReplaceFileAtomically(file, text, kWhat);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "conversion/ascii.h"
 #include "conversion/failure.h"
 #include "conversion/messages.h"
 #include "conversion/object_format.h"
@@ -37,32 +38,27 @@ constexpr std::array<BrowseSpec, 4> kBrowseButtons{{
 }};
 // clang-format on
 
+// Every handler of a button, once: its enumerator, the name the console reports it by, and
+// its work. The remove button of an effect row is the row's to run (Press(button, ...)).
+struct HandlerEntry {
+  Handler handler;
+  std::string_view name;
+  void (*run)(WindowState&, const Dialogs&);
+};
+// Defined below, where the handlers are.
+extern const HandlerEntry kHandlers[];
+extern const std::size_t kHandlerCount;
+
+const HandlerEntry* HandlerOf(Handler handler) {
+  for (std::size_t i = 0; i < kHandlerCount; ++i)
+    if (kHandlers[i].handler == handler)
+      return &kHandlers[i];
+  return nullptr;
+}
+
 std::string_view HandlerName(Handler handler) {
-  switch (handler) {
-    case Handler::None:
-      return "";
-    case Handler::RPPSelelctBtn:
-      return "RPPSelelctBtn";
-    case Handler::EXOSaveBtn:
-      return "EXOSaveBtn";
-    case Handler::SelectSrc:
-      return "SelectSrc";
-    case Handler::SelectEffConf:
-      return "SelectEffConf";
-    case Handler::AddEffect:
-      return "AddEffect";
-    case Handler::DelEffect:
-      return "DelEffect";
-    case Handler::Run:
-      return "Run";
-    case Handler::Check:
-      return "Check";
-    case Handler::UseProjectFps:
-      return "UseProjectFps";
-    case Handler::RemoveEffect:
-      return "RemoveEffect";
-  }
-  return "";
+  const HandlerEntry* entry = HandlerOf(handler);
+  return entry != nullptr ? entry->name : std::string_view();
 }
 
 // A failure outside the user's reach ends a handler: the console gets the report and the user
@@ -96,23 +92,6 @@ const BrowseSpec& BrowseOf(Handler handler) {
     if (spec.handler == handler)
       return spec;
   return kBrowseButtons.front();
-}
-
-bool EndsWithIgnoringAsciiCase(std::string_view text, std::string_view suffix) {
-  if (text.size() < suffix.size())
-    return false;
-  text.remove_prefix(text.size() - suffix.size());
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-    char s = suffix[i];
-    if (s >= 'A' && s <= 'Z')
-      s = static_cast<char>(s - 'A' + 'a');
-    if (c != s)
-      return false;
-  }
-  return true;
 }
 
 // Whether a file type of a dialog admits the path: "*" every path, "*.ext" a name ending so in
@@ -447,41 +426,29 @@ void Press(const ControlSpec& button, WindowState& state, const Dialogs& dialogs
 }
 
 void Press(Handler handler, WindowState& state, const Dialogs& dialogs) {
-  switch (handler) {
-    case Handler::None:
-      break;
-    case Handler::RPPSelelctBtn:
-      RPPSelelctBtn(state, dialogs);
-      break;
-    case Handler::EXOSaveBtn:
-      EXOSaveBtn(state, dialogs);
-      break;
-    case Handler::SelectSrc:
-      SelectSrc(state, dialogs);
-      break;
-    case Handler::SelectEffConf:
-      SelectEffConf(state, dialogs);
-      break;
-    case Handler::AddEffect:
-      AddEffect(state, dialogs);
-      break;
-    case Handler::DelEffect:
-      DelEffect(state, dialogs);
-      break;
-    case Handler::Run:
-      Run(state, dialogs);
-      break;
-    case Handler::Check:
-      Check(state, dialogs);
-      break;
-    case Handler::UseProjectFps:
-      UseProjectFps(state, dialogs);
-      break;
-    case Handler::RemoveEffect:
-      // Which effect is the button's to say: Press(button, ...).
-      break;
-  }
+  if (const HandlerEntry* entry = HandlerOf(handler); entry != nullptr && entry->run != nullptr)
+    entry->run(state, dialogs);
 }
+
+namespace {
+
+// clang-format off
+const HandlerEntry kHandlers[] = {
+    {Handler::RPPSelelctBtn, "RPPSelelctBtn", RPPSelelctBtn},
+    {Handler::EXOSaveBtn,    "EXOSaveBtn",    EXOSaveBtn},
+    {Handler::SelectSrc,     "SelectSrc",     SelectSrc},
+    {Handler::SelectEffConf, "SelectEffConf", SelectEffConf},
+    {Handler::AddEffect,     "AddEffect",     AddEffect},
+    {Handler::DelEffect,     "DelEffect",     DelEffect},
+    {Handler::Run,           "Run",           Run},
+    {Handler::Check,         "Check",         Check},
+    {Handler::UseProjectFps, "UseProjectFps", UseProjectFps},
+    {Handler::RemoveEffect,  "RemoveEffect",  nullptr},
+};
+// clang-format on
+const std::size_t kHandlerCount = std::size(kHandlers);
+
+}  // namespace
 
 std::optional<DropTarget> DropTargetOf(std::span<const std::string> paths,
                                        std::optional<Field> over) {

@@ -18,6 +18,7 @@
 
 #include "conversion/console.h"
 #include "conversion/messages.h"
+#include "conversion/paths.h"
 #include "ui/overview_view.h"
 #include "ui/win32/native_dialogs.h"
 #include "ui/win32/text.h"
@@ -48,16 +49,7 @@ constexpr int kIconResource = 1;
 // Why the last Windows call failed, in the system's words.
 std::string LastError() {
   const DWORD code = GetLastError();
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring reason = length && text ? std::wstring(text, length) : std::wstring();
-  if (text)
-    LocalFree(text);
-  while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r'))
-    reason.pop_back();
-  return Narrow(reason) + " (" + std::to_string(code) + ")";
+  return WindowsReason(code) + " (" + std::to_string(code) + ")";
 }
 
 MainWindow* WindowOf(HWND hwnd) {
@@ -258,8 +250,7 @@ HWND CreateControl(MainWindow& w, HWND parent, const ControlSpec& spec, int id) 
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
                       spec.kind == ControlKind::Picture ? &w : nullptr);
   if (!control)
-    throw std::runtime_error("コントロールを作れませんでした: " + spec.objectName + ": " +
-                             LastError());
+    throw std::runtime_error(texts::CannotCreateControl(spec.objectName, LastError()));
   if (spec.kind == ControlKind::Chooser) {
     for (std::string_view item : ChoiceItems(spec.choices))
       SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
@@ -895,7 +886,7 @@ void RegisterClasses() {
            RegisterClassExW(&picture);
   }();
   if (!registered)
-    throw std::runtime_error("ウィンドウクラスを登録できませんでした: " + LastError());
+    throw std::runtime_error(texts::CannotRegisterWindowClass(LastError()));
 }
 
 }  // namespace
@@ -935,7 +926,7 @@ std::unique_ptr<MainWindow> CreateMainWindow(MyDict& dict) {
                               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, w.get());
   if (!w->window)
-    throw std::runtime_error("ウィンドウを作れませんでした: " + LastError());
+    throw std::runtime_error(texts::CannotCreateWindow(LastError()));
   w->dpi = GetDpiForWindow(w->window);
   UpdateFont(*w);
 
@@ -951,7 +942,7 @@ std::unique_ptr<MainWindow> CreateMainWindow(MyDict& dict) {
       CreateWindowExW(WS_EX_CONTROLPARENT, kRowsClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
                       0, 0, 0, 0, w->rowsScroll, nullptr, instance, w.get());
   if (!w->rowsScroll || !w->rowsFrame)
-    throw std::runtime_error("効果の列を作れませんでした: " + LastError());
+    throw std::runtime_error(texts::CannotCreateEffectColumn(LastError()));
 
   ShowState(*w);
   LayOut(*w);

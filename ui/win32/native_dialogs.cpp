@@ -37,8 +37,7 @@ void Check(HRESULT result, const char* step) {
   if (FAILED(result)) {
     char code[16];
     std::snprintf(code, sizeof code, "%08lX", static_cast<unsigned long>(result));
-    throw std::runtime_error(std::string("ファイルを選ぶ画面を開けませんでした (") + step + ": 0x" +
-                             code + ")");
+    throw std::runtime_error(texts::CannotOpenFileDialog(step, code));
   }
 }
 

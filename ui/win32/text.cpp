@@ -1,41 +1,20 @@
 #include "ui/win32/text.h"
 
-#include <windows.h>
-
-#include <climits>
-#include <stdexcept>
+#include "conversion/text_codec.h"
 
 namespace sequora::win32 {
 
-namespace {
-
-int Length(std::size_t size) {
-  if (size > static_cast<std::size_t>(INT_MAX))
-    throw std::length_error("text too long for the Windows API");
-  return static_cast<int>(size);
-}
-
-}  // namespace
+// Windows' wchar_t is a UTF-16 unit: the core's transcoder serves, which turns what is not
+// UTF-8 (or a lone surrogate) into U+FFFD as Windows' own functions do.
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
 
 std::wstring Widen(std::string_view utf8) {
-  if (utf8.empty())
-    return {};
-  const int size = Length(utf8.size());
-  const int count = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(count), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), count);
-  return wide;
+  const std::u16string units = Utf8ToUtf16(utf8);
+  return std::wstring(units.begin(), units.end());
 }
 
 std::string Narrow(std::wstring_view utf16) {
-  if (utf16.empty())
-    return {};
-  const int size = Length(utf16.size());
-  const int count =
-      WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(count), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, narrow.data(), count, nullptr, nullptr);
-  return narrow;
+  return Utf16ToUtf8(std::u16string(utf16.begin(), utf16.end()));
 }
 
 }  // namespace sequora::win32
