@@ -83,12 +83,23 @@ bool Touches(Frame a, Frame b) {
 }  // namespace
 
 bool TakenFrames::Overlaps(Frame first, Frame last) const {
+  // The spans are disjoint and in order, so the last ends last: an object after it, the
+  // usual case, is free without a search.
+  if (spans.empty() || spans.back().last < first)
+    return false;
   const auto next = After(spans, last);
   return next != spans.begin() && std::prev(next)->last >= first;
 }
 
 void TakenFrames::Take(Frame first, Frame last) {
   // Objects mostly come in the order of their frames: the new span joins or follows the last.
+  if (spans.empty() || spans.back().last < first) {
+    if (!spans.empty() && Touches(spans.back().last, first))
+      spans.back().last = last;
+    else
+      spans.push_back(Span{first, last});
+    return;
+  }
   const auto at = spans.begin() + (After(spans, last) - spans.cbegin());
   const bool joinsBefore = at != spans.begin() && Touches(std::prev(at)->last, first);
   const bool joinsAfter = at != spans.end() && Touches(last, at->first);
@@ -139,9 +150,12 @@ Placement PlaceItem(PlacementState& state, const MediaItem& item, const MediaIte
   Frame layer = options.alternateLayers && odd ? Add(state.layer, 1, i, "レイヤー") : state.layer;
   const Frame end = state.previousEnd;
   if (start <= end) {
-    while (state.taken[layer].Overlaps(start, end))
+    TakenFrames* taken = &state.taken[layer];
+    while (taken->Overlaps(start, end)) {
       layer = Add(layer, 1, i, "レイヤー");
-    state.taken[layer].Take(start, end);
+      taken = &state.taken[layer];
+    }
+    taken->Take(start, end);
   }
   return Placement{start, end, layer};
 }
