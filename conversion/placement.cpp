@@ -83,6 +83,9 @@ bool Touches(Frame a, Frame b) {
 }  // namespace
 
 bool TakenFrames::Overlaps(Frame first, Frame last) const {
+  // What is not remembered may be taken: moving down is safe, sharing a frame is not.
+  if (first < forgottenBefore)
+    return true;
   // The spans are disjoint and in order, so the last ends last: an object after it, the
   // usual case, is free without a search.
   if (spans.empty() || spans.back().last < first)
@@ -115,6 +118,19 @@ void TakenFrames::Take(Frame first, Frame last) {
   }
 }
 
+void TakenFrames::Forget(Frame frame) {
+  if (frame <= forgottenBefore)
+    return;
+  // Disjoint and in order by their first frames, the spans are in order by their last too.
+  const auto kept = std::partition_point(spans.begin(), spans.end(),
+                                         [frame](const Span& s) { return s.last < frame; });
+  forgottenBefore = frame;
+  spans.erase(spans.begin(), kept);
+  // Asked again once as many have come as are kept, so that forgetting stays seldom however
+  // many the recalled frames hold.
+  forgetAt = std::max<std::size_t>(4096, 2 * spans.size());
+}
+
 Placement PlaceItem(PlacementState& state, const MediaItem& item, const MediaItem* next,
                     std::size_t i, double fps, PlacementOptions options) {
   Frame start = RoundFrame(item.position * fps + 1.0, i, "開始フレーム");
@@ -145,17 +161,23 @@ Placement PlaceItem(PlacementState& state, const MediaItem& item, const MediaIte
   }
 
   // Layers above the one counted on are never used again.
-  state.taken.erase(state.taken.begin(), state.taken.lower_bound(state.layer));
+  if (!state.taken.empty() && state.taken.begin()->first < state.layer)
+    state.taken.erase(state.taken.begin(), state.taken.lower_bound(state.layer));
   const bool odd = i % 2 == 1;
   Frame layer = options.alternateLayers && odd ? Add(state.layer, 1, i, "レイヤー") : state.layer;
   const Frame end = state.previousEnd;
   if (start <= end) {
-    TakenFrames* taken = &state.taken[layer];
-    while (taken->Overlaps(start, end)) {
+    auto at = state.taken.try_emplace(layer).first;
+    while (at->second.Overlaps(start, end)) {
       layer = Add(layer, 1, i, "レイヤー");
-      taken = &state.taken[layer];
+      at = state.taken.try_emplace(layer).first;
     }
-    taken->Take(start, end);
+    TakenFrames& taken = at->second;
+    taken.Take(start, end);
+    // Only the layer counted on forgets, and only once it remembers many objects.
+    if (layer == state.layer && taken.spans.size() >= taken.forgetAt &&
+        end > kMin + PlacementState::kRecall)
+      taken.Forget(end - PlacementState::kRecall);
   }
   return Placement{start, end, layer};
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -16,11 +17,17 @@ struct TakenFrames {
     std::int64_t last;
   };
   std::vector<Span> spans;
+  // Frames before this one are forgotten (Forget) and count as taken.
+  std::int64_t forgottenBefore = std::numeric_limits<std::int64_t>::min();
+  // How many spans it holds before the placement next asks it to forget.
+  std::size_t forgetAt = 4096;
 
   // Whether a frame from first to last (inclusive, first <= last) is taken.
   bool Overlaps(std::int64_t first, std::int64_t last) const;
   // Takes the frames from first to last, which must be free.
   void Take(std::int64_t first, std::int64_t last);
+  // Forgets the spans that end before frame, which no later object is expected to reach.
+  void Forget(std::int64_t frame);
 };
 
 // What carries over from one object to the next.
@@ -31,8 +38,12 @@ struct PlacementState {
   // one below, unless that is taken at its frames.
   std::int64_t layer = 1;
   // The frames taken on the layers that a later object can still land on: those from layer
-  // on, since it never goes up again.
+  // on, since it never goes up again. On the layer counted on itself only the objects of the
+  // current run of items land, each starting no earlier than the end before it but by the
+  // frames that items shorter than half a frame take back; what lies more than kRecall
+  // frames before that end is forgotten, so that the memory stays flat in the project's size.
   std::map<std::int64_t, TakenFrames> taken;
+  static constexpr std::int64_t kRecall = std::int64_t{1} << 16;
 };
 
 struct PlacementOptions {

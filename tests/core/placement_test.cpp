@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -190,14 +191,24 @@ std::vector<Placement> PlaceAllWithoutMoving(const std::vector<MediaItem>& items
 
 // The first two objects found on one layer at one frame, as "i and j".
 std::optional<std::string> Overlap(const std::vector<Placement>& placements) {
+  std::vector<std::size_t> order;
   for (std::size_t i = 0; i < placements.size(); ++i)
-    for (std::size_t j = i + 1; j < placements.size(); ++j) {
-      const Placement& a = placements[i];
-      const Placement& b = placements[j];
-      if (a.layer == b.layer && a.start <= a.end && b.start <= b.end && a.start <= b.end &&
-          b.start <= a.end)
-        return std::to_string(i) + " and " + std::to_string(j);
-    }
+    if (placements[i].start <= placements[i].end)
+      order.push_back(i);
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const Placement& p = placements[a];
+    const Placement& q = placements[b];
+    return p.layer != q.layer ? p.layer < q.layer : p.start < q.start;
+  });
+  for (std::size_t k = 1; k < order.size(); ++k) {
+    // Sorted by start on each layer: if any earlier object reaches this one, the one reaching
+    // furthest does, and the objects of a layer without overlaps end in order.
+    const Placement& a = placements[order[k - 1]];
+    const Placement& b = placements[order[k]];
+    if (a.layer == b.layer && b.start <= a.end)
+      return std::to_string(std::min(order[k - 1], order[k])) + " and " +
+             std::to_string(std::max(order[k - 1], order[k]));
+  }
   return std::nullopt;
 }
 
@@ -260,6 +271,47 @@ TEST(Placement, NoTwoObjectsShareAFrameOnALayer) {
   // Both kinds must have been met for the test to say anything.
   EXPECT_GT(unchanged, 1000);
   EXPECT_GT(mended, 100);
+}
+
+// Long projects, whose frames run far past what the layer of the current run remembers.
+TEST(Placement, NoTwoObjectsShareAFrameOnALayerInLongProjects) {
+  std::mt19937_64 random(7);
+  int unchanged = 0;
+  int mended = 0;
+  for (int project = 0; project < 40; ++project) {
+    std::vector<MediaItem> items;
+    for (int track = 0; track < 3; ++track) {
+      double position = track == 0 ? 0.0 : 17.0 * track;
+      for (int n = 0; n < 1500; ++n) {
+        const double length = std::uniform_real_distribution<double>(0.0, 4.0)(random);
+        items.push_back({position, length});
+        position += length + std::uniform_real_distribution<double>(-0.5, 1.5)(random);
+      }
+    }
+    SCOPED_TRACE("long project " + std::to_string(project));
+    CheckProject(items, 60, unchanged, mended);
+    if (HasFailure())
+      return;
+  }
+  EXPECT_GT(unchanged, 0);
+  EXPECT_GT(mended, 0);
+}
+
+// What a layer forgets counts as taken: an object there moves down rather than risk sharing
+// a frame with an object no longer remembered.
+TEST(Placement, ForgottenFramesCountAsTaken) {
+  TakenFrames layer;
+  for (std::int64_t i = 0; i < 1000; ++i)
+    layer.Take(10 * i, 10 * i + 4);
+  EXPECT_TRUE(layer.Overlaps(2, 3));
+  EXPECT_FALSE(layer.Overlaps(5, 9));
+  layer.Forget(5000);
+  EXPECT_LT(layer.spans.size(), 1000u);
+  EXPECT_TRUE(layer.Overlaps(5, 9)) << "a gap before what is remembered is not known to be free";
+  EXPECT_FALSE(layer.Overlaps(6005, 6009));
+  EXPECT_TRUE(layer.Overlaps(6000, 6000));
+  layer.Take(10005, 10009);
+  EXPECT_TRUE(layer.Overlaps(10009, 10020));
 }
 
 TEST(Placement, NoTwoObjectsShareAFrameOnALayerInTheCorpus) {
