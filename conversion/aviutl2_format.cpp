@@ -63,12 +63,20 @@ void AppendDrawing(ObjectTemplate& object, const ObjectShape& shape) {
   object.Text(text);
 }
 
-// A video plays a range given in seconds; an image has none.
-std::string Range(const MyDict& dict, const WindowInputs& inputs, double fps,
+// A video plays a range given in seconds; an image and a filter object have none.
+bool PlaysRange(const MyDict& dict, const WindowInputs& inputs) {
+  return !inputs.PlaceAsImage && !FilterOnly(dict);
+}
+
+double Start(const MyDict& dict, const WindowInputs& inputs, double fps) {
+  return PlaysRange(dict, inputs) ? PlaybackStartSeconds(dict.SrcPosition, fps) : 0.0;
+}
+
+std::string Range(const MyDict& dict, const WindowInputs& inputs, double start, double fps,
                   const Placement& placement) {
-  if (inputs.PlaceAsImage || FilterOnly(dict))
+  if (!PlaysRange(dict, inputs))
     return {};
-  return PlaybackRange(PlaybackStartSeconds(dict.SrcPosition, fps), placement, fps, dict.SrcRate);
+  return PlaybackRange(start, placement, fps, dict.SrcRate);
 }
 
 }  // namespace
@@ -95,6 +103,7 @@ const ObjectFormat& Aviutl2Format() {
       .refusal = Aviutl2Refusal,
       .leftOut = Aviutl2LeftOutSettings,
       .leftOutIntro = texts::kAviutl2LeftOut,
+      .playbackStart = Start,
       .playbackRange = Range,
   };
   return format;

@@ -133,6 +133,7 @@ const ObjectFormat& ExoFormat() {
       .refusal = NoRefusal,
       .leftOut = NothingLeftOut,
       .leftOutIntro = "",
+      .playbackStart = nullptr,
       .playbackRange = nullptr,
   };
   return format;

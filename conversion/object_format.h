@@ -74,11 +74,15 @@ struct ObjectFormat {
   std::vector<std::string> (*leftOut)(const MyDict& dict, const WindowInputs& inputs);
   // The start of the one "注意" text that lists what was left out.
   std::string_view leftOutIntro;
-  // The text of Slot::PlaybackRange for an object at placement, at frame rate fps, empty for
-  // an object without one; null for a format whose objects never have one. It depends on
-  // the object's length alone. Throws std::runtime_error.
-  std::string (*playbackRange)(const MyDict& dict, const WindowInputs& inputs, double fps,
-                               const Placement& placement);
+  // Where the source starts playing, in seconds, read once for a conversion at frame rate
+  // fps; null for a format whose objects never give a playback range. Throws
+  // std::runtime_error.
+  double (*playbackStart)(const MyDict& dict, const WindowInputs& inputs, double fps);
+  // The text of Slot::PlaybackRange for an object at placement that starts playing at start
+  // (playbackStart's), empty for an object without one. It depends on the object's length
+  // alone. Throws std::runtime_error.
+  std::string (*playbackRange)(const MyDict& dict, const WindowInputs& inputs, double start,
+                               double fps, const Placement& placement);
 };
 
 // AviUtl's .exo and AviUtl2's .object.

@@ -254,6 +254,7 @@ struct ObjectStream::State {
   std::uint64_t lineBreaks = 0;
   // Read when the first item is placed, so that a project without items never needs them.
   double fps = 0;
+  double startSeconds = 0;
   std::string range;
   double rangeSpan = 0;
   std::optional<EffectFile> effectFile;
@@ -293,12 +294,14 @@ struct ObjectStream::State {
       if (where.start == kLowest || where.end == kLowest || where.layer == kLowest)
         throw std::runtime_error(texts::BeyondCountFromZero(i));
     }
-    if (format.playbackRange != nullptr) {
+    if (format.playbackStart != nullptr) {
+      if (i == 0)
+        startSeconds = format.playbackStart(dict, inputs, fps);
       // The range depends on the object's length alone, which most objects share with the
       // one before.
       const double span = static_cast<double>(where.end) - static_cast<double>(where.start);
       if (i == 0 || span != rangeSpan) {
-        range = format.playbackRange(dict, inputs, fps, where);
+        range = format.playbackRange(dict, inputs, startSeconds, fps, where);
         rangeSpan = span;
       }
     }
