@@ -8,6 +8,7 @@
 #include "conversion/exo_text.h"
 #include "conversion/messages.h"
 #include "conversion/number.h"
+#include "conversion/object_format.h"
 #include "conversion/paths.h"
 #include "conversion/text_codec.h"
 
@@ -166,28 +167,9 @@ std::optional<std::string> Aviutl2Refusal(const MyDict& dict) {
   // A filter object has no drawing.
   if (dict.IsAddFilterAsMediaObj == "1")
     return std::nullopt;
-  // The drawing's values as AppendAviutl2Drawing writes them, named as the window names them.
-  const bool extended = dict.IsExSet == "1";
-  const struct {
-    const char* name;
-    const std::string& value;
-    bool written;
-  } drawing[] = {
-      {"X", dict.X, true},
-      {"Y", dict.Y, true},
-      {"Z", dict.Z, true},
-      {"拡大率", dict.Size, true},
-      {"透明度", dict.Alpha, true},
-      {"回転", dict.Rotation, !extended},
-      {"X軸回転", dict.XRotation, extended},
-      {"Y軸回転", dict.YRotation, extended},
-      {"Z軸回転", dict.ZRotation, extended},
-      {"中心X", dict.XCenter, extended},
-      {"中心Y", dict.YCenter, extended},
-      {"中心Z", dict.ZCenter, extended},
-  };
-  for (const auto& field : drawing)
-    if (field.written && !IsAviutl2Number(field.value))
+  // The drawing's values as AppendAviutl2Drawing writes them.
+  for (const DrawingValue& field : DrawingValues(dict))
+    if (!IsAviutl2Number(field.value))
       return texts::NotAnAviutl2Number("描画の" + Quoted(field.name), field.value);
   return std::nullopt;
 }

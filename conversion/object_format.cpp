@@ -56,6 +56,22 @@ ObjectTemplate AssembleObject(const ObjectFormat& format, const ObjectShape& sha
   return object;
 }
 
+std::vector<DrawingValue> DrawingValues(const MyDict& dict) {
+  std::vector<DrawingValue> values{
+      {"X", dict.X}, {"Y", dict.Y}, {"Z", dict.Z}, {"拡大率", dict.Size}, {"透明度", dict.Alpha}};
+  if (dict.IsExSet != "1") {
+    values.push_back({"回転", dict.Rotation});
+    return values;
+  }
+  values.insert(values.end(), {{"X軸回転", dict.XRotation},
+                               {"Y軸回転", dict.YRotation},
+                               {"Z軸回転", dict.ZRotation},
+                               {"中心X", dict.XCenter},
+                               {"中心Y", dict.YCenter},
+                               {"中心Z", dict.ZCenter}});
+  return values;
+}
+
 std::optional<std::string> BrokenValue(const ObjectFormat& format, const MyDict& dict,
                                        const std::vector<EffectChoice>& sections) {
   const auto broken = [](std::string_view value) {
@@ -69,27 +85,8 @@ std::optional<std::string> BrokenValue(const ObjectFormat& format, const MyDict&
       return problem("素材のパス");
     if (format.positionAsTyped && broken(dict.SrcPosition))
       return problem("再生位置");
-    const bool extended = dict.IsExSet == "1";
-    const struct {
-      const char* name;
-      const std::string& value;
-      bool written;
-    } drawing[] = {
-        {"X", dict.X, true},
-        {"Y", dict.Y, true},
-        {"Z", dict.Z, true},
-        {"拡大率", dict.Size, true},
-        {"透明度", dict.Alpha, true},
-        {"回転", dict.Rotation, !extended},
-        {"X軸回転", dict.XRotation, extended},
-        {"Y軸回転", dict.YRotation, extended},
-        {"Z軸回転", dict.ZRotation, extended},
-        {"中心X", dict.XCenter, extended},
-        {"中心Y", dict.YCenter, extended},
-        {"中心Z", dict.ZCenter, extended},
-    };
-    for (const auto& field : drawing)
-      if (field.written && broken(field.value))
+    for (const DrawingValue& field : DrawingValues(dict))
+      if (broken(field.value))
         return problem("描画の" + texts::Quoted(field.name));
   }
   for (const EffectChoice& section : sections)

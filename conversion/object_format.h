@@ -96,6 +96,15 @@ const ObjectFormat& FormatForOutput(std::string_view path);
 // An object of the format as a template: its sections in their order, numbered.
 ObjectTemplate AssembleObject(const ObjectFormat& format, const ObjectShape& shape, bool flip);
 
+// A drawing value as both formats write it, named as the window names it.
+struct DrawingValue {
+  std::string_view name;
+  std::string_view value;
+};
+// The drawing values written: X, Y, Z, 拡大率 and 透明度, then the standard drawing's 回転
+// or the extended drawing's axes and centre.
+std::vector<DrawingValue> DrawingValues(const MyDict& dict);
+
 // Values are written as typed, and a line break inside one would begin a line of its own in
 // the file, read as a key, a section or (in an .exo) a whole object of its own. Names the
 // first value that the format writes as typed from dict or sections and that holds CR or LF,
