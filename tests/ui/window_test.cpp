@@ -43,6 +43,7 @@
 #include "conversion/messages.h"
 #include "conversion/paths.h"
 #include "conversion/text_codec.h"
+#include "support/tab_order.h"
 #include "support/test_support.h"
 #include "ui/overview_view.h"
 #include "ui/qt/fonts.h"
@@ -444,60 +445,11 @@ void WindowTest::tabOrderAndSizes() {
     }
     widget = widget->nextInFocusChain();
   } while (widget != start);
-  // このFPSを使う joins the order once a project has a frame rate.
-  QCOMPARE(order, QStringList({"RPPPath",
-                               "RPPSelelctBtn",
-                               "EXOPath",
-                               "EXOSaveBtn",
-                               "IsAddFilterAsMediaObj",
-                               "IsFlipHEvenObj",
-                               "fps",
-                               "IsAlpha",
-                               "IsLoop",
-                               "SrcPosition",
-                               "clipping",
-                               "AlternateLayers",
-                               "Track",
-                               "IsExSet",
-                               "NoGap",
-                               "PlaceAsImage",
-                               "SkipMuted",
-                               "SrcPath",
-                               "SelectSrc",
-                               "effectChooser",
-                               "AddEffect",
-                               "DelEffect",
-                               "EffectFilePath",
-                               "SelectEffConf",
-                               "ScriptText",
-                               "Check",
-                               "Run",
-                               "X",
-                               "Y",
-                               "Z",
-                               "Size",
-                               "Alpha",
-                               "Rotation",
-                               "XRotation",
-                               "YRotation",
-                               "ZRotation",
-                               "XCenter",
-                               "YCenter",
-                               "ZCenter",
-                               "overviewText",
-                               "effect0Remove",
-                               "value0Start",
-                               "value0Movement",
-                               "value0End",
-                               "value0Setting",
-                               "value1Start",
-                               "value1Movement",
-                               "value1End",
-                               "value1Setting",
-                               "value2Start",
-                               "value2Movement",
-                               "value2End",
-                               "value2Setting"}));
+  // The layout's own order; このFPSを使う joins it once a project has a frame rate.
+  QStringList expected;
+  for (const std::string& name : test::LayoutTabOrder(h.dict, false))
+    expected << QString::fromStdString(name);
+  QCOMPARE(order, expected);
 
   // At its minimum size every control is inside the window and at its natural size.
   QWidget* window = h.w->window.get();

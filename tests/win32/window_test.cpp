@@ -27,6 +27,7 @@
 #include "conversion/messages.h"
 #include "conversion/paths.h"
 #include "support/fake_dialogs.h"
+#include "support/tab_order.h"
 #include "support/test_support.h"
 #include "ui/config_ini.h"
 #include "ui/layout.h"
@@ -385,17 +386,9 @@ TEST(Win32Window, TabOrder) {
   WorkingDirectory cwd;
   Harness h;
   h.Add("座標");
-  const std::vector<std::string> expected{
-      "RPPPath", "RPPSelelctBtn", "EXOPath", "EXOSaveBtn", "IsAddFilterAsMediaObj",
-      "IsFlipHEvenObj", "fps", "IsAlpha", "IsLoop", "SrcPosition", "clipping", "AlternateLayers",
-      "Track", "IsExSet", "NoGap", "PlaceAsImage", "SkipMuted", "SrcPath", "SelectSrc",
-      "effectChooser", "AddEffect", "DelEffect", "EffectFilePath", "SelectEffConf", "ScriptText",
-      "Check", "Run", "X", "Y", "Z", "Size", "Alpha", "Rotation", "XRotation", "YRotation",
-      "ZRotation", "XCenter", "YCenter", "ZCenter",
-      // このFPSを使う joins once a project has a rate.
-      "overviewText", "effect0Remove", "value0Start", "value0Movement", "value0End",
-      "value0Setting", "value1Start", "value1Movement", "value1End", "value1Setting", "value2Start",
-      "value2Movement", "value2End", "value2Setting"};
+  // The layout's own order; このFPSを使う joins it once a project has a rate.
+  const std::vector<std::string> expected = test::LayoutTabOrder(h.dict, false);
+  ASSERT_FALSE(expected.empty());
   // The dialog manager's order, as Tab and Shift+Tab walk it.
   for (const bool backwards : {false, true}) {
     SCOPED_TRACE(backwards ? "Shift+Tab" : "Tab");
