@@ -20,14 +20,9 @@ int Main(int argc, char* argv[]) {
   sequora::NoticeMissingJapaneseFont(
       [](const std::string& line) { sequora::WriteConsoleLine(stderr, line); });
 
-  sequora::MyDict dict;
-  // The dialogs start in the folder that holds the program until config.ini says otherwise.
-  const std::string programDir = QCoreApplication::applicationDirPath().toStdString();
-  dict.RPPLastDir = programDir;
-  dict.EXOLastDir = programDir;
-  dict.SrcLastDir = programDir;
-  sequora::ReadConf(dict, "config.ini",
-                    [](const std::string& line) { sequora::WriteConsoleLine(stderr, line); });
+  sequora::MyDict dict = sequora::StartingSettings(
+      QCoreApplication::applicationDirPath().toStdString(),
+      [](const std::string& line) { sequora::WriteConsoleLine(stderr, line); });
 
   auto window = sequora::CreateMainWindow(dict);
   window->window->show();

@@ -46,13 +46,9 @@ int main() {
 
   int status = 0;
   try {
-    sequora::MyDict dict;
-    const std::string programDir = ProgramDirectory();
-    dict.RPPLastDir = programDir;
-    dict.EXOLastDir = programDir;
-    dict.SrcLastDir = programDir;
-    sequora::ReadConf(dict, "config.ini",
-                      [](const std::string& line) { sequora::WriteConsoleLine(stderr, line); });
+    sequora::MyDict dict = sequora::StartingSettings(
+        ProgramDirectory(),
+        [](const std::string& line) { sequora::WriteConsoleLine(stderr, line); });
 
     auto window = sequora::win32::CreateMainWindow(dict);
     ShowWindow(window->window, SW_SHOWDEFAULT);

@@ -263,6 +263,16 @@ std::string DirectoryPart(std::string_view path) {
   return std::string(drive) + std::string(trimmed);
 }
 
+MyDict StartingSettings(const std::string& programDir,
+                        const std::function<void(const std::string&)>& err) {
+  MyDict dict;
+  dict.RPPLastDir = programDir;
+  dict.EXOLastDir = programDir;
+  dict.SrcLastDir = programDir;
+  ReadConf(dict, "config.ini", err);
+  return dict;
+}
+
 void ReadConf(MyDict& dict, const std::filesystem::path& file,
               const std::function<void(const std::string&)>& err) {
   const std::string label = PathToUtf8(file);

@@ -55,6 +55,12 @@ std::string DirectoryPart(std::string_view path);
 void ReadConf(MyDict& dict, const std::filesystem::path& file,
               const std::function<void(const std::string&)>& err);
 
+// The settings a window program starts with: the window's first values, the dialogs
+// starting in programDir (the folder that holds the program) until config.ini, read from the
+// working directory, says otherwise; its problems go to err. Both window programs start so.
+MyDict StartingSettings(const std::string& programDir,
+                        const std::function<void(const std::string&)>& err);
+
 // Stores the directory part of chosenPath under key ("RPPDir", "EXODir" or "SrcDir") of the
 // section "Directory", adding the section when missing, and rewrites the file, through a
 // temporary file beside it, or in place where the folder takes no new file. A file that does

@@ -166,10 +166,11 @@ TEST(ConfigIni, ReadConfFallsBackToStartValues) {
     std::filesystem::current_path(dir.path);
     if (row.file)
       dir.Write("config.ini", *row.file);
-    MyDict dict;
-    dict.RPPLastDir = dict.EXOLastDir = dict.SrcLastDir = start;
+    // As the window programs start: the dialogs in the program's folder (start) unless
+    // config.ini in the working directory says otherwise.
     std::vector<std::string> errors;
-    ReadConf(dict, "config.ini", [&](const std::string& line) { errors.push_back(line); });
+    const MyDict dict =
+        StartingSettings(start, [&](const std::string& line) { errors.push_back(line); });
     std::filesystem::current_path(previous);
     EXPECT_EQ((std::vector<std::string>{dict.RPPLastDir, dict.EXOLastDir, dict.SrcLastDir}),
               row.dirs);
