@@ -43,8 +43,8 @@ std::string WhereInText(std::string_view bytes, std::size_t position) {
   const std::size_t at = std::min(position == 0 ? 0 : position - 1, bytes.size());
   const std::string_view before = bytes.substr(0, at);
   const std::size_t line = static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
-  const std::size_t lineStart =
-      before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+  // npos + 1 is 0: the first line starts the text.
+  const std::size_t lineStart = before.rfind('\n') + 1;
   std::size_t column = 1;
   for (const char c : before.substr(lineStart))
     column += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
@@ -53,24 +53,21 @@ std::string WhereInText(std::string_view bytes, std::size_t position) {
 
 // What the parser found wrong, in words; its error ids and texts are those of nlohmann/json.
 std::string JsonProblem(const nlohmann::detail::exception& error) {
-  const std::string_view what = error.what();
-  const auto says = [&](std::string_view part) {
-    return what.find(part) != std::string_view::npos;
-  };
   if (error.id == 406)
     return "数が大きすぎるか小さすぎます";
-  if (says("ill-formed UTF-8"))
-    return "UTF-8 として正しくないバイトがあります";
-  if (says("surrogate"))
-    return "\\u で書かれたサロゲートの組が正しくありません";
-  if (says("control character"))
-    return "文字列の中に制御文字があります (改行は \\n、タブは \\t と書きます)";
-  if (says("unexpected end of input"))
-    return "途中で終わっています";
-  if (says("expected end of input"))
-    return "JSON の値が終わった後にまだ何か書かれています";
-  if (says("missing closing quote"))
-    return "文字列の閉じる \" がありません";
+  // The first whose words the parser's text holds; "unexpected end" before "end".
+  static constexpr std::pair<std::string_view, std::string_view> kReasons[] = {
+      {"ill-formed UTF-8", "UTF-8 として正しくないバイトがあります"},
+      {"surrogate", "\\u で書かれたサロゲートの組が正しくありません"},
+      {"control character", "文字列の中に制御文字があります (改行は \\n、タブは \\t と書きます)"},
+      {"unexpected end of input", "途中で終わっています"},
+      {"expected end of input", "JSON の値が終わった後にまだ何か書かれています"},
+      {"missing closing quote", "文字列の閉じる \" がありません"},
+  };
+  const std::string_view what = error.what();
+  for (const auto& [words, reason] : kReasons)
+    if (what.find(words) != std::string_view::npos)
+      return std::string(reason);
   return "JSON の書き方が正しくありません";
 }
 

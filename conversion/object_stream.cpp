@@ -192,14 +192,20 @@ struct EncodedObject {
   }
 };
 
-// An .exo's literals become Shift_JIS; an .object's stay UTF-8, which holds every character.
+// Appends text in the format's encoding with CR LF: UTF-8, which holds every character, or
+// Shift_JIS, which may not; then the first character it cannot hold.
+std::optional<Unencodable> Encode(std::string& bytes, std::string_view text, bool utf8) {
+  if (!utf8)
+    return AppendShiftJis(bytes, text);
+  AppendCrLf(bytes, text);
+  return std::nullopt;
+}
+
 EncodedObject EncodeObject(ObjectTemplate object, bool utf8) {
   EncodedObject encoded{std::move(object), std::vector<std::string>(), {}};
   for (const std::string& literal : encoded.text.literals) {
     std::string bytes;
-    if (utf8) {
-      AppendCrLf(bytes, literal);
-    } else if (AppendShiftJis(bytes, literal)) {
+    if (Encode(bytes, literal, utf8)) {
       encoded.literals.reset();
       break;
     }
@@ -399,11 +405,7 @@ ObjectStream::ObjectStream(const ObjectFormat& format, const MyDict& dict,
   if (format.header != nullptr) {
     const std::string header = format.header();
     std::string bytes;
-    if (format.utf8) {
-      AppendCrLf(bytes, header);
-      s.out.Put(bytes);
-      s.lineBreaks += static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-    } else if (const std::optional<Unencodable> bad = AppendShiftJis(bytes, header)) {
+    if (const std::optional<Unencodable> bad = Encode(bytes, header, format.utf8)) {
       s.unencodable = UnencodableMessage(header, *bad, 0, -1);
     } else {
       s.out.Put(bytes);

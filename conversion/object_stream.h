@@ -36,7 +36,9 @@ void WriteObjectFile(const ObjectFormat& format, const MyDict& dict, const Windo
 // then gives them as WriteObjectFile would have given them for the whole list. Items may come
 // after an object has failed, and are passed over; the reading that hands them on can so
 // finish, and its own failure, thrown first, wins. Only the bytes are handed to write as they
-// are made. format, dict and inputs must outlive the stream. The stream knows no format: it
+// are made. Making the stream throws what CheckWritable throws, before any byte is handed on:
+// the one place where what cannot be written at all is refused. format, dict and inputs must
+// outlive the stream. The stream knows no format: it
 // asks the record for everything that differs.
 struct ObjectStream {
   ObjectStream(const ObjectFormat& format, const MyDict& dict, const WindowInputs& inputs,

@@ -52,8 +52,6 @@ ProjectRead StreamObjects(const ObjectFormat& format, const MyDict& dict,
 
 Overview MakeOverview(const ObjectFormat& format, const MyDict& dict, const WindowInputs& inputs,
                       const Console& console) {
-  // As the conversion, what cannot be written at all stops it before the project is read.
-  CheckWritable(format, dict);
   OverviewTally tally;
   // The objects are made as for writing, for their failures, and handed nowhere.
   const ProjectRead project = StreamObjects(
@@ -91,17 +89,22 @@ bool main(const ObjectFormat& format, const MyDict& dict, const WindowInputs& in
     console.showInfo(std::string(texts::kErrorTitle), *clash);
     return false;
   }
-  // What cannot be written at all is refused before the project is read.
-  CheckWritable(format, dict);
   // The objects are written as the items are read, into a temporary file beside the target,
   // so that neither the project nor the items are ever held whole. A fault of the project is
   // told first, as if it had been read before anything was made, and a failure to write last.
-  FileReplacement output(PathFromUtf8(dict.EXOPath));
+  // The file is made with the first bytes: what cannot be written at all is refused by the
+  // object stream before the project is read, and touches no disk.
+  std::optional<FileReplacement> output;
+  const auto file = [&]() -> FileReplacement& {
+    if (!output)
+      output.emplace(PathFromUtf8(dict.EXOPath));
+    return *output;
+  };
   OverviewTally tally;
   const ProjectRead project = StreamObjects(
-      format, dict, inputs, console, [&](std::string_view piece) { return output.Write(piece); },
+      format, dict, inputs, console, [&](std::string_view piece) { return file().Write(piece); },
       written != nullptr ? &tally : nullptr);
-  output.Commit();
+  file().Commit();
   std::vector<std::string> all = format.leftOut(dict, inputs);
   all.insert(all.end(), leftOut.begin(), leftOut.end());
   const std::string notice = LeftOutNotice(format, all);

@@ -43,7 +43,8 @@ ProjectRead StreamObjects(const ObjectFormat& format, const MyDict& dict,
 
 // The overview of converting with these settings, without writing anything: the project is
 // read and every object placed and made ready as the conversion does, so that it fails where
-// the conversion would, with the same std::runtime_error. What only writing can tell (the
+// the conversion would (what cannot be written at all before the project is read), with the
+// same std::runtime_error. What only writing can tell (the
 // output file) is not looked at; see CheckOutputTarget.
 Overview MakeOverview(const ObjectFormat& format, const MyDict& dict, const WindowInputs& inputs,
                       const Console& console);

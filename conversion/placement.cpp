@@ -126,9 +126,7 @@ void TakenFrames::Forget(Frame frame) {
                                          [frame](const Span& s) { return s.last < frame; });
   forgottenBefore = frame;
   spans.erase(spans.begin(), kept);
-  // Asked again once as many have come as are kept, so that forgetting stays seldom however
-  // many the recalled frames hold.
-  forgetAt = std::max<std::size_t>(4096, 2 * spans.size());
+  forgetAt = std::max(kForgetFrom, 2 * spans.size());
 }
 
 Placement PlaceItem(PlacementState& state, const MediaItem& item, const MediaItem* next,

@@ -19,8 +19,10 @@ struct TakenFrames {
   std::vector<Span> spans;
   // Frames before this one are forgotten (Forget) and count as taken.
   std::int64_t forgottenBefore = std::numeric_limits<std::int64_t>::min();
-  // How many spans it holds before the placement next asks it to forget.
-  std::size_t forgetAt = 4096;
+  // How many spans it holds before the placement next asks it to forget: at first
+  // kForgetFrom, then twice what was kept, so that forgetting stays seldom.
+  static constexpr std::size_t kForgetFrom = 4096;
+  std::size_t forgetAt = kForgetFrom;
 
   // Whether a frame from first to last (inclusive, first <= last) is taken.
   bool Overlaps(std::int64_t first, std::int64_t last) const;

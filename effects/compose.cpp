@@ -61,22 +61,17 @@ bool WalkRows(const MyDict& dict, const EffectRows& rows, const Console& console
       }
       const ValueRow& row = rows.values[valueRow];
       ++valueRow;
-      if (row.movement == kNoMovement) {
-        visitor.Value(param, row, nullptr);
-        if (std::optional<std::string> problem = visitor.Problem()) {
-          ShowError(console, *problem);
+      const Movement* movement = nullptr;
+      if (row.movement != kNoMovement) {
+        if (row.end.empty()) {
+          ShowError(console, std::string(texts::kFillIn));
           return false;
         }
-        continue;
-      }
-      if (row.end.empty()) {
-        ShowError(console, std::string(texts::kFillIn));
-        return false;
-      }
-      const Movement* movement = FindMovement(row.movement);
-      if (movement == nullptr) {
-        ShowError(console, "移動方法" + Quoted(row.movement) + "は一覧にありません");
-        return false;
+        movement = FindMovement(row.movement);
+        if (movement == nullptr) {
+          ShowError(console, "移動方法" + Quoted(row.movement) + "は一覧にありません");
+          return false;
+        }
       }
       visitor.Value(param, row, movement);
       if (std::optional<std::string> problem = visitor.Problem()) {
