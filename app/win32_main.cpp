@@ -6,16 +6,14 @@
 #include <objbase.h>
 
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <string>
 
 #include "conversion/console.h"
-#include "conversion/failure.h"
-#include "conversion/messages.h"
 #include "conversion/paths.h"
 #include "conversion/settings.h"
 #include "ui/config_ini.h"
+#include "ui/program.h"
 #include "ui/win32/main_window.h"
 
 namespace {
@@ -44,8 +42,7 @@ int main() {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
 
-  int status = 0;
-  try {
+  const int status = sequora::RunProgram([] {
     sequora::MyDict dict = sequora::StartingSettings(
         ProgramDirectory(),
         [](const std::string& line) { sequora::WriteConsoleLine(stderr, line); });
@@ -53,11 +50,8 @@ int main() {
     auto window = sequora::win32::CreateMainWindow(dict);
     ShowWindow(window->window, SW_SHOWDEFAULT);
     UpdateWindow(window->window);
-    status = sequora::win32::RunMessageLoop(*window);
-  } catch (const std::exception& e) {
-    sequora::WriteConsoleLine(stderr, sequora::texts::Quitting(sequora::FailureText(e)));
-    status = 1;
-  }
+    return sequora::win32::RunMessageLoop(*window);
+  });
   if (SUCCEEDED(com))
     CoUninitialize();
   return status;

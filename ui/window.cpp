@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "conversion/failure.h"
 #include "conversion/messages.h"
 #include "conversion/object_format.h"
+#include "conversion/paths.h"
 #include "effects/catalogue.h"
 #include "ui/config_ini.h"
 #include "ui/overview_view.h"
@@ -170,9 +173,7 @@ void Browse(Handler handler, WindowState& state, const Dialogs& dialogs) {
   const std::string& dir = state.dict.*spec.startDir;
   std::string path;
   if (spec.save) {
-    SaveChoice choice = dialogs.saveFile(title, spec.types, dir);
-    if (!choice.path.empty())
-      path = SavedPath(std::move(choice.path), spec.types, choice.type);
+    path = ChooseFileToWrite(dialogs, title, spec.types, dir).path;
   } else {
     path = dialogs.openFile(title, spec.types.front(), dir);
   }
@@ -314,6 +315,30 @@ std::string SavedPath(std::string path, std::span<const FileFilter> types, std::
     return path;
   path += ExtensionOf(types[type < types.size() ? type : 0]);
   return path;
+}
+
+SaveChoice ChooseFileToWrite(const Dialogs& dialogs, const std::string& title,
+                             std::span<const FileFilter> types, const std::string& dir) {
+  std::string folder = dir;
+  std::string name;
+  std::size_t type = 0;
+  for (;;) {
+    SaveChoice choice = dialogs.saveFile(title, types, folder, name, type);
+    if (choice.path.empty())
+      return {};
+    choice.path = SavedPath(std::move(choice.path), types, choice.type);
+    const std::filesystem::path chosen = PathFromUtf8(choice.path);
+    std::error_code ec;
+    if (!std::filesystem::exists(chosen, ec))
+      return choice;
+    // Named as the platform writes paths, as its own dialogs would.
+    if (dialogs.ask(title, texts::ReplaceExisting(
+                               PathToUtf8(std::filesystem::path(chosen).make_preferred()))))
+      return choice;
+    folder = PathToUtf8(chosen.parent_path());
+    name = PathToUtf8(chosen.filename());
+    type = choice.type;
+  }
 }
 
 void RPPSelelctBtn(WindowState& state, const Dialogs& dialogs) {

@@ -17,20 +17,14 @@
 #include "ui/fields.h"
 #include "ui/layout.h"
 
-// The window's state and its handlers, free of any toolkit. A renderer:
-//   1. creates the controls of Controls() and shows the values of a fresh WindowState;
-//   2. on a button press copies every control's value into the state (BoundText,
-//      SetBoundCheck), runs Press(control, state, dialogs), brings its effect-row controls up
-//      to date with UpdateShownRows and LayOutEffectRows, and shows the values again
-//      (BoundText, BoundCheck, ShownText) where they differ from what a control shows; a text
-//      it puts into an entry shows its start. It enables the buttons IsEnabled allows and
-//      repaints the picture (TimelinePicture of state.overview, ui/overview_view.h). When the
-//      rows changed, the window takes the size its contents need (unless maximised), smaller
-//      as well as larger. Last it moves the keyboard focus to the control named by
-//      state.focus, if any, and empties it;
-//   3. on a drop of files asks DropTargetOf, with the entry under the pointer, whether to
-//      accept, and on the drop itself copies the values in, calls DropFiles and shows them
-//      again, as for a button. Dropped files never reach a control as text.
+// The window's state and its handlers, free of any toolkit. A renderer creates the controls of
+// Controls() and hands every event to the loop of ui/driver.h, which copies the controls into
+// the state (BoundText, SetBoundCheck), runs the handler (Press, DropFiles), brings the effect
+// rows up to date (UpdateShownRows, LayOutEffectRows), shows the state again (BoundText,
+// BoundCheck, ShownText, IsEnabled) and moves the focus to state.focus. The renderer also
+// repaints the picture from TimelinePicture of state.overview (ui/overview_view.h) and, on a
+// drag of files, asks DropTargetOf, with the entry under the pointer, whether to accept.
+// Dropped files never reach a control as text.
 // A control's index in Controls() identifies it; the effect-row controls are identified by
 // their group and their index in EffectGroupLayout::controls.
 // The handlers talk to the user only through Dialogs, so tests run them without a display.
@@ -64,12 +58,15 @@ struct Dialogs {
   std::function<std::string(const std::string& title, const FileFilter& filter,
                             const std::string& dir)>
       openFile;
-  // The save dialog offers types, the first selected at the start, and answers with the path
-  // SavedPath makes of the name chosen: it completes the name so before it asks whether to
-  // replace an existing file, so that it asks about the file that will be written.
+  // The save dialog offers types, the one numbered type (from 0) selected at the start, and
+  // opens in dir with name typed (empty: none). It answers with the path as the user left it
+  // and the type selected then; it neither completes the name nor asks before replacing a file:
+  // ChooseFileToWrite does both, so that the question is about the file that will be written.
   std::function<SaveChoice(const std::string& title, std::span<const FileFilter> types,
-                           const std::string& dir)>
+                           const std::string& dir, const std::string& name, std::size_t type)>
       saveFile;
+  // A question answered yes or no, "no" the default; true for yes.
+  std::function<bool(const std::string& title, const std::string& text)> ask;
   // Console lines (diagnostics, and the reports of failed handlers).
   std::function<void(const std::string& text)> out;
   std::function<void(const std::string& text)> err;
@@ -145,6 +142,12 @@ std::span<const BrowseSpec> BrowseButtons();
 // movie.object when the second of "*.exo" and "*.object" was selected, my.take my.take.exo
 // when the first was.
 std::string SavedPath(std::string path, std::span<const FileFilter> types, std::size_t type);
+
+// A file to write, chosen in the save dialog: the name is completed (SavedPath) and, when that
+// file exists, the user is asked whether to replace it; "no" opens the dialog again on the
+// same folder, name and type. Empty when the user cancelled.
+SaveChoice ChooseFileToWrite(const Dialogs& dialogs, const std::string& title,
+                             std::span<const FileFilter> types, const std::string& dir);
 
 // The handlers. A failure outside the user's reach ends one with the report on err and, but
 // for a failed store in config.ini, an error box (texts::HandlerFailure). A browse handler

@@ -11,9 +11,10 @@
 namespace sequora::test {
 
 // Answers the window's dialogs from a queue and records every box and dialog in order, as
-// "box|title|text", "open|title|name (pattern)|dir" and
-// "save|title|name (pattern);;name (pattern)|dir". A save dialog's answer "path" chooses the
-// first file type, "path\tN" the Nth from 0.
+// "box|title|text", "ask|title|text", "open|title|name (pattern)|dir" and
+// "save|title|name (pattern);;name (pattern)|dir", a save dialog opened on a name followed by
+// "|name|N" (N its type from 0). A save dialog's answer "path" chooses the first file type,
+// "path\tN" the Nth from 0; a question's answer "yes" says yes, any other no.
 struct FakeDialogs {
   std::deque<std::string> answers;
   std::vector<std::string> calls;
@@ -31,17 +32,22 @@ struct FakeDialogs {
       return Next();
     };
     d.saveFile = [this](const std::string& title, std::span<const FileFilter> types,
-                        const std::string& dir) {
+                        const std::string& dir, const std::string& name, std::size_t start) {
       std::string offered;
       for (const FileFilter& type : types)
         offered += (offered.empty() ? "" : ";;") + FilterText(type);
-      calls.push_back("save|" + title + "|" + offered + "|" + dir);
+      calls.push_back("save|" + title + "|" + offered + "|" + dir +
+                      (name.empty() ? "" : "|" + name + "|" + std::to_string(start)));
       const std::string answer = Next();
       const std::size_t tab = answer.find('\t');
       SaveChoice choice{answer.substr(0, tab), 0};
       if (tab != std::string::npos)
         choice.type = std::stoul(answer.substr(tab + 1));
       return choice;
+    };
+    d.ask = [this](const std::string& title, const std::string& text) {
+      calls.push_back("ask|" + title + "|" + text);
+      return Next() == "yes";
     };
     d.out = [this](const std::string& line) { out.push_back(line); };
     d.err = [this](const std::string& line) { err.push_back(line); };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <new>
 #include <optional>
@@ -238,6 +239,50 @@ TEST(BrowseButtons, FillTheirEntryAndRememberTheFolder) {
   EXPECT_TRUE(h.state.overviewText.starts_with("実行できません: ")) << h.state.overviewText;
   EXPECT_NE(h.state.overviewText.find("D:/song.rpp"), std::string::npos);
   EXPECT_FALSE(h.state.overview);
+}
+
+// Before a file that exists is chosen for writing, the user is asked about the file that will
+// be written, the completed name; "no" opens the dialog again where they were.
+TEST(ChooseFileToWrite, AsksBeforeReplacingTheFileItWillWrite) {
+  Harness h;
+  h.dir.Write("taken.object", "old");
+  const std::string dir = PathToUtf8(h.dir.path);
+  const std::span<const FileFilter> types = BrowseButtons()[1].types;
+  ASSERT_EQ(BrowseButtons()[1].handler, Handler::EXOSaveBtn);
+  const std::string save =
+      "save|t|AviUtl オブジェクト (*.exo);;AviUtl2 オブジェクト (*.object)|" + dir;
+  const std::string taken = h.PathOf("taken.object");
+  const std::string ask =
+      "ask|t|" + texts::ReplaceExisting(PathToUtf8(PathFromUtf8(taken).make_preferred()));
+  const struct {
+    const char* name;
+    std::deque<std::string> answers;
+    std::vector<std::string> calls;
+    std::string chosen;
+  } rows[] = {
+      {"a new file", {h.PathOf("new") + "\t1"}, {save}, h.PathOf("new.object")},
+      {"replaced", {h.PathOf("taken") + "\t1", "yes"}, {save, ask}, taken},
+      {"kept, then cancelled",
+       {h.PathOf("taken") + "\t1", "no", ""},
+       {save, ask,
+        "save|t|AviUtl オブジェクト (*.exo);;AviUtl2 オブジェクト (*.object)|" + dir +
+            "|taken.object|1"},
+       ""},
+      {"kept, then another name",
+       {h.PathOf("taken") + "\t1", "no", h.PathOf("other.object")},
+       {save, ask,
+        "save|t|AviUtl オブジェクト (*.exo);;AviUtl2 オブジェクト (*.object)|" + dir +
+            "|taken.object|1"},
+       h.PathOf("other.object")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    h.fake.calls.clear();
+    h.fake.answers = row.answers;
+    EXPECT_EQ(ChooseFileToWrite(h.dialogs, "t", types, dir).path, row.chosen);
+    EXPECT_EQ(h.fake.calls, row.calls);
+  }
+  EXPECT_EQ(test::ReadAll(h.dir.path / "taken.object"), "old");
 }
 
 // What the save dialogs of both windows make of a name before they ask about replacing a file.

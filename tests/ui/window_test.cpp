@@ -43,8 +43,10 @@
 #include "conversion/messages.h"
 #include "conversion/paths.h"
 #include "conversion/text_codec.h"
+#include "support/fake_dialogs.h"
 #include "support/tab_order.h"
 #include "support/test_support.h"
+#include "support/window_driver.h"
 #include "ui/overview_view.h"
 #include "ui/qt/fonts.h"
 #include "ui/qt/main_window.h"
@@ -72,16 +74,21 @@ struct FakeDialogs {
       return Next().toStdString();
     };
     d.saveFile = [this, q](const std::string& title, std::span<const FileFilter> types,
-                           const std::string& dir) {
+                           const std::string& dir, const std::string& name, std::size_t type) {
       QStringList offered;
-      for (const FileFilter& type : types)
-        offered << q(FilterText(type));
+      for (const FileFilter& offer : types)
+        offered << q(FilterText(offer));
       calls << QStringLiteral("save|") + q(title) + QLatin1Char('|') +
-                   offered.join(QStringLiteral(";;")) + QLatin1Char('|') + q(dir);
+                   offered.join(QStringLiteral(";;")) + QLatin1Char('|') + q(dir) +
+                   (name.empty() ? QString() : QStringLiteral("|%1|%2").arg(q(name)).arg(type));
       // "path" chooses the first file type, "path\tN" the Nth from 0.
       const QStringList answer = Next().split(QLatin1Char('\t'));
       return SaveChoice{answer.value(0).toStdString(),
                         static_cast<std::size_t>(answer.value(1).toUInt())};
+    };
+    d.ask = [this, q](const std::string& title, const std::string& text) {
+      calls << QStringLiteral("ask|") + q(title) + QLatin1Char('|') + q(text);
+      return Next() == QStringLiteral("yes");
     };
     return d;
   }
@@ -269,6 +276,8 @@ class WindowTest : public QObject {
   void focusGoesToWhatIsMissing();
   void textsShowTheirStart();
   void saveDialogAddsTheSuffix();
+  void sharedBehaviours_data();
+  void sharedBehaviours();
   void overviewArea();
   void useProjectFpsAndSkipMuted();
 
@@ -779,7 +788,7 @@ void WindowTest::controlsReachTheHandlers() {
   // The state holds what every control shows.
   const std::vector<ControlSpec>& specs = Controls();
   for (std::size_t i = 0; i < specs.size(); ++i) {
-    const QWidget* widget = h.w->controls[i];
+    const QWidget* widget = h.w->shown.controls[i];
     QCOMPARE(widget->objectName(), QString::fromStdString(specs[i].objectName));
     if (auto* check = qobject_cast<const QCheckBox*>(widget))
       QCOMPARE(BoundCheck(h.w->state, specs[i]), std::optional<bool>(check->isChecked()));
@@ -935,11 +944,11 @@ void WindowTest::geometryOfTheLayer() {
   const auto measure = [&](const ControlSpec& spec) {
     for (std::size_t i = 0; i < specs.size(); ++i)
       if (&specs[i] == &spec)
-        return natural(h.w->controls[i]);
+        return natural(h.w->shown.controls[i]);
     for (std::size_t g = 0; g < groups.size(); ++g)
       for (std::size_t i = 0; i < groups[g].controls.size(); ++i)
         if (&groups[g].controls[i] == &spec)
-          return natural(h.w->rowGroups[g].widgets[i]);
+          return natural(h.w->shown.rowGroups[g].controls[i]);
     return Size{};
   };
   const int bar = h.w->rowsScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -963,13 +972,13 @@ void WindowTest::geometryOfTheLayer() {
                          .arg(e.height);
   };
   for (std::size_t i = 0; i < specs.size(); ++i) {
-    const QWidget* widget = h.w->controls[i];
+    const QWidget* widget = h.w->shown.controls[i];
     const QRect r(widget->mapTo(window, QPoint(0, 0)), widget->size());
     compare(specs[i].objectName + " " + specs[i].text, r, g.controls[i]);
   }
   for (std::size_t gi = 0; gi < groups.size(); ++gi)
     for (std::size_t i = 0; i < groups[gi].controls.size(); ++i) {
-      const QWidget* widget = h.w->rowGroups[gi].widgets[i];
+      const QWidget* widget = h.w->shown.rowGroups[gi].controls[i];
       const QRect r(widget->mapTo(h.w->rowsFrame, QPoint(0, 0)), widget->size());
       compare(groups[gi].controls[i].objectName, r, g.effectRows[gi][i]);
     }
@@ -999,7 +1008,7 @@ void WindowTest::fitsALaptopScreen() {
            qPrintable(QString::number(window->width())));
   QVERIFY2(window->height() <= screen.height() - kWindowDecoration,
            qPrintable(QString::number(window->height())));
-  for (QWidget* control : h.w->controls) {
+  for (QWidget* control : h.w->shown.controls) {
     const QRect area(control->mapTo(window, QPoint(0, 0)), control->size());
     QVERIFY2(window->rect().contains(area), qPrintable(Describe(control)));
   }
@@ -1211,9 +1220,10 @@ struct ModalSteps {
   }
 };
 
-// The save dialog itself adds the extension of the file type selected, so that the question
-// before replacing a file is about the file that will be written; a name ending in ".exo" or
-// ".object" in any case keeps its own, whichever type was selected.
+// The platform's save dialog with the window's rule around it: the name gets the extension of
+// the file type selected before the question about replacing a file, so that it is about the
+// file that will be written; a name ending in ".exo" or ".object" in any case keeps its own,
+// whichever type was selected; "no" opens the dialog again.
 void WindowTest::saveDialogAddsTheSuffix() {
   QWidget parent;
   const Dialogs dialogs = NativeDialogs(&parent);
@@ -1288,7 +1298,7 @@ void WindowTest::saveDialogAddsTheSuffix() {
     for (const auto& step : row.steps)
       steps.steps.push_back(step);
     const SaveChoice choice =
-        dialogs.saveFile("EXOファイル保存場所の選択", types, dir.toStdString());
+        ChooseFileToWrite(dialogs, "EXOファイル保存場所の選択", types, dir.toStdString());
     QCOMPARE(steps.seen, static_cast<int>(row.steps.size()));
     QCOMPARE(QString::fromStdString(choice.path),
              row.path.isEmpty() ? QString() : dir + "/" + row.path);
@@ -1407,6 +1417,66 @@ void WindowTest::useProjectFpsAndSkipMuted() {
   QVERIFY(written.contains("\r\n[1]\r\n"));
   QVERIFY(!written.contains("\r\n[2]\r\n"));
   QVERIFY(!QFile::exists("config.ini") || h.err.empty());
+}
+
+void WindowTest::sharedBehaviours_data() {
+  QTest::addColumn<int>("index");
+  const auto behaviours = test::SharedBehaviours();
+  for (std::size_t i = 0; i < behaviours.size(); ++i)
+    QTest::newRow(behaviours[i].name) << static_cast<int>(i);
+}
+
+// The behaviours written once for every renderer, on this one.
+void WindowTest::sharedBehaviours() {
+  QFETCH(int, index);
+  MyDict dict;
+  test::FakeDialogs fake;
+  auto w = CreateMainWindow(dict);
+  w->dialogs = fake.Bind();
+  w->window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w->window.get()));
+  const auto q = [](std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  };
+  const auto find = [&w, q](std::string_view name) {
+    return w->window->findChild<QWidget*>(q(name));
+  };
+  test::WindowDriver driver(fake);
+  driver.exists = [&](std::string_view name) { return find(name) != nullptr; };
+  driver.click = [&](std::string_view name) {
+    if (auto* button = qobject_cast<QAbstractButton*>(find(name)))
+      QTest::mouseClick(button, Qt::LeftButton);
+  };
+  driver.set = [&](std::string_view name, std::string_view text) {
+    if (auto* edit = qobject_cast<QLineEdit*>(find(name)))
+      edit->setText(q(text));
+  };
+  driver.tick = [&](std::string_view name, bool ticked) {
+    if (auto* box = qobject_cast<QCheckBox*>(find(name)); box && box->isChecked() != ticked)
+      QTest::mouseClick(box, Qt::LeftButton);
+  };
+  driver.choose = [&](std::string_view name, std::string_view text) {
+    if (auto* chooser = qobject_cast<QComboBox*>(find(name)))
+      chooser->setCurrentText(q(text));
+  };
+  driver.text = [&](std::string_view name) {
+    QWidget* widget = find(name);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+      return edit->text().toStdString();
+    if (auto* chooser = qobject_cast<QComboBox*>(widget))
+      return chooser->currentText().toStdString();
+    if (auto* box = qobject_cast<QPlainTextEdit*>(widget))
+      return box->toPlainText().toStdString();
+    return std::string("no text control ") + std::string(name);
+  };
+  driver.ticked = [&](std::string_view name) {
+    auto* box = qobject_cast<QCheckBox*>(find(name));
+    return box != nullptr && box->isChecked();
+  };
+  QStringList failures;
+  test::SharedBehaviours()[static_cast<std::size_t>(index)].run(
+      driver, [&](const std::string& what) { failures << QString::fromStdString(what); });
+  QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(WindowTest)

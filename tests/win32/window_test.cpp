@@ -29,6 +29,7 @@
 #include "support/fake_dialogs.h"
 #include "support/tab_order.h"
 #include "support/test_support.h"
+#include "support/window_driver.h"
 #include "ui/config_ini.h"
 #include "ui/layout.h"
 #include "ui/overview_view.h"
@@ -221,11 +222,11 @@ TEST(Win32Window, ControlsFromTheLayout) {
   RECT client{};
   GetClientRect(h.w->window, &client);
   const auto& controls = Controls();
-  ASSERT_EQ(h.w->controls.size(), controls.size());
+  ASSERT_EQ(h.w->shown.controls.size(), controls.size());
   std::vector<RECT> placed;
   for (std::size_t i = 0; i < controls.size(); ++i) {
     const ControlSpec& spec = controls[i];
-    HWND control = h.w->controls[i];
+    HWND control = h.w->shown.controls[i];
     SCOPED_TRACE(spec.objectName.empty() ? spec.text : spec.objectName);
     const struct {
       ControlKind kind;
@@ -561,8 +562,8 @@ TEST(Win32Window, EffectRows) {
   EXPECT_EQ(win32::ControlByName(*h.w, "effect3"), nullptr);
 
   std::vector<HWND> old;
-  for (const auto& group : h.w->rowControls)
-    old.insert(old.end(), group.begin(), group.end());
+  for (const auto& group : h.w->shown.rowGroups)
+    old.insert(old.end(), group.controls.begin(), group.controls.end());
   const RECT firstCaption = rect("effect0");
   h.Click("DelEffect");
   for (HWND control : old)
@@ -1061,7 +1062,7 @@ TEST(Win32Window, FitsTheScreen) {
   EXPECT_LE(window.bottom - window.top, monitor.rcWork.bottom - monitor.rcWork.top);
   RECT client{};
   GetClientRect(h.w->window, &client);
-  for (HWND control : h.w->controls) {
+  for (HWND control : h.w->shown.controls) {
     RECT r{};
     GetWindowRect(control, &r);
     MapWindowPoints(nullptr, h.w->window, reinterpret_cast<POINT*>(&r), 2);
@@ -1261,6 +1262,30 @@ SaveDialogSeen PlaySaveDialog(const SaveDialogSteps& steps) {
   return seen;
 }
 
+// The behaviours written once for every renderer, on this one, each in a window and a working
+// directory of its own.
+TEST(Win32Window, SharedBehaviours) {
+  for (const test::SharedBehaviour& behaviour : test::SharedBehaviours()) {
+    SCOPED_TRACE(behaviour.name);
+    WorkingDirectory cwd;
+    Harness h;
+    test::WindowDriver driver(h.dialogs);
+    driver.exists = [&](std::string_view name) {
+      return win32::ControlByName(*h.w, name) != nullptr;
+    };
+    driver.click = [&](std::string_view name) { h.Click(name); };
+    driver.set = [&](std::string_view name, std::string_view text) { h.Set(name, text); };
+    driver.tick = [&](std::string_view name, bool ticked) {
+      if (h.Checked(name) != ticked)
+        h.Click(name);
+    };
+    driver.choose = [&](std::string_view name, std::string_view text) { h.Choose(name, text); };
+    driver.text = [&](std::string_view name) { return h.Text(name); };
+    driver.ticked = [&](std::string_view name) { return h.Checked(name); };
+    behaviour.run(driver, [](const std::string& what) { ADD_FAILURE() << what; });
+  }
+}
+
 // The file types of the output's dialog: AviUtl's, then AviUtl2's.
 std::span<const FileFilter> ObjectTypes() {
   for (const BrowseSpec& spec : BrowseButtons())
@@ -1307,8 +1332,9 @@ TEST(Win32Window, SaveDialogAddsTheSuffix) {
     SCOPED_TRACE(row.name);
     SaveDialogSeen seen;
     std::thread playing([&] { seen = PlaySaveDialog({row.type, row.typed, row.answer}); });
+    const HWND owner = nullptr;
     const SaveChoice choice =
-        win32::SaveFileDialog(nullptr, Narrow(kSaveTitle), ObjectTypes(), dir);
+        ChooseFileToWrite(win32::NativeDialogs(&owner), Narrow(kSaveTitle), ObjectTypes(), dir);
     playing.join();
     EXPECT_EQ(choice.path, row.path.empty() ? "" : dir + "\\" + row.path);
     if (!row.path.empty()) {

@@ -4,10 +4,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -35,7 +33,6 @@
 #include <string>
 
 #include "conversion/console.h"
-#include "conversion/messages.h"
 #include "ui/overview_view.h"
 
 namespace sequora {
@@ -265,29 +262,6 @@ void SetControlText(QWidget* widget, const std::string& text) {
     box->setPlainText(Q(text));
 }
 
-void ReadControl(WindowState& state, const ControlSpec& spec, const QWidget* widget) {
-  if (auto* check = qobject_cast<const QCheckBox*>(widget)) {
-    SetBoundCheck(state, spec, check->isChecked());
-  } else if (std::string* text = BoundText(state, spec)) {
-    if (auto value = ControlText(widget))
-      *text = std::move(*value);
-  }
-}
-
-void ShowControl(WindowState& state, const ControlSpec& spec, QWidget* widget) {
-  widget->setEnabled(IsEnabled(state, spec));
-  if (spec.kind == ControlKind::Picture) {
-    widget->update();
-  } else if (const std::string* shown = ShownText(state, spec)) {
-    SetControlText(widget, *shown);
-  } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
-    if (auto ticked = BoundCheck(state, spec); ticked && check->isChecked() != *ticked)
-      check->setChecked(*ticked);
-  } else if (const std::string* text = BoundText(state, spec)) {
-    SetControlText(widget, *text);
-  }
-}
-
 // The right column grows with its rows until the window would leave the screen; then it
 // scrolls.
 void FitRowsColumn(MainWindow& w) {
@@ -326,10 +300,10 @@ void FitWindow(MainWindow& w) {
 // much wider than the widest of them, and each sits centred in it.
 void PadRowColumns(MainWindow& w) {
   std::array<int, 5> widths{};
-  for (const auto& group : w.rowGroups) {
+  for (const auto& group : w.shown.rowGroups) {
     for (std::size_t i = 0; i < group.specs.size(); ++i) {
       const ControlSpec& spec = group.specs[i];
-      const QWidget* widget = group.widgets[i];
+      const QWidget* widget = group.controls[i];
       const auto column = static_cast<std::size_t>(spec.column);
       if (spec.marginX == 0 || column >= widths.size())
         continue;
@@ -342,76 +316,56 @@ void PadRowColumns(MainWindow& w) {
     w.rowsGrid->setColumnMinimumWidth(static_cast<int>(c), widths[c]);
 }
 
-// Builds or removes row widgets until they match the state. Returns whether any changed.
-bool SyncEffectRows(MainWindow& w) {
-  const RowsUpdate update = UpdateShownRows(w.state, w.shownRows);
-  if (!update.removeAll && update.firstNew == update.end)
-    return false;
-  if (update.removeAll) {
-    // Later, not at once: the button that removes an effect is among them, in its own click.
-    // Without a parent they are gone from the window already.
-    for (auto& group : w.rowGroups) {
-      for (QWidget* widget : group.widgets) {
-        widget->hide();
-        widget->setParent(nullptr);
-        widget->deleteLater();
-      }
-    }
-    w.rowGroups.clear();
-  }
-  if (update.firstNew < update.end) {
-    std::vector<EffectGroupLayout> layout = LayOutEffectRows(w.state.dict);
-    for (std::size_t g = update.firstNew; g < update.end && g < layout.size(); ++g) {
-      MainWindow::RowGroup group;
-      group.specs = std::move(layout[g].controls);
-      for (const ControlSpec& spec : group.specs) {
-        QWidget* widget = CreateControl(w.rowsFrame, spec, w.state);
-        w.rowsGrid->addWidget(widget, spec.row, spec.column, 1, spec.columnSpan,
-                              QtAlign(spec.align));
-        if (spec.handler != Handler::None)
-          QObject::connect(static_cast<QAbstractButton*>(widget), &QAbstractButton::clicked,
-                           w.window.get(), [wp = &w, spec] { Press(*wp, spec); });
-        widget->show();
-        group.widgets.push_back(widget);
-      }
-      w.rowGroups.push_back(std::move(group));
-    }
-  }
-  PadRowColumns(w);
-  FitRowsColumn(w);
-  FitWindow(w);
-  return true;
-}
-
-// The control a handler named for the keyboard focus.
-void MoveFocus(MainWindow& w) {
-  if (w.state.focus.empty())
-    return;
-  const QString name = Q(w.state.focus);
-  w.state.focus.clear();
-  for (QWidget* widget : w.controls) {
-    if (widget->objectName() == name) {
-      widget->setFocus(Qt::OtherFocusReason);
-      return;
-    }
-  }
-  for (const auto& group : w.rowGroups) {
-    for (QWidget* widget : group.widgets) {
-      if (widget->objectName() == name) {
-        w.rowsScroll->ensureWidgetVisible(widget);
-        widget->setFocus(Qt::OtherFocusReason);
-        return;
-      }
-    }
-  }
+// What the window loop asks of Qt.
+Renderer<QWidget*> QtRenderer(MainWindow& w) {
+  Renderer<QWidget*> r;
+  r.text = [](QWidget* widget) { return ControlText(widget).value_or(std::string()); };
+  r.ticked = [](QWidget* widget) {
+    auto* check = qobject_cast<QCheckBox*>(widget);
+    return check != nullptr && check->isChecked();
+  };
+  r.setText = [](QWidget* widget, const ControlSpec&, const std::string& text) {
+    SetControlText(widget, text);
+  };
+  r.setTicked = [](QWidget* widget, bool ticked) {
+    if (auto* check = qobject_cast<QCheckBox*>(widget))
+      check->setChecked(ticked);
+  };
+  r.enable = [](QWidget* widget, bool enabled) { widget->setEnabled(enabled); };
+  r.repaint = [](QWidget* widget) { widget->update(); };
+  r.createRowControl = [&w](const ControlSpec& spec) {
+    QWidget* widget = CreateControl(w.rowsFrame, spec, w.state);
+    w.rowsGrid->addWidget(widget, spec.row, spec.column, 1, spec.columnSpan, QtAlign(spec.align));
+    if (spec.handler != Handler::None)
+      QObject::connect(static_cast<QAbstractButton*>(widget), &QAbstractButton::clicked,
+                       w.window.get(), [wp = &w, spec] { Press(*wp, spec); });
+    widget->show();
+    return widget;
+  };
+  // Later, not at once: the button that removes an effect is among them, in its own click.
+  // Without a parent it is gone from the window already.
+  r.destroyRowControl = [](QWidget* widget) {
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+  };
+  r.rowsChanged = [&w] {
+    PadRowColumns(w);
+    FitRowsColumn(w);
+    FitWindow(w);
+  };
+  r.focus = [&w](QWidget* widget, bool inRows) {
+    if (inRows)
+      w.rowsScroll->ensureWidgetVisible(widget);
+    widget->setFocus(Qt::OtherFocusReason);
+  };
+  return r;
 }
 
 // Copies the controls into the state, lets work change it, and shows it again.
 template <typename Work>
 void Handle(MainWindow& w, Work&& work) {
-  ReadControls(w);
-  std::forward<Work>(work)();
-  ShowState(w);
+  sequora::Handle(w.renderer, w.shown, w.state, w.dialogs, std::forward<Work>(work));
 }
 
 // The field of the entry a widget belongs to (an entry's own children included).
@@ -419,7 +373,7 @@ std::optional<Field> EntryField(const MainWindow& w, const QWidget* widget) {
   const std::vector<ControlSpec>& specs = Controls();
   for (; widget && widget != w.window.get(); widget = widget->parentWidget())
     for (std::size_t i = 0; i < specs.size(); ++i)
-      if (w.controls[i] == widget)
+      if (w.shown.controls[i] == widget)
         return specs[i].kind == ControlKind::Entry ? specs[i].field : std::nullopt;
   return std::nullopt;
 }
@@ -476,34 +430,26 @@ class WindowEventFilter : public QObject {
 // Qt's dialog adds its default suffix only to a name without any dot, and asks before
 // replacing the name typed: "my.take" would be asked about and "my.take.exo" written. Nor would
 // a default suffix follow a file type chosen other than by hand. So the dialog adds nothing and
-// asks nothing itself: SavedPath completes the name by the file type selected, the question is
-// asked here about the file that will be written, and a "no" goes back to the dialog.
+// asks nothing itself: ChooseFileToWrite completes the name by the file type selected and asks
+// about the file that will be written.
 SaveChoice SaveFile(QWidget* parent, const std::string& title, std::span<const FileFilter> types,
-                    const std::string& dir) {
+                    const std::string& dir, const std::string& name, std::size_t type) {
   QStringList filters;
-  for (const FileFilter& type : types)
-    filters << Q(FilterText(type));
+  for (const FileFilter& offered : types)
+    filters << Q(FilterText(offered));
   QFileDialog dialog(parent, Q(title), Q(dir), filters.join(QStringLiteral(";;")));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  for (;;) {
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-      return {};
-    SaveChoice choice;
-    choice.type = static_cast<std::size_t>(
-        std::max<qsizetype>(filters.indexOf(dialog.selectedNameFilter()), 0));
-    choice.path = SavedPath(dialog.selectedFiles().constFirst().toStdString(), types, choice.type);
-    const QString path = Q(choice.path);
-    if (!QFileInfo::exists(path))
-      return choice;
-    const auto answer = QMessageBox::question(
-        parent, Q(title), Q(texts::ReplaceExisting(QDir::toNativeSeparators(path).toStdString())),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer == QMessageBox::Yes)
-      return choice;
-    dialog.selectFile(path);
-  }
+  if (type < static_cast<std::size_t>(filters.size()))
+    dialog.selectNameFilter(filters.at(static_cast<qsizetype>(type)));
+  if (!name.empty())
+    dialog.selectFile(Q(name));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return {};
+  return {dialog.selectedFiles().constFirst().toStdString(),
+          static_cast<std::size_t>(
+              std::max<qsizetype>(filters.indexOf(dialog.selectedNameFilter()), 0))};
 }
 
 }  // namespace
@@ -519,8 +465,12 @@ Dialogs NativeDialogs(QWidget* parent) {
         .toStdString();
   };
   dialogs.saveFile = [parent](const std::string& title, std::span<const FileFilter> types,
-                              const std::string& dir) {
-    return SaveFile(parent, title, types, dir);
+                              const std::string& dir, const std::string& name, std::size_t type) {
+    return SaveFile(parent, title, types, dir, name, type);
+  };
+  dialogs.ask = [parent](const std::string& title, const std::string& text) {
+    return QMessageBox::question(parent, Q(title), Q(text), QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
   };
   dialogs.out = [](const std::string& text) { WriteConsoleLine(stdout, text); };
   dialogs.err = [](const std::string& text) { WriteConsoleLine(stderr, text); };
@@ -530,6 +480,7 @@ Dialogs NativeDialogs(QWidget* parent) {
 std::unique_ptr<MainWindow> CreateMainWindow(MyDict& dict) {
   auto w = std::make_unique<MainWindow>(dict);
   w->window = std::make_unique<QWidget>();
+  w->renderer = QtRenderer(*w);
   QWidget* window = w->window.get();
   window->setObjectName(Q(kWindowObjectName));
   window->setWindowTitle(Q(kWindowTitle));
@@ -549,7 +500,7 @@ std::unique_ptr<MainWindow> CreateMainWindow(MyDict& dict) {
   // Frame by frame, each followed by its controls, in the order of the tables: the focus
   // chain, and so Tab, follows the order of creation.
   const std::vector<ControlSpec>& specs = Controls();
-  w->controls.assign(specs.size(), nullptr);
+  w->shown.controls.assign(specs.size(), nullptr);
   const std::span<const FrameSpec> frames = Frames();
   for (std::size_t f = 0; f < frames.size(); ++f) {
     QFrame* frame = nullptr;
@@ -576,7 +527,7 @@ std::unique_ptr<MainWindow> CreateMainWindow(MyDict& dict) {
       QWidget* widget = CreateControl(frame, specs[i], w->state);
       frameGrid->addWidget(widget, specs[i].row, specs[i].column, 1, specs[i].columnSpan,
                            QtAlign(specs[i].align));
-      w->controls[i] = widget;
+      w->shown.controls[i] = widget;
       if (specs[i].column == 0 || specs[i].column == 2) {
         int& width = balanced[static_cast<std::size_t>(specs[i].column)];
         width = std::max(width, widget->sizeHint().width());
@@ -629,23 +580,11 @@ std::unique_ptr<MainWindow> CreateMainWindow(MyDict& dict) {
 }
 
 void ReadControls(MainWindow& w) {
-  const std::vector<ControlSpec>& specs = Controls();
-  for (std::size_t i = 0; i < specs.size(); ++i)
-    ReadControl(w.state, specs[i], w.controls[i]);
-  for (const auto& group : w.rowGroups)
-    for (std::size_t i = 0; i < group.specs.size(); ++i)
-      ReadControl(w.state, group.specs[i], group.widgets[i]);
+  sequora::ReadControls(w.renderer, w.shown, w.state);
 }
 
 void ShowState(MainWindow& w) {
-  SyncEffectRows(w);
-  const std::vector<ControlSpec>& specs = Controls();
-  for (std::size_t i = 0; i < specs.size(); ++i)
-    ShowControl(w.state, specs[i], w.controls[i]);
-  for (const auto& group : w.rowGroups)
-    for (std::size_t i = 0; i < group.specs.size(); ++i)
-      ShowControl(w.state, group.specs[i], group.widgets[i]);
-  MoveFocus(w);
+  sequora::ShowState(w.renderer, w.shown, w.state);
 }
 
 void Press(MainWindow& w, Handler handler) {

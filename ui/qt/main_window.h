@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "conversion/settings.h"
+#include "ui/driver.h"
 #include "ui/layout.h"
 #include "ui/window.h"
 
@@ -32,21 +33,14 @@ struct MainWindow {
   Dialogs dialogs;
 
   std::unique_ptr<QWidget> window;
-  // One widget per Controls() entry.
-  std::vector<QWidget*> controls;
+  // One widget per control, the effect rows' included.
+  ShownControls<QWidget*> shown;
+  Renderer<QWidget*> renderer;
 
   // The right column: the effect rows live on rowsGrid, scrolled when taller than the screen.
   QScrollArea* rowsScroll = nullptr;
   QFrame* rowsFrame = nullptr;
   QGridLayout* rowsGrid = nullptr;
-
-  // The widgets of each effect's rows, beside the controls they render.
-  struct RowGroup {
-    std::vector<ControlSpec> specs;
-    std::vector<QWidget*> widgets;
-  };
-  std::vector<RowGroup> rowGroups;
-  ShownRows shownRows;
 };
 
 // Builds the window with its start texts and wires its buttons to the handlers. Dialogs are

@@ -328,14 +328,6 @@ Size NaturalSize(const MainWindow& w, const Metrics& m, const ControlSpec& spec)
   return {};
 }
 
-int ControlIndex(std::string_view objectName) {
-  const auto& controls = Controls();
-  for (std::size_t i = 0; i < controls.size(); ++i)
-    if (controls[i].objectName == objectName)
-      return static_cast<int>(i);
-  return -1;
-}
-
 // The bars as the layout has them: each takes room from the other direction, which the
 // window's own state would settle only after the other bar had come or gone.
 void UpdateScrollBars(MainWindow& w) {
@@ -422,12 +414,8 @@ void UpdateFont(MainWindow& w) {
     return;
   HFONT old = w.font;
   w.font = font;
-  const auto& controls = Controls();
-  for (std::size_t i = 0; i < w.controls.size(); ++i)
-    ApplyFont(w, w.controls[i], controls[i]);
-  for (std::size_t g = 0; g < w.rowControls.size(); ++g)
-    for (std::size_t i = 0; i < w.rowControls[g].size(); ++i)
-      ApplyFont(w, w.rowControls[g][i], w.rowGroups[g].controls[i]);
+  ForEachControl(w.shown,
+                 [&](const ControlSpec& spec, HWND control, bool) { ApplyFont(w, control, spec); });
   if (old)
     DeleteObject(old);
 }
@@ -466,7 +454,7 @@ SIZE FrameFor(const MainWindow& w, SIZE client) {
 // Lays the controls out for the client area and grows the window when its contents need
 // more room, as a Qt window does when its layout's minimum grows.
 void LayOut(MainWindow& w) {
-  if (!w.window || w.controls.empty())
+  if (!w.window || w.shown.controls.empty())
     return;
   Metrics m;
   m.dc = GetDC(w.window);
@@ -483,7 +471,7 @@ void LayOut(MainWindow& w) {
   for (std::size_t i = 0; i < controls.size(); ++i) {
     if (controls[i].kind == ControlKind::Chooser) {
       RECT chooser{};
-      GetWindowRect(w.controls[i], &chooser);
+      GetWindowRect(w.shown.controls[i], &chooser);
       m.chooserHeight = chooser.bottom - chooser.top;
       break;
     }
@@ -501,15 +489,18 @@ void LayOut(MainWindow& w) {
                   Unscale(w, monitor.rcWork.bottom - monitor.rcWork.top)};
   RECT client{};
   GetClientRect(w.window, &client);
-  w.geometry = LayOutWindow(w.rowGroups, measure, screen, Unscale(w, m.scrollBar),
+  std::vector<EffectGroupLayout> groups;
+  for (const RowGroup<HWND>& group : w.shown.rowGroups)
+    groups.push_back({{}, group.specs});
+  w.geometry = LayOutWindow(groups, measure, screen, Unscale(w, m.scrollBar),
                             {client.right * USER_DEFAULT_SCREEN_DPI / static_cast<int>(w.dpi),
                              client.bottom * USER_DEFAULT_SCREEN_DPI / static_cast<int>(w.dpi)});
   SelectObject(m.dc, previous);
   ReleaseDC(w.window, m.dc);
 
-  HDWP batch = BeginDeferWindowPos(static_cast<int>(w.controls.size()) + 1);
-  for (std::size_t i = 0; i < w.controls.size(); ++i)
-    Place(batch, w, w.controls[i], controls[i], ToDevice(w, w.geometry.controls[i]));
+  HDWP batch = BeginDeferWindowPos(static_cast<int>(w.shown.controls.size()) + 1);
+  for (std::size_t i = 0; i < w.shown.controls.size(); ++i)
+    Place(batch, w, w.shown.controls[i], controls[i], ToDevice(w, w.geometry.controls[i]));
   const RECT column = ToDevice(w, w.geometry.effectColumn);
   if (batch)
     batch = DeferWindowPos(batch, w.rowsScroll, nullptr, column.left, column.top,
@@ -523,12 +514,12 @@ void LayOut(MainWindow& w) {
 
   // A batch holds siblings only: the rows, children of their frame, have one of their own.
   int rowCount = 0;
-  for (const auto& group : w.rowControls)
-    rowCount += static_cast<int>(group.size());
+  for (const auto& group : w.shown.rowGroups)
+    rowCount += static_cast<int>(group.controls.size());
   HDWP rows = rowCount > 0 ? BeginDeferWindowPos(rowCount) : nullptr;
-  for (std::size_t g = 0; g < w.rowControls.size(); ++g)
-    for (std::size_t i = 0; i < w.rowControls[g].size(); ++i)
-      Place(rows, w, w.rowControls[g][i], w.rowGroups[g].controls[i],
+  for (std::size_t g = 0; g < w.shown.rowGroups.size(); ++g)
+    for (std::size_t i = 0; i < w.shown.rowGroups[g].controls.size(); ++i)
+      Place(rows, w, w.shown.rowGroups[g].controls[i], w.shown.rowGroups[g].specs[i],
             ToDevice(w, w.geometry.effectRows[g][i]));
   if (rows)
     EndDeferWindowPos(rows);
@@ -543,30 +534,15 @@ void LayOut(MainWindow& w) {
   }
 }
 
-void ReadControl(WindowState& state, const ControlSpec& spec, HWND control) {
-  if (std::string* text = BoundText(state, spec))
-    *text = ControlText(control);
-  else if (spec.kind == ControlKind::CheckBox)
-    SetBoundCheck(state, spec, SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED);
-}
-
-void ShowControl(WindowState& state, const ControlSpec& spec, HWND control) {
-  const BOOL enabled = IsEnabled(state, spec) ? TRUE : FALSE;
-  if ((IsWindowEnabled(control) != FALSE) != (enabled != FALSE))
-    EnableWindow(control, enabled);
-  if (spec.kind == ControlKind::Picture) {
-    InvalidateRect(control, nullptr, TRUE);
-  } else if (const std::string* shown = ShownText(state, spec)) {
-    const std::wstring wanted = ToBoxText(*shown);
-    if (WindowText(control) != wanted)
-      SetWindowTextW(control, wanted.c_str());
-  } else if (std::string* text = BoundText(state, spec)) {
-    const std::wstring wanted = spec.kind == ControlKind::TextBox ? ToBoxText(*text) : Widen(*text);
-    if (WindowText(control) == wanted)
+// A text the window puts in is read from its start, whatever the control's width.
+void SetControlText(HWND control, const ControlSpec& spec, const std::string& text) {
+  switch (spec.kind) {
+    case ControlKind::Report:
+      SetWindowTextW(control, ToBoxText(text).c_str());
       return;
-    // A text the window puts in is read from its start, whatever the control's width.
-    if (spec.kind == ControlKind::Chooser) {
+    case ControlKind::Chooser: {
       // A listed text also selects its item, as Qt's setCurrentText does.
+      const std::wstring wanted = Widen(text);
       const LRESULT item = SendMessageW(control, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                         reinterpret_cast<LPARAM>(wanted.c_str()));
       SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
@@ -575,61 +551,54 @@ void ShowControl(WindowState& state, const ControlSpec& spec, HWND control) {
       SendMessageW(control, CB_SETEDITSEL, 0, MAKELPARAM(0, 0));
       return;
     }
-    SetWindowTextW(control, wanted.c_str());
-    SendMessageW(control, EM_SETSEL, 0, 0);
-    SendMessageW(control, EM_SCROLLCARET, 0, 0);
-  } else if (const std::optional<bool> ticked = BoundCheck(state, spec)) {
-    const WPARAM wanted = *ticked ? BST_CHECKED : BST_UNCHECKED;
-    if (static_cast<WPARAM>(SendMessageW(control, BM_GETCHECK, 0, 0)) != wanted)
-      SendMessageW(control, BM_SETCHECK, wanted, 0);
-  }
-}
-
-// Removes or creates effect rows to match the state; true when anything changed.
-bool UpdateRows(MainWindow& w) {
-  const RowsUpdate update = UpdateShownRows(w.state, w.shownRows);
-  if (update.removeAll) {
-    for (const auto& group : w.rowControls)
-      for (HWND control : group)
-        DestroyWindow(control);
-    w.rowControls.clear();
-    w.rowGroups.clear();
-  }
-  if (update.firstNew < update.end) {
-    std::vector<EffectGroupLayout> groups = LayOutEffectRows(w.state.dict);
-    int id = kFirstRowControlId;
-    for (const auto& group : w.rowControls)
-      id += static_cast<int>(group.size());
-    for (std::size_t g = update.firstNew; g < update.end && g < groups.size(); ++g) {
-      std::vector<HWND> created;
-      for (const ControlSpec& spec : groups[g].controls)
-        created.push_back(CreateControl(w, w.rowsFrame, spec, id++));
-      w.rowGroups.push_back(std::move(groups[g]));
-      w.rowControls.push_back(std::move(created));
+    default: {
+      const std::wstring wanted = spec.kind == ControlKind::TextBox ? ToBoxText(text) : Widen(text);
+      SetWindowTextW(control, wanted.c_str());
+      SendMessageW(control, EM_SETSEL, 0, 0);
+      SendMessageW(control, EM_SCROLLCARET, 0, 0);
     }
   }
-  return update.removeAll || update.firstNew < update.end;
 }
 
-// Runs a step of the window; a failure is reported like a failed handler's, so that the
-// window never seems to do nothing and no exception crosses the Windows API.
-template <typename Work>
-void Guarded(MainWindow& w, Work&& work) {
-  std::string reason;
-  try {
-    std::forward<Work>(work)();
-    return;
-  } catch (const std::exception& e) {
-    reason = e.what();
-  } catch (...) {
-    reason = std::string(texts::kUnknownFailure);
-  }
-  try {
-    w.dialogs.err(std::string(texts::kCannotUpdateWindow) + ": " + reason);
-    w.dialogs.showInfo(std::string(texts::kErrorTitle),
-                       texts::HandlerFailure(texts::kCannotUpdateWindow, reason));
-  } catch (...) {
-  }
+// What the window loop asks of Windows.
+Renderer<HWND> Win32Renderer(MainWindow& w) {
+  Renderer<HWND> r;
+  r.text = [](HWND control) { return ControlText(control); };
+  r.ticked = [](HWND control) { return SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED; };
+  r.setText = SetControlText;
+  r.setTicked = [](HWND control, bool ticked) {
+    SendMessageW(control, BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED, 0);
+  };
+  r.enable = [](HWND control, bool enabled) {
+    if ((IsWindowEnabled(control) != FALSE) != enabled)
+      EnableWindow(control, enabled ? TRUE : FALSE);
+  };
+  r.repaint = [](HWND control) { InvalidateRect(control, nullptr, TRUE); };
+  r.createRowControl = [&w](const ControlSpec& spec) {
+    int id = kFirstRowControlId;
+    for (const auto& group : w.shown.rowGroups)
+      id += static_cast<int>(group.controls.size());
+    return CreateControl(w, w.rowsFrame, spec, id);
+  };
+  // A button's press runs once its own click is over (kRowButtonPressed), so no row control is
+  // destroyed while it handles a message.
+  r.destroyRowControl = [](HWND control) { DestroyWindow(control); };
+  r.rowsChanged = [&w] {
+    LayOut(w);
+    // The size the contents need, smaller as well as larger, unless the user maximised it.
+    if (!IsZoomed(w.window)) {
+      const SIZE frame = FrameFor(w, MinimumClient(w));
+      SetWindowPos(w.window, nullptr, 0, 0, frame.cx, frame.cy,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  };
+  r.focus = [&w](HWND control, bool inRows) {
+    if (inRows)
+      EnsureVisible(w, control);
+    SetFocus(control);
+    w.lastFocus = control;
+  };
+  return r;
 }
 
 std::vector<std::string> DroppedFiles(HDROP drop) {
@@ -648,7 +617,7 @@ HWND FirstTabStop(const MainWindow& w) {
   const auto& controls = Controls();
   for (std::size_t i = 0; i < controls.size(); ++i)
     if (controls[i].tabStop)
-      return w.controls[i];
+      return w.shown.controls[i];
   return nullptr;
 }
 
@@ -669,19 +638,19 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
           id < kFirstControlId + static_cast<int>(controls.size())) {
         const Handler handler = controls[static_cast<std::size_t>(id - kFirstControlId)].handler;
         if (handler != Handler::None)
-          Guarded(*w, [&] { Press(*w, handler); });
+          Press(*w, handler);
       }
       // Enter and Escape (IDOK, IDCANCEL) do nothing, as in the Qt window.
       return 0;
     }
     case kRowButtonPressed:
-      for (std::size_t g = 0; g < w->rowControls.size(); ++g) {
-        for (std::size_t i = 0; i < w->rowControls[g].size(); ++i) {
-          const ControlSpec& spec = w->rowGroups[g].controls[i];
-          if (GetDlgCtrlID(w->rowControls[g][i]) == static_cast<int>(wParam) &&
+      for (std::size_t g = 0; g < w->shown.rowGroups.size(); ++g) {
+        for (std::size_t i = 0; i < w->shown.rowGroups[g].controls.size(); ++i) {
+          const ControlSpec& spec = w->shown.rowGroups[g].specs[i];
+          if (GetDlgCtrlID(w->shown.rowGroups[g].controls[i]) == static_cast<int>(wParam) &&
               spec.handler != Handler::None) {
             const ControlSpec button = spec;
-            Guarded(*w, [&] { Press(*w, button); });
+            Press(*w, button);
             return 0;
           }
         }
@@ -691,15 +660,15 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       const auto drop = reinterpret_cast<HDROP>(wParam);
       POINT at{};
       DragQueryPoint(drop, &at);
-      Guarded(*w, [&] { Drop(*w, DroppedFiles(drop), at); });
+      Drop(*w, DroppedFiles(drop), at);
       DragFinish(drop);
       return 0;
     }
     case WM_SIZE:
-      Guarded(*w, [&] { LayOut(*w); });
+      WindowStep(w->dialogs, [&] { LayOut(*w); });
       return 0;
     case WM_GETMINMAXINFO: {
-      if (w->controls.empty())
+      if (w->shown.controls.empty())
         break;
       const SIZE frame = FrameFor(*w, MinimumClient(*w));
       auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
@@ -713,13 +682,13 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
                    suggested->right - suggested->left, suggested->bottom - suggested->top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
-      Guarded(*w, [&] { LayOut(*w); });
+      WindowStep(w->dialogs, [&] { LayOut(*w); });
       return 0;
     }
     case WM_SETTINGCHANGE:
       if (wParam == SPI_SETNONCLIENTMETRICS) {
         UpdateFont(*w);
-        Guarded(*w, [&] { LayOut(*w); });
+        WindowStep(w->dialogs, [&] { LayOut(*w); });
       }
       break;
     case WM_ACTIVATE:
@@ -901,8 +870,11 @@ Dialogs NativeDialogs(const HWND* owner) {
     return OpenFileDialog(*owner, title, filter.name, filter.pattern, dir);
   };
   dialogs.saveFile = [owner](const std::string& title, std::span<const FileFilter> types,
-                             const std::string& dir) {
-    return SaveFileDialog(*owner, title, types, dir);
+                             const std::string& dir, const std::string& name, std::size_t type) {
+    return SaveFileDialog(*owner, title, types, dir, name, type);
+  };
+  dialogs.ask = [owner](const std::string& title, const std::string& text) {
+    return AskYesNo(*owner, title, text);
   };
   dialogs.out = [](const std::string& text) { WriteConsoleLine(stdout, text); };
   dialogs.err = [](const std::string& text) { WriteConsoleLine(stderr, text); };
@@ -920,6 +892,7 @@ std::unique_ptr<MainWindow> CreateMainWindow(MyDict& dict) {
   RegisterClasses();
   auto w = std::make_unique<MainWindow>(dict);
   w->dialogs = NativeDialogs(&w->window);
+  w->renderer = Win32Renderer(*w);
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   // WS_CLIPCHILDREN: resizing repaints the background around the controls, not over them.
   w->window = CreateWindowExW(0, kWindowClass, Widen(kWindowTitle).c_str(),
@@ -932,7 +905,7 @@ std::unique_ptr<MainWindow> CreateMainWindow(MyDict& dict) {
 
   const auto& controls = Controls();
   for (std::size_t i = 0; i < controls.size(); ++i)
-    w->controls.push_back(
+    w->shown.controls.push_back(
         CreateControl(*w, w->window, controls[i], kFirstControlId + static_cast<int>(i)));
   // After every other control, so that Tab reaches the effect rows last.
   w->rowsScroll = CreateWindowExW(WS_EX_CONTROLPARENT, kScrollClass, L"",
@@ -994,93 +967,53 @@ int RunMessageLoop(MainWindow& w) {
 }
 
 void ReadControls(MainWindow& w) {
-  const auto& controls = Controls();
-  for (std::size_t i = 0; i < w.controls.size(); ++i)
-    ReadControl(w.state, controls[i], w.controls[i]);
-  for (std::size_t g = 0; g < w.rowControls.size(); ++g)
-    for (std::size_t i = 0; i < w.rowControls[g].size(); ++i)
-      ReadControl(w.state, w.rowGroups[g].controls[i], w.rowControls[g][i]);
+  sequora::ReadControls(w.renderer, w.shown, w.state);
 }
 
 void ShowState(MainWindow& w) {
-  const auto& controls = Controls();
-  for (std::size_t i = 0; i < w.controls.size(); ++i)
-    ShowControl(w.state, controls[i], w.controls[i]);
-  const bool rowsChanged = UpdateRows(w);
-  for (std::size_t g = 0; g < w.rowControls.size(); ++g)
-    for (std::size_t i = 0; i < w.rowControls[g].size(); ++i)
-      ShowControl(w.state, w.rowGroups[g].controls[i], w.rowControls[g][i]);
-  if (rowsChanged) {
-    LayOut(w);
-    // The size the contents need, smaller as well as larger, unless the user maximised it.
-    if (!IsZoomed(w.window)) {
-      const SIZE frame = FrameFor(w, MinimumClient(w));
-      SetWindowPos(w.window, nullptr, 0, 0, frame.cx, frame.cy,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-  }
-  if (!w.state.focus.empty()) {
-    HWND control = ControlByName(w, w.state.focus);
-    w.state.focus.clear();
-    if (control) {
-      if (IsChild(w.rowsFrame, control))
-        EnsureVisible(w, control);
-      SetFocus(control);
-      w.lastFocus = control;
-    }
-  }
+  sequora::ShowState(w.renderer, w.shown, w.state);
 }
 
 void Press(MainWindow& w, Handler handler) {
-  ReadControls(w);
-  sequora::Press(handler, w.state, w.dialogs);
-  ShowState(w);
+  Handle(w.renderer, w.shown, w.state, w.dialogs, [&] { Press(handler, w.state, w.dialogs); });
 }
 
 void Press(MainWindow& w, const ControlSpec& button) {
-  ReadControls(w);
-  sequora::Press(button, w.state, w.dialogs);
-  ShowState(w);
+  Handle(w.renderer, w.shown, w.state, w.dialogs, [&] { Press(button, w.state, w.dialogs); });
 }
 
 void Drop(MainWindow& w, const std::vector<std::string>& paths, POINT at) {
-  ReadControls(w);
   // The entry under the drop, if it is one: a direct child of the window.
   std::optional<Field> over;
   HWND under = ChildWindowFromPointEx(w.window, at, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
   const auto& controls = Controls();
-  for (std::size_t i = 0; i < w.controls.size(); ++i)
-    if (w.controls[i] == under && controls[i].kind == ControlKind::Entry)
+  for (std::size_t i = 0; i < w.shown.controls.size(); ++i)
+    if (w.shown.controls[i] == under && controls[i].kind == ControlKind::Entry)
       over = controls[i].field;
-  if (DropFiles(w.state, w.dialogs, paths, over))
-    ShowState(w);
+  Handle(w.renderer, w.shown, w.state, w.dialogs,
+         [&] { DropFiles(w.state, w.dialogs, paths, over); });
 }
 
 HWND ControlByName(const MainWindow& w, std::string_view objectName) {
-  const int index = ControlIndex(objectName);
-  if (index >= 0 && static_cast<std::size_t>(index) < w.controls.size())
-    return w.controls[static_cast<std::size_t>(index)];
   if (objectName == kEffectColumn.scrollName)
     return w.rowsScroll;
   if (objectName == kEffectColumn.frameName)
     return w.rowsFrame;
-  for (std::size_t g = 0; g < w.rowGroups.size(); ++g)
-    for (std::size_t i = 0; i < w.rowGroups[g].controls.size(); ++i)
-      if (w.rowGroups[g].controls[i].objectName == objectName)
-        return w.rowControls[g][i];
-  return nullptr;
+  HWND found = nullptr;
+  ForEachControl(w.shown, [&](const ControlSpec& spec, HWND control, bool) {
+    if (!found && spec.objectName == objectName)
+      found = control;
+  });
+  return found;
 }
 
 std::string ObjectNameOf(const MainWindow& w, HWND control) {
-  const auto& controls = Controls();
-  for (std::size_t i = 0; i < w.controls.size(); ++i)
-    if (w.controls[i] == control)
-      return controls[i].objectName;
-  for (std::size_t g = 0; g < w.rowControls.size(); ++g)
-    for (std::size_t i = 0; i < w.rowControls[g].size(); ++i)
-      if (w.rowControls[g][i] == control)
-        return w.rowGroups[g].controls[i].objectName;
-  return {};
+  std::string name;
+  ForEachControl(w.shown, [&](const ControlSpec& spec, HWND shown, bool) {
+    if (name.empty() && shown == control)
+      name = spec.objectName;
+  });
+  return name;
 }
 
 std::string ControlText(HWND control) {

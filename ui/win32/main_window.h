@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "conversion/settings.h"
+#include "ui/driver.h"
 #include "ui/layout.h"
 #include "ui/window.h"
 
@@ -30,8 +31,9 @@ struct MainWindow {
   Dialogs dialogs;
 
   HWND window = nullptr;
-  // One native control per Controls() entry.
-  std::vector<HWND> controls;
+  // One native control per control, the effect rows' included.
+  ShownControls<HWND> shown;
+  Renderer<HWND> renderer;
 
   // The right column: "effectScroll" is the visible part with its scroll bar, "effectRows"
   // holds every row and is moved up by the scroll position.
@@ -40,11 +42,6 @@ struct MainWindow {
   int scrollPosition = 0;
   int scrollPositionX = 0;
   int wheelRemainder = 0;
-
-  // The rows of each effect and their controls.
-  std::vector<EffectGroupLayout> rowGroups;
-  std::vector<std::vector<HWND>> rowControls;
-  ShownRows shownRows;
 
   // The message font at the window's DPI; every size is counted in pixels of 96 DPI and
   // scaled by dpi / 96.

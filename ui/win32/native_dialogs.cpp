@@ -4,13 +4,10 @@
 #include <shobjidl.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
 #include <vector>
 
 #include "conversion/messages.h"
-#include "conversion/paths.h"
 #include "ui/win32/text.h"
 #include "ui/window.h"
 
@@ -45,11 +42,11 @@ void Check(HRESULT result, const char* step) {
 // GetOpenFileNameW may open in the folder last used instead, and changes the working
 // directory, where config.ini is looked for.
 // A save dialog (type not null) does not ask before replacing a file: its question would be
-// about the name as typed, "my.take" asked about and "my.take.exo" written; SaveFileDialog
+// about the name as typed, "my.take" asked about and "my.take.exo" written; ChooseFileToWrite
 // asks about the file that will be written. No default extension is set either: the extension
-// a name lacks is added by SaveFileDialog, the one of the file type selected when the dialog closes
-// (SavedPath, the rule of both windows), whichever type the user moved to. Wine adds the selected
-// type's extension to every name that does not end with it in the same letters, which is
+// a name lacks is added by ChooseFileToWrite, the one of the file type selected when the dialog
+// closes (SavedPath, the rule of both windows), whichever type the user moved to. Wine adds the
+// selected type's extension to every name that does not end with it in the same letters, which is
 // undone for a name that SavedPath keeps as it is. type also gives the file type selected at
 // the start, and fileName the name: a dialog opened again starts with those chosen before.
 std::string RunFileDialog(REFCLSID kind, HWND owner, std::string_view title,
@@ -156,28 +153,16 @@ std::string OpenFileDialog(HWND owner, std::string_view title, std::string_view 
 }
 
 SaveChoice SaveFileDialog(HWND owner, std::string_view title, std::span<const FileFilter> types,
-                          std::string_view dir) {
-  std::string folder(dir);
-  std::string name;
-  std::size_t type = 0;
-  for (;;) {
-    const std::string chosen =
-        RunFileDialog(CLSID_FileSaveDialog, owner, title, types, folder, &type, name);
-    if (chosen.empty())
-      return {};
-    SaveChoice choice{SavedPath(chosen, types, type), type};
-    std::error_code ec;
-    if (!std::filesystem::exists(PathFromUtf8(choice.path), ec))
-      return choice;
-    // "No" goes back to the dialog, as the platform's own question does.
-    const std::wstring question = Widen(texts::ReplaceExisting(choice.path));
-    if (MessageBoxW(owner, question.c_str(), Widen(title).c_str(),
-                    MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES)
-      return choice;
-    const std::filesystem::path again = PathFromUtf8(choice.path);
-    folder = PathToUtf8(again.parent_path());
-    name = PathToUtf8(again.filename());
-  }
+                          std::string_view dir, std::string_view name, std::size_t type) {
+  SaveChoice choice;
+  choice.type = type;
+  choice.path = RunFileDialog(CLSID_FileSaveDialog, owner, title, types, dir, &choice.type, name);
+  return choice;
+}
+
+bool AskYesNo(HWND owner, std::string_view title, std::string_view text) {
+  return MessageBoxW(owner, Widen(text).c_str(), Widen(title).c_str(),
+                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 void ShowMessageBox(HWND owner, std::string_view title, std::string_view text) {

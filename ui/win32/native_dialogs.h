@@ -24,14 +24,15 @@ std::wstring DialogFolder(std::string_view dir);
 // The open dialog offers the one file type typeName for pattern.
 std::string OpenFileDialog(HWND owner, std::string_view title, std::string_view typeName,
                            std::string_view pattern, std::string_view dir);
-// The same for a file to write. It offers types, the first selected at the start, and answers
-// with the path SavedPath makes of the name chosen and the type selected (from 0): a typed name
-// without one of the types' extensions gets the selected type's, and only then, when that file
-// exists, a question asks whether to replace it ("no" goes back to the dialog, with the same
-// name and type). The platform's own question is not asked: it would be about the name as
-// typed.
+// The same for a file to write, opened on name (empty: none) with the type numbered type (from
+// 0) selected; it answers with the name chosen, as the user left it, and the type selected then.
+// The platform's own question before replacing a file is not asked: it would be about the name
+// as typed, not the file ChooseFileToWrite makes of it.
 SaveChoice SaveFileDialog(HWND owner, std::string_view title, std::span<const FileFilter> types,
-                          std::string_view dir);
+                          std::string_view dir, std::string_view name = {}, std::size_t type = 0);
+
+// A question with yes and no, "no" the default; true for yes.
+bool AskYesNo(HWND owner, std::string_view title, std::string_view text);
 
 void ShowMessageBox(HWND owner, std::string_view title, std::string_view text);
 
