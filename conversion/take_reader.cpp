@@ -1,0 +1,139 @@
+#include "conversion/take_reader.h"
+
+#include <cmath>
+#include <optional>
+
+#include "conversion/number.h"
+
+namespace sequora {
+
+namespace {
+
+// The text after keyword when the line is that keyword's line (the keyword alone, or followed
+// by a blank).
+std::optional<std::string_view> After(std::string_view text, std::string_view keyword) {
+  if (!text.starts_with(keyword))
+    return std::nullopt;
+  text.remove_prefix(keyword.size());
+  if (!text.empty() && text.front() != ' ' && text.front() != '\t')
+    return std::nullopt;
+  const std::size_t from = text.find_first_not_of(" \t");
+  return from == std::string_view::npos ? std::string_view{} : text.substr(from);
+}
+
+std::optional<double> FirstNumber(std::string_view fields) {
+  const std::size_t end = fields.find_first_of(" \t");
+  const std::optional<double> value = ReadNumber(fields.substr(0, end));
+  if (!value || !std::isfinite(*value))
+    return std::nullopt;
+  return value;
+}
+
+SourceKind KindOf(std::string_view type) {
+  if (type == "EMPTY")
+    return SourceKind::None;
+  if (type.starts_with("MIDI"))
+    return SourceKind::Midi;
+  if (type == "CLICK")
+    return SourceKind::Click;
+  if (type == "LTC")
+    return SourceKind::Timecode;
+  return SourceKind::Media;
+}
+
+}  // namespace
+
+std::string_view FirstQuotedField(std::string_view text) {
+  if (text.empty())
+    return text;
+  const char quote = text.front();
+  if (quote == '"' || quote == '\'' || quote == '`') {
+    const std::size_t close = text.find(quote, 1);
+    return text.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+  }
+  return text.substr(0, text.find_first_of(" \t"));
+}
+
+void TakeFollower::EndTake() {
+  if (currentSelected_) {
+    active_ = take_;
+    active_.offset += startPos_;
+  }
+}
+
+void TakeFollower::Line(std::string_view text) {
+  if (depth_ == 0)
+    return;
+  const char first = text.empty() ? '\0' : text.front();
+  if (first == '>') {
+    --depth_;
+    if (depth_ < sourceDepth_)
+      sourceDepth_ = 0;
+    if (depth_ < innerDepth_)
+      innerDepth_ = 0;
+    if (depth_ == 0)
+      EndTake();
+    return;
+  }
+  if (first == '<') {
+    const std::optional<std::string_view> type = After(text.substr(1), "SOURCE");
+    if (type && depth_ == 1 && sourceDepth_ == 0) {
+      const std::string_view name = type->substr(0, type->find_first_of(" \t"));
+      section_ = name == "SECTION";
+      take_.kind = section_ ? SourceKind::None : KindOf(name);
+      sourceDepth_ = depth_ + 1;
+    } else if (type && section_ && depth_ == sourceDepth_ && innerDepth_ == 0) {
+      take_.kind = KindOf(type->substr(0, type->find_first_of(" \t")));
+      innerDepth_ = depth_ + 1;
+    }
+    ++depth_;
+    return;
+  }
+  if (depth_ == 1) {
+    if (const auto rest = After(text, "TAKE")) {
+      EndTake();
+      take_ = TakePlay{};
+      startPos_ = 0;
+      section_ = false;
+      // "TAKE SEL", and "TAKE NULL" for an empty take, perhaps both.
+      bool selected = false;
+      for (std::string_view fields = *rest; !fields.empty();) {
+        const std::size_t end = fields.find_first_of(" \t");
+        selected = selected || fields.substr(0, end) == "SEL";
+        if (end == std::string_view::npos)
+          break;
+        fields.remove_prefix(end + 1);
+      }
+      currentSelected_ = selected;
+      return;
+    }
+    if (const auto offset = After(text, "SOFFS")) {
+      take_.offset = FirstNumber(*offset).value_or(0);
+    } else if (const auto rate = After(text, "PLAYRATE")) {
+      const std::optional<double> value = FirstNumber(*rate);
+      take_.rate = value && *value > 0 ? *value : 1;
+    } else if (After(text, "SM")) {
+      take_.stretchMarkers = true;
+    }
+    return;
+  }
+  const bool fileLevel = section_ ? depth_ == innerDepth_ : depth_ == sourceDepth_;
+  if (fileLevel) {
+    if (const auto rest = After(text, "FILE"))
+      take_.file = std::string(FirstQuotedField(*rest));
+    return;
+  }
+  if (section_ && depth_ == sourceDepth_) {
+    if (const auto length = After(text, "LENGTH")) {
+      take_.sectionLength = FirstNumber(*length).value_or(0);
+    } else if (const auto start = After(text, "STARTPOS")) {
+      startPos_ = FirstNumber(*start).value_or(0);
+    } else if (const auto modeText = After(text, "MODE")) {
+      // Documented as 2 for a section played backwards and 3 for backwards alone.
+      const std::optional<double> mode = FirstNumber(*modeText);
+      take_.reversed = mode && (*mode == 2 || *mode == 3);
+    }
+  }
+}
+
+}  // namespace sequora
