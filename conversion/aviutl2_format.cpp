@@ -1,5 +1,6 @@
 // AviUtl2's .object: UTF-8, CR LF, no header, objects [n] with frames and layers from 0,
 // sections [n.k] that begin with "effect.name=". docs/aviutl2.md gives the evidence.
+#include <algorithm>
 #include <string>
 
 #include "conversion/aviutl2_text.h"
@@ -31,12 +32,10 @@ void AppendSource(ObjectTemplate& object, const ObjectShape& shape) {
     return;
   }
   if (!Image(shape)) {
-    AppendAviutl2Video(object, shape.dict);
+    AppendAviutl2Video(object, shape.dict, shape.inputs);
     return;
   }
-  std::string text;
-  AppendAviutl2Image(text, shape.dict);
-  object.Text(text);
+  AppendAviutl2Image(object, shape.dict, shape.inputs);
 }
 
 void AppendEffect(ObjectTemplate& object, const EffectChoice& effect) {
@@ -76,7 +75,18 @@ std::string Range(const MyDict& dict, const WindowInputs& inputs, double start, 
                   const Placement& placement) {
   if (!PlaysRange(dict, inputs))
     return {};
-  return PlaybackRange(start, placement, fps, dict.SrcRate);
+  return PlaybackRange(start, placement, fps, dict.SrcRate / 100.0);
+}
+
+void FollowedPlayback(const Playback& playback, const Placement& placement, double fps,
+                      std::string& position, std::string& speed) {
+  // A moment before the clip's start plays it from its start.
+  position = PlaybackRange(std::max(playback.seconds, 0.0), placement, fps, playback.rate);
+  speed = SpeedText(playback.rate, 2);
+}
+
+std::string PlainSpeed(const MyDict& dict) {
+  return std::to_string(dict.SrcRate) + ".00";
 }
 
 }  // namespace
@@ -105,6 +115,10 @@ const ObjectFormat& Aviutl2Format() {
       .leftOutIntro = texts::kAviutl2LeftOut,
       .playbackStart = Start,
       .playbackRange = Range,
+      .followedPlayback = FollowedPlayback,
+      .plainSpeed = PlainSpeed,
+      // No file of AviUtl2's shows how it plays backwards.
+      .playsBackwards = false,
   };
   return format;
 }

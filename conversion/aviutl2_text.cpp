@@ -54,32 +54,50 @@ double PlaybackStartSeconds(std::string_view srcPosition, double fps) {
   return (*frame - 1) / fps;
 }
 
-std::string PlaybackRange(double startSeconds, const Placement& placement, double fps, int rate) {
+std::string PlaybackRange(double startSeconds, const Placement& placement, double fps,
+                          double rate) {
   // In doubles, so that no frame numbers overflow; exact below 2^53 frames.
   const double frames =
       static_cast<double>(placement.end) - static_cast<double>(placement.start) + 1.0;
-  const double end = startSeconds + frames / fps * (rate / 100.0);
+  const double end = startSeconds + frames / fps * rate;
   if (!std::isfinite(startSeconds) || !std::isfinite(end)) {
     throw std::runtime_error(std::string(texts::kAviutl2PositionTooLarge));
   }
   return SecondsText(startSeconds) + "," + SecondsText(end) + ",再生範囲,0";
 }
 
-void AppendAviutl2Video(ObjectTemplate& object, const MyDict& dict) {
+void AppendAviutl2Video(ObjectTemplate& object, const MyDict& dict, const WindowInputs& inputs) {
   object.Text("\neffect.name=動画ファイル\n再生位置=");
   object.Number(Slot::PlaybackRange);
   std::string text;
-  AppendLine(text, "再生速度", std::to_string(dict.SrcRate) + ".00");
-  AppendLine(text, "ファイル", dict.SrcPath);
+  if (inputs.FollowItems) {
+    object.Text("\n再生速度=");
+    object.Number(Slot::PlaybackSpeed);
+  } else {
+    AppendLine(text, "再生速度", std::to_string(dict.SrcRate) + ".00");
+  }
+  if (inputs.ItemVideoFiles) {
+    object.Text(text + "\nファイル=");
+    object.Number(Slot::File);
+    text.clear();
+  } else {
+    AppendLine(text, "ファイル", dict.SrcPath);
+  }
   AppendLine(text, "ループ再生", dict.IsLoop);
   // An .exo's video object plays no sound of its own.
   text += "\n音声付き=0";
   object.Text(text);
 }
 
-void AppendAviutl2Image(std::string& text, const MyDict& dict) {
-  text += "\neffect.name=画像ファイル";
+void AppendAviutl2Image(ObjectTemplate& object, const MyDict& dict, const WindowInputs& inputs) {
+  if (inputs.ItemVideoFiles) {
+    object.Text("\neffect.name=画像ファイル\nファイル=");
+    object.Number(Slot::File);
+    return;
+  }
+  std::string text = "\neffect.name=画像ファイル";
   AppendLine(text, "ファイル", dict.SrcPath);
+  object.Text(text);
 }
 
 std::optional<std::string_view> BlendLabel(int blend) {

@@ -31,16 +31,18 @@ std::string SecondsText(double seconds);
 double PlaybackStartSeconds(std::string_view srcPosition, double fps);
 
 // AviUtl2's 再生位置 of a video object at placement that starts playing at startSeconds:
-// "start,end,再生範囲,0", the end being how far rate (percent) plays it in the object's time.
-// Throws std::runtime_error when a time is beyond what a double holds.
-std::string PlaybackRange(double startSeconds, const Placement& placement, double fps, int rate);
+// "start,end,再生範囲,0", the end being how far rate (1 = as recorded) plays it in the object's
+// time. Throws std::runtime_error when a time is beyond what a double holds.
+std::string PlaybackRange(double startSeconds, const Placement& placement, double fps, double rate);
 
 // The source of media mode. A video: 動画ファイル with a slot for the playback range, then
 // speed, file and loop, without sound as in an .exo; the drawing section that follows is
-// 映像再生.
-void AppendAviutl2Video(ObjectTemplate& object, const MyDict& dict);
-// An image (画像として配置): 画像ファイル with the file alone; 標準描画 follows.
-void AppendAviutl2Image(std::string& text, const MyDict& dict);
+// 映像再生. The speed and the file are slots when objects follow their items
+// (inputs.FollowItems, inputs.ItemVideoFiles).
+void AppendAviutl2Video(ObjectTemplate& object, const MyDict& dict, const WindowInputs& inputs);
+// An image (画像として配置): 画像ファイル with the file alone (a slot with ItemVideoFiles);
+// 標準描画 follows.
+void AppendAviutl2Image(ObjectTemplate& object, const MyDict& dict, const WindowInputs& inputs);
 
 // 合成モード's label for the .exo's blend number, for the numbers whose label is known.
 std::optional<std::string_view> BlendLabel(int blend);

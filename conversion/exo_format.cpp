@@ -1,8 +1,13 @@
 // AviUtl's .exo: Shift_JIS, CR LF, an [exedit] header, objects [n] counted from 0 with
 // frames and layers from 1, sections [n.k] that begin with "_name=".
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "conversion/exo_format.h"
+#include "conversion/messages.h"
 #include "conversion/object_format.h"
 
 namespace sequora {
@@ -37,13 +42,47 @@ void AppendSource(ObjectTemplate& object, const ObjectShape& shape) {
     object.Text("\n_name=座標\nX=0.0\nY=0.0\nZ=0.0");
     return;
   }
-  std::string text = shape.inputs.PlaceAsImage ? "\n_name=画像ファイル" : "\n_name=動画ファイル";
-  AppendLine(text, "再生位置", dict.SrcPosition);
-  AppendLine(text, "再生速度", std::to_string(dict.SrcRate));
+  const WindowInputs& inputs = shape.inputs;
+  std::string text = inputs.PlaceAsImage ? "\n_name=画像ファイル" : "\n_name=動画ファイル";
+  // An image has no time of its own to follow.
+  if (inputs.FollowItems && !inputs.PlaceAsImage) {
+    text += "\n再生位置=";
+    object.Text(text);
+    object.Number(Slot::PlaybackPosition);
+    object.Text("\n再生速度=");
+    object.Number(Slot::PlaybackSpeed);
+    text.clear();
+  } else {
+    AppendLine(text, "再生位置", dict.SrcPosition);
+    AppendLine(text, "再生速度", std::to_string(dict.SrcRate));
+  }
   AppendLine(text, "ループ再生", dict.IsLoop);
   AppendLine(text, "アルファチャンネルを読み込む", dict.IsAlpha);
+  if (inputs.ItemVideoFiles) {
+    text += "\nfile=";
+    object.Text(text);
+    object.Number(Slot::File);
+    return;
+  }
   AppendLine(text, "file", dict.SrcPath);
   object.Text(text);
+}
+
+// AviUtl counts the clip's frames from 1: the frame that shows at a moment, or before it when
+// playing backwards; a moment before the clip's start shows its first frame.
+void FollowedPlayback(const Playback& playback, const Placement&, double fps, std::string& position,
+                      std::string& speed) {
+  const double frames = playback.seconds * fps;
+  if (!(std::fabs(frames) < 9e18))
+    throw std::runtime_error(std::string(texts::kPositionTooLarge));
+  // Halves to the even neighbour, as placement rounds.
+  const auto moment = static_cast<std::int64_t>(std::nearbyint(frames));
+  position = std::to_string(std::max<std::int64_t>(playback.rate < 0 ? moment : moment + 1, 1));
+  speed = SpeedText(playback.rate, 1);
+}
+
+std::string PlainSpeed(const MyDict& dict) {
+  return std::to_string(dict.SrcRate);
 }
 
 void AppendEffect(ObjectTemplate& object, const EffectChoice& effect) {
@@ -135,6 +174,9 @@ const ObjectFormat& ExoFormat() {
       .leftOutIntro = "",
       .playbackStart = nullptr,
       .playbackRange = nullptr,
+      .followedPlayback = FollowedPlayback,
+      .plainSpeed = PlainSpeed,
+      .playsBackwards = true,
   };
   return format;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,18 +37,44 @@ inline void AppendLine(std::string& text, std::string_view key, std::string_view
 }
 
 // What differs from one object to the next: its numbers as the .exo counts them (frames and
-// layers from 1), the same from 0 as AviUtl2 counts them, and an .object video's playback range.
-enum class Slot { Index, Start, End, Layer, StartFrom0, EndFrom0, LayerFrom0, PlaybackRange };
+// layers from 1), the same from 0 as AviUtl2 counts them, and texts: an .object video's
+// playback range, and when objects follow their items, the 再生位置, 再生速度 and file of each.
+enum class Slot {
+  Index,
+  Start,
+  End,
+  Layer,
+  StartFrom0,
+  EndFrom0,
+  LayerFrom0,
+  PlaybackRange,
+  PlaybackPosition,
+  PlaybackSpeed,
+  File,
+};
+inline constexpr std::size_t kSlotKinds = static_cast<std::size_t>(Slot::File) + 1;
+
+inline constexpr bool IsTextSlot(Slot slot) {
+  return slot >= Slot::PlaybackRange;
+}
 
 struct SlotValues {
   std::int64_t index;
   std::int64_t start = 0;
   std::int64_t end = 0;
   std::int64_t layer = 0;
-  std::string_view playbackRange = {};
+  // The texts of the text slots, from Slot::PlaybackRange on, in the file's encoding.
+  std::array<std::string_view, kSlotKinds - static_cast<std::size_t>(Slot::PlaybackRange)> texts{};
+
+  std::string_view Text(Slot slot) const {
+    return texts[static_cast<std::size_t>(slot) - static_cast<std::size_t>(Slot::PlaybackRange)];
+  }
+  std::string_view& Text(Slot slot) {
+    return texts[static_cast<std::size_t>(slot) - static_cast<std::size_t>(Slot::PlaybackRange)];
+  }
 
   // The number of a slot; the caller keeps the frames and the layer above INT64_MIN when a
-  // template counts them from 0.
+  // template counts them from 0. 0 for a text slot.
   std::int64_t operator[](Slot slot) const {
     switch (slot) {
       case Slot::Index:
@@ -63,7 +91,7 @@ struct SlotValues {
         return end - 1;
       case Slot::LayerFrom0:
         return layer - 1;
-      case Slot::PlaybackRange:
+      default:
         break;
     }
     return 0;
@@ -96,8 +124,8 @@ inline void AppendFilled(std::string& text, const std::vector<std::string>& lite
                          const std::vector<Slot>& slots, const SlotValues& values) {
   text += literals.front();
   for (std::size_t i = 0; i < slots.size(); ++i) {
-    if (slots[i] == Slot::PlaybackRange)
-      text += values.playbackRange;
+    if (IsTextSlot(slots[i]))
+      text += values.Text(slots[i]);
     else
       AppendNumber(text, values[slots[i]]);
     text += literals[i + 1];

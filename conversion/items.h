@@ -1,11 +1,36 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace sequora {
 
 // What the reader hands on and the placement and the writers take: one media item of the
 // project, and where its object lands.
+
+// What a take's source is. MIDI, the click and timecode (LTC) are made by REAPER and play no
+// file that a picture could follow.
+enum class SourceKind : std::uint8_t { None, Media, Midi, Click, Timecode };
+
+// What an item's active take plays.
+struct TakePlay {
+  // None: no <SOURCE, or an EMPTY one.
+  SourceKind kind = SourceKind::None;
+  // Seconds into what the take plays at the item's first moment (SOFFS); into the section,
+  // which begins sectionStart seconds into the source (STARTPOS), when it plays one.
+  double offset = 0;
+  double sectionStart = 0;
+  // PLAYRATE's rate; 1 where a take has none (older saves) or one that is not positive.
+  double rate = 1;
+  // A section played backwards, and the section's length in seconds (0 when not a section).
+  bool reversed = false;
+  double sectionLength = 0;
+  // Stretch markers (SM lines): the rate varies within the item.
+  bool stretchMarkers = false;
+  // The source's FILE as written (a section's inner source's); empty when none.
+  std::string file;
+  bool operator==(const TakePlay&) const = default;
+};
 
 // One media item of the project: position and length in seconds, as written in the file.
 struct MediaItem {
@@ -14,6 +39,8 @@ struct MediaItem {
   // Its own MUTE line (at the item's level) has 1 as its first field. Only known when the
   // project was read for its facts.
   bool muted = false;
+  // What its active take plays; only known when the project was read for it.
+  TakePlay play{};
 };
 
 // Where one object lands on the AviUtl timeline; end is inclusive, frames and layers from 1.

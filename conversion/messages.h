@@ -206,6 +206,38 @@ inline std::string ProjectLine(std::string_view label, std::uint64_t line, std::
 // The .object's playback position in seconds cannot be worked out.
 inline constexpr std::string_view kAviutl2FpsNotPositive =
     "FPS が正の数でないので、AviUtl2 の .object に書く再生位置を秒にできません";
+// アイテムの再生位置と速度に合わせる adds the take's offset in frames to the 再生位置 entry.
+inline std::string PositionNotWhole(std::string_view position) {
+  return "再生位置" + Quoted(position) +
+         "は整数のフレーム番号でなければなりません（アイテムの再生位置に合わせるため）";
+}
+
+// A take's rate too large to write as a speed.
+inline std::string SpeedTooLarge(double rate) {
+  return "テイクの再生速度 " + std::to_string(rate) + " は大きすぎて書けません";
+}
+
+// A followed object's 再生位置 beyond what a frame number holds.
+inline constexpr std::string_view kPositionTooLarge =
+    "アイテムの再生位置が大きすぎてフレーム番号にできません";
+
+// What following the items could not follow, each with its count, on one line after the
+// settings left out.
+inline std::string NotFollowed(std::size_t reversedForwards, std::size_t stretchMarkers,
+                               std::size_t withoutFile) {
+  std::string text;
+  const auto add = [&text](std::size_t count, std::string_view what) {
+    if (count == 0)
+      return;
+    text += text.empty() ? "アイテムに合わせられなかったもの: " : "、";
+    text += std::string(what) + " " + std::to_string(count) + "個";
+  };
+  add(reversedForwards, "逆再生のセクション（AviUtl2 では順方向に書きました）");
+  add(stretchMarkers, "ストレッチマーカーのあるテイク（速度の変化は書いていません）");
+  add(withoutFile, "素材ファイルのないテイク（再生位置と速度はそのまま）");
+  return text;
+}
+
 inline std::string Aviutl2PositionNotAFrame(std::string_view position) {
   return "再生位置" + Quoted(position) +
          "を 1 以上のフレーム番号として読めません（AviUtl2 の .object には再生位置を秒にして書く"
@@ -302,6 +334,12 @@ inline std::string ShorterThanAFrame(std::size_t count, double firstSeconds) {
   return "1フレームより短いオブジェクトが" + std::to_string(count) +
          "個あり、終了フレームが開始フレームより前になります (最初はプロジェクトの" +
          Seconds(firstSeconds) + ")";
+}
+
+// Objects that show their take's own file, which is not where its path says on this machine.
+inline std::string MissingFiles(std::size_t count) {
+  return "アイテムの動画ファイルのうち " + std::to_string(count) +
+         "個が見つかりません（そのパスのまま書きます）";
 }
 
 inline std::string MissingTracks(const std::vector<std::uint64_t>& numbers) {

@@ -7,6 +7,7 @@
 
 #include "conversion/effect_import.h"
 #include "conversion/exo_text.h"
+#include "conversion/item_play.h"
 #include "conversion/items.h"
 #include "conversion/settings.h"
 
@@ -83,6 +84,16 @@ struct ObjectFormat {
   // alone. Throws std::runtime_error.
   std::string (*playbackRange)(const MyDict& dict, const WindowInputs& inputs, double start,
                                double fps, const Placement& placement);
+  // A video object that follows its item (FollowItems): the texts of its 再生位置 slot
+  // (Slot::PlaybackPosition, or Slot::PlaybackRange where the format has playbackRange) and of
+  // Slot::PlaybackSpeed, playing as playback says from the first frame of placement. Throws
+  // std::runtime_error.
+  void (*followedPlayback)(const Playback& playback, const Placement& placement, double fps,
+                           std::string& position, std::string& speed);
+  // The 再生速度 of a video object that does not follow its item, as written without following.
+  std::string (*plainSpeed)(const MyDict& dict);
+  // Whether the format can play a clip backwards.
+  bool playsBackwards;
 };
 
 // AviUtl's .exo and AviUtl2's .object.

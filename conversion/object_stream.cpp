@@ -10,12 +10,15 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 
 #include "conversion/aviutl2_text.h"
 #include "conversion/effect_import.h"
 #include "conversion/exo_text.h"
+#include "conversion/item_play.h"
 #include "conversion/messages.h"
 #include "conversion/number.h"
+#include "conversion/paths.h"
 #include "conversion/placement.h"
 #include "conversion/text_codec.h"
 
@@ -86,7 +89,7 @@ struct ObjectFileOutput {
 
 // The texts of an object's numbers, each at most 20 characters and copied as two blocks.
 struct SlotTexts {
-  static constexpr std::size_t kKinds = 8;
+  static constexpr std::size_t kKinds = kSlotKinds;
   char text[kKinds][2 * ObjectFileOutput::kBlock];
   std::uint8_t size[kKinds];
 };
@@ -152,23 +155,24 @@ struct EncodedObject {
   std::optional<std::vector<std::string>> literals;
   std::vector<std::size_t> sizes;
   std::uint64_t lineBreaks = 0;
-  // The most bytes an object takes, less its playback ranges, and how many of those it has.
+  // The most bytes an object takes, less the texts of its text slots, which are these.
   std::size_t largest = 0;
-  std::size_t ranges = 0;
+  std::vector<Slot> textSlots;
   // The slot kinds that occur, by bit.
   unsigned kinds = 0;
 
   // A whole object at dst, in blocks: most objects are a few hundred bytes of short pieces,
   // which are copied without a call or a check each. Returns its end.
-  char* PutWhole(char* dst, const SlotTexts& texts, std::string_view range) const {
+  char* PutWhole(char* dst, const SlotTexts& texts, const SlotValues& values) const {
     const std::vector<std::string>& pieces = *literals;
     const std::vector<Slot>& slots = text.slots;
     dst = CopyBlocks(dst, pieces[0].data(), sizes[0]);
     for (std::size_t s = 0; s < slots.size(); ++s) {
       const auto kind = static_cast<std::size_t>(slots[s]);
-      if (slots[s] == Slot::PlaybackRange) {
-        std::memcpy(dst, range.data(), range.size());
-        dst += range.size();
+      if (IsTextSlot(slots[s])) {
+        const std::string_view value = values.Text(slots[s]);
+        std::memcpy(dst, value.data(), value.size());
+        dst += value.size();
       } else {
         // Two blocks whatever the size: a loop here becomes a string instruction, whose start
         // costs more than the copy.
@@ -202,7 +206,7 @@ std::optional<Unencodable> Encode(std::string& bytes, std::string_view text, boo
 }
 
 EncodedObject EncodeObject(ObjectTemplate object, bool utf8) {
-  EncodedObject encoded{std::move(object), std::vector<std::string>(), {}};
+  EncodedObject encoded{std::move(object), std::vector<std::string>(), {}, 0, 0, {}, 0};
   for (const std::string& literal : encoded.text.literals) {
     std::string bytes;
     if (Encode(bytes, literal, utf8)) {
@@ -217,8 +221,8 @@ EncodedObject EncodeObject(ObjectTemplate object, bool utf8) {
   }
   for (const Slot slot : encoded.text.slots) {
     encoded.kinds |= 1u << static_cast<unsigned>(slot);
-    if (slot == Slot::PlaybackRange)
-      ++encoded.ranges;
+    if (IsTextSlot(slot))
+      encoded.textSlots.push_back(slot);
     else
       encoded.largest += 20;  // the digits and sign of any 64-bit number
   }
@@ -250,6 +254,10 @@ struct ObjectStream::State {
   const bool deferred;
   const bool flipEven = dict.IsFlipHEvenObj == "1";
   const bool hasScript = !inputs.ScriptText.empty();
+  // Objects follow their items: a filter object plays nothing, an image has no time.
+  const bool filterOnly = dict.IsAddFilterAsMediaObj == "1";
+  const bool followPlayback = inputs.FollowItems && !inputs.PlaceAsImage && !filterOnly;
+  const bool followFiles = inputs.ItemVideoFiles && !filterOnly;
   const PlacementOptions options{inputs.AlternateLayers, inputs.NoGap};
 
   ObjectFileOutput out{write};
@@ -263,6 +271,19 @@ struct ObjectStream::State {
   double startSeconds = 0;
   std::string range;
   double rangeSpan = 0;
+  // Following the items: the entry's frame, the texts of the object being made (its file in
+  // the file's encoding), the take file resolved last, and what was followed.
+  std::int64_t entryFrame = 1;
+  std::string position;
+  std::string speed;
+  std::string plainSpeed;
+  std::string file;
+  std::string fileBytes;
+  std::string takeFile;
+  std::string resolved;
+  bool resolvedExists = false;
+  std::optional<std::string> encodedFile;  // the file that fileBytes holds
+  FollowCounts follow;
   std::optional<EffectFile> effectFile;
   std::string script;  // as the file holds it (the format's scriptText)
   // Index 0 for objects with the flip section, 1 for those without.
@@ -281,6 +302,48 @@ struct ObjectStream::State {
       WarnAboutEffectFile(*effectFile, console);
     if (hasScript)
       console.out(inputs.ScriptText);
+  }
+
+  // The 再生位置 and 再生速度 of an object at where that follows its item's take; false, with
+  // the take counted, when the take plays no file and the object keeps the entry's values.
+  bool FollowPlayback(const TakePlay& play, const Placement& where, std::size_t i) {
+    if (i == 0) {
+      entryFrame = EntryFrame(dict.SrcPosition);
+      plainSpeed = format.plainSpeed(dict);
+    }
+    if (play.kind != SourceKind::Media) {
+      ++follow.withoutFile;
+      return false;
+    }
+    ++follow.followed;
+    if (play.reversed)
+      ++(format.playsBackwards ? follow.reversed : follow.reversedForwards);
+    if (play.stretchMarkers)
+      ++follow.stretchMarkers;
+    format.followedPlayback(TakePlayback(play, entryFrame, fps, format.playsBackwards), where, fps,
+                            position, speed);
+    return true;
+  }
+
+  // The file an object shows: its take's own when that is a picture (an image, for an image
+  // object), else the 素材 entry.
+  void ChooseFile(const TakePlay& play) {
+    if (play.kind != SourceKind::Media || play.file.empty() ||
+        !IsPictureFile(play.file, inputs.PlaceAsImage)) {
+      file = dict.SrcPath;
+      return;
+    }
+    // Items mostly share their file with the one before.
+    if (play.file != takeFile || follow.ownFiles == 0) {
+      takeFile = play.file;
+      resolved = ResolveTakeFile(dict.RPPPath, play.file);
+      std::error_code ec;
+      resolvedExists = std::filesystem::exists(PathFromUtf8(resolved), ec);
+    }
+    ++follow.ownFiles;
+    if (!resolvedExists)
+      ++follow.missingFiles;
+    file = resolved;
   }
 
   void Make(const MediaItem& item, const MediaItem* next) {
@@ -311,6 +374,9 @@ struct ObjectStream::State {
         rangeSpan = span;
       }
     }
+    const bool followed = followPlayback && FollowPlayback(item.play, where, i);
+    if (followFiles)
+      ChooseFile(item.play);
     if (placed)
       placed(item, where);
     if (!inputs.EffectFilePath.empty() && !effectFile) {
@@ -326,14 +392,33 @@ struct ObjectStream::State {
     const bool flip = flipEven && n % 2 == 0;
     std::optional<EncodedObject>& shape = shapes[flip ? 0 : 1];
     if (!shape) {
-      const EffectFile* file = effectFile ? &*effectFile : nullptr;
-      shape = EncodeObject(AssembleObject(format, {dict, inputs, file, script}, flip), format.utf8);
+      const EffectFile* imported = effectFile ? &*effectFile : nullptr;
+      shape =
+          EncodeObject(AssembleObject(format, {dict, inputs, imported, script}, flip), format.utf8);
     }
     if (unencodable)
       return;
-    const SlotValues values{n, where.start, where.end, where.layer, range};
-    if (!shape->literals) {
+    SlotValues values{n, where.start, where.end, where.layer};
+    values.Text(Slot::PlaybackRange) = followed && format.playbackRange ? position : range;
+    values.Text(Slot::PlaybackPosition) = followed ? position : dict.SrcPosition;
+    values.Text(Slot::PlaybackSpeed) = followed ? speed : plainSpeed;
+    values.Text(Slot::File) = file;
+    // The file is the one text of an object that may not be encodable.
+    bool fileEncoded = true;
+    if (followFiles && !format.utf8) {
+      if (encodedFile != file) {
+        fileBytes.clear();
+        fileEncoded = !AppendShiftJis(fileBytes, file);
+        if (fileEncoded)
+          encodedFile = file;
+        else
+          encodedFile.reset();
+      }
+      values.Text(Slot::File) = fileBytes;
+    }
+    if (!shape->literals || !fileEncoded) {
       // Filled in to name the line and the character.
+      values.Text(Slot::File) = file;
       const std::string text = Filled(shape->text, values);
       std::string ignored;
       if (const std::optional<Unencodable> bad = AppendShiftJis(ignored, text))
@@ -346,17 +431,19 @@ struct ObjectStream::State {
     // Without a header the file's first line is the first object's, without the line break
     // (CR LF) that comes before it.
     const std::size_t skip = format.header == nullptr && i == 0 ? 2 : 0;
-    if (skip == 0 &&
-        shape->largest + shape->ranges * range.size() <= ObjectFileOutput::kWholeObject) {
+    std::size_t texts = 0;
+    for (const Slot slot : shape->textSlots)
+      texts += values.Text(slot).size();
+    if (skip == 0 && shape->largest + texts <= ObjectFileOutput::kWholeObject) {
       // Each number written out once: the index stands in every section header.
-      SlotTexts texts;
+      SlotTexts numbers;
       for (unsigned kind = 0; kind < SlotTexts::kKinds; ++kind) {
-        if ((shape->kinds >> kind & 1u) == 0 || kind == static_cast<unsigned>(Slot::PlaybackRange))
+        if ((shape->kinds >> kind & 1u) == 0 || IsTextSlot(static_cast<Slot>(kind)))
           continue;
-        texts.size[kind] = Decimal(texts.text[kind], values[static_cast<Slot>(kind)]);
+        numbers.size[kind] = Decimal(numbers.text[kind], values[static_cast<Slot>(kind)]);
       }
       char* const start = out.Room();
-      out.used += static_cast<std::size_t>(shape->PutWhole(start, texts, range) - start);
+      out.used += static_cast<std::size_t>(shape->PutWhole(start, numbers, values) - start);
       return;
     }
     const std::vector<Slot>& slots = shape->text.slots;
@@ -369,8 +456,8 @@ struct ObjectStream::State {
     for (std::size_t s = 0; s < slots.size(); ++s) {
       if (slots[s] == Slot::Index)
         out.PutShort(index, indexSize);
-      else if (slots[s] == Slot::PlaybackRange)
-        out.Put(range);
+      else if (IsTextSlot(slots[s]))
+        out.Put(values.Text(slots[s]));
       else
         out.PutNumber(values[slots[s]]);
       shape->Put(out, s + 1);
@@ -421,6 +508,10 @@ void ObjectStream::Add(const MediaItem& item) {
   if (s.waiting)
     s.MakeOrKeepFailure(*s.waiting, &item);
   s.waiting = item;
+}
+
+const FollowCounts& ObjectStream::Followed() const {
+  return state->follow;
 }
 
 void ObjectStream::Finish() {

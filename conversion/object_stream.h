@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "conversion/console.h"
+#include "conversion/item_play.h"
 #include "conversion/items.h"
 #include "conversion/object_format.h"
 #include "conversion/settings.h"
@@ -51,6 +52,8 @@ struct ObjectStream {
 
   void Add(const MediaItem& item);
   void Finish();
+  // What the objects made so far followed of their items (FollowItems, ItemVideoFiles).
+  const FollowCounts& Followed() const;
 
   struct State;
   std::unique_ptr<State> state;

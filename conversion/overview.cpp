@@ -138,6 +138,9 @@ Overview Summarize(const ProjectRead& project, const TrackFilter& track, const s
     o.warnings.push_back(texts::ShorterThanAFrame(o.shorterThanAFrame, *o.firstShorterSeconds));
   if (!o.missingTracks.empty())
     o.warnings.push_back(texts::MissingTracks(o.missingTracks));
+  o.follow = tally.follow;
+  if (o.follow && o.follow->missingFiles > 0)
+    o.warnings.push_back(texts::MissingFiles(o.follow->missingFiles));
   o.bars = TimelineBars(tally.placements);
   return o;
 }

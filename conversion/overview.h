@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/item_play.h"
 #include "conversion/items.h"
 #include "conversion/project_reader.h"
 
@@ -60,12 +61,15 @@ struct Overview {
   std::vector<std::uint64_t> missingTracks;
   std::vector<std::string> warnings;
   std::vector<TimelineBar> bars;
+  // What the objects followed of their items, when they were to follow them.
+  std::optional<FollowCounts> follow;
 };
 
 // Gathers the overview from the objects as the writer places them.
 struct OverviewTally {
   std::vector<Placement> placements;
   std::optional<double> firstShorterSeconds;
+  std::optional<FollowCounts> follow;
 
   void Add(const MediaItem& item, const Placement& placement);
   // Room for the objects of the project at rppPath, reserved before it is read.

@@ -36,8 +36,8 @@ ProjectRead ReadProjectItems(const MyDict& dict, const WindowInputs& inputs, con
 
 ProjectRead StreamObjects(const ObjectFormat& format, const MyDict& dict,
                           const WindowInputs& inputs, const Console& console,
-                          const std::function<bool(std::string_view)>& write,
-                          OverviewTally* tally) {
+                          const std::function<bool(std::string_view)>& write, OverviewTally* tally,
+                          FollowCounts* followed) {
   std::function<void(const MediaItem&, const Placement&)> placed;
   if (tally != nullptr) {
     tally->Reserve(dict.RPPPath);
@@ -47,6 +47,10 @@ ProjectRead StreamObjects(const ObjectFormat& format, const MyDict& dict,
   const ProjectRead project = ReadProjectItems(dict, inputs, console, tally != nullptr,
                                                [&](const MediaItem& item) { objects.Add(item); });
   objects.Finish();
+  if (followed != nullptr)
+    *followed = objects.Followed();
+  if (tally != nullptr && (inputs.FollowItems || inputs.ItemVideoFiles))
+    tally->follow = objects.Followed();
   return project;
 }
 
@@ -101,13 +105,19 @@ bool main(const ObjectFormat& format, const MyDict& dict, const WindowInputs& in
     return *output;
   };
   OverviewTally tally;
+  FollowCounts followed;
   const ProjectRead project = StreamObjects(
       format, dict, inputs, console, [&](std::string_view piece) { return file().Write(piece); },
-      written != nullptr ? &tally : nullptr);
+      written != nullptr ? &tally : nullptr, &followed);
   file().Commit();
   std::vector<std::string> all = format.leftOut(dict, inputs);
   all.insert(all.end(), leftOut.begin(), leftOut.end());
-  const std::string notice = LeftOutNotice(format, all);
+  std::string notice = LeftOutNotice(format, all);
+  // One 注意 for everything a run could not do as asked.
+  const std::string notFollowed =
+      texts::NotFollowed(followed.reversedForwards, followed.stretchMarkers, followed.withoutFile);
+  if (!notFollowed.empty())
+    notice += (notice.empty() ? "" : "。") + notFollowed;
   if (!notice.empty())
     console.showInfo(std::string(texts::kNoticeTitle), notice);
   if (written != nullptr) {

@@ -35,11 +35,13 @@ std::optional<std::string> OutputClash(const MyDict& dict, const WindowInputs& i
 // come, handing their bytes to write. tally, when given, gets every object's placement; the
 // muted flags, the track count and the project's frame rate are then read too, as they are
 // whenever muted items are left out. What the objects say, and their failures, wait until the
-// project has been read, so that a fault of the project is told first. Throws as
-// ReadMediaItems does, then as WriteObjectFile does.
+// project has been read, so that a fault of the project is told first. followed, when given,
+// gets what the objects followed of their items (and so does tally, when they were to follow
+// them). Throws as ReadMediaItems does, then as WriteObjectFile does.
 ProjectRead StreamObjects(const ObjectFormat& format, const MyDict& dict,
                           const WindowInputs& inputs, const Console& console,
-                          const std::function<bool(std::string_view)>& write, OverviewTally* tally);
+                          const std::function<bool(std::string_view)>& write, OverviewTally* tally,
+                          FollowCounts* followed = nullptr);
 
 // The overview of converting with these settings, without writing anything: the project is
 // read and every object placed and made ready as the conversion does, so that it fails where

@@ -68,6 +68,8 @@ struct WindowInputs {
   std::string EffectFilePath;    // 効果をファイルから読み込む
   std::string ScriptText;        // スクリプト制御, without the box's trailing line break
   bool SkipMuted = false;        // ミュートしたアイテムを除く
+  bool FollowItems = false;      // アイテムの再生位置と速度に合わせる
+  bool ItemVideoFiles = false;   // アイテムの動画ファイルを使う
 };
 
 inline const char* FlagText(bool ticked) {

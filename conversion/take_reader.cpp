@@ -55,10 +55,8 @@ std::string_view FirstQuotedField(std::string_view text) {
 }
 
 void TakeFollower::EndTake() {
-  if (currentSelected_) {
+  if (currentSelected_)
     active_ = take_;
-    active_.offset += startPos_;
-  }
 }
 
 void TakeFollower::Line(std::string_view text) {
@@ -93,7 +91,6 @@ void TakeFollower::Line(std::string_view text) {
     if (const auto rest = After(text, "TAKE")) {
       EndTake();
       take_ = TakePlay{};
-      startPos_ = 0;
       section_ = false;
       // "TAKE SEL", and "TAKE NULL" for an empty take, perhaps both.
       bool selected = false;
@@ -127,7 +124,7 @@ void TakeFollower::Line(std::string_view text) {
     if (const auto length = After(text, "LENGTH")) {
       take_.sectionLength = FirstNumber(*length).value_or(0);
     } else if (const auto start = After(text, "STARTPOS")) {
-      startPos_ = FirstNumber(*start).value_or(0);
+      take_.sectionStart = FirstNumber(*start).value_or(0);
     } else if (const auto modeText = After(text, "MODE")) {
       // Documented as 2 for a section played backwards and 3 for backwards alone.
       const std::optional<double> mode = FirstNumber(*modeText);

@@ -17,6 +17,8 @@
 //   Is..., clipping     check boxes whose "1"/"0" the conversion writes or obeys
 //   PlaceAsImage, AlternateLayers, NoGap   check boxes the conversion reads from the window
 //   SkipMuted           leaves muted items out before placement
+//   FollowItems         each object plays from its take's offset, at its rate and direction
+//   ItemVideoFiles      each object shows its take's own picture file
 //   X ... ZCenter       the drawing section's values
 //   EffectFile, Script  the effect file imported and the script-control text
 namespace sequora {
@@ -48,6 +50,8 @@ enum class Field : std::size_t {
   AlternateLayers,
   NoGap,
   SkipMuted,
+  FollowItems,
+  ItemVideoFiles,
   X,
   Y,
   Z,

@@ -212,6 +212,15 @@ std::vector<ControlSpec> BuildControls() {
     c.push_back(FieldLabel(centre, row.row, 0, row.field, Align::Fill));
     c.push_back(Entry(centre, row.row, 1, row.field, 5, Align::Fill));
   }
+  // Following the items, below the drawing after an empty row: the left column has no room
+  // left on a laptop's screen, the centre column has.
+  for (const auto& [row, field] :
+       {std::pair{15, Field::FollowItems}, {16, Field::ItemVideoFiles}}) {
+    ControlSpec option = Option(row, 0, field);
+    option.frame = centre;
+    option.columnSpan = 2;
+    c.push_back(option);
+  }
 
   const int overview = FrameIndex("overview");
   ControlSpec report;
@@ -276,6 +285,14 @@ struct Grid {
     int width;
   };
   std::vector<Span> spans;
+  // Columns that hold a control of a width of its own (an entry, a text box), which keeps the
+  // column from growing beyond it; a column of labels or boxes may.
+  std::map<int, bool> fixed;
+
+  static bool FixedWidth(const ControlSpec& c) {
+    return c.kind == ControlKind::Entry || c.kind == ControlKind::TextBox ||
+           c.kind == ControlKind::Report;
+  }
 
   void Add(const ControlSpec& c, Size natural) {
     const int width = natural.width + 2 * c.marginX;
@@ -284,6 +301,7 @@ struct Grid {
     } else {
       int& w = widths[c.column];
       w = std::max(w, width);
+      fixed[c.column] = fixed[c.column] || FixedWidth(c);
     }
     int& h = heights[c.row];
     h = std::max(h, natural.height);
@@ -295,17 +313,23 @@ struct Grid {
         width += w;
     return width;
   }
-  // After every Add: columns too narrow for a control spanning them widen the last of them.
+  // After every Add: columns too narrow for a control spanning them widen the last of them
+  // that may grow, or the last of all when none may, as Qt's grids do.
   void Settle() {
     for (const Span& span : spans) {
       const int missing = span.width - SpanWidth(span.column, span.columns);
       if (missing <= 0)
         continue;
-      int last = span.column;
-      for (const auto& entry : widths)
-        if (entry.first >= span.column && entry.first < span.column + span.columns)
-          last = entry.first;
-      widths[last] += missing;
+      std::optional<int> last;
+      std::optional<int> lastGrowing;
+      for (const auto& entry : widths) {
+        if (entry.first < span.column || entry.first >= span.column + span.columns)
+          continue;
+        last = entry.first;
+        if (!fixed[entry.first])
+          lastGrowing = entry.first;
+      }
+      widths[lastGrowing.value_or(last.value_or(span.column))] += missing;
     }
   }
   // Columns 0 and 2 as wide as the wider of them (FrameSpec::balanced).
@@ -332,9 +356,7 @@ struct Grid {
   Rect Place(const ControlSpec& c, Size natural) const {
     const Rect cell{Offset(widths, c.column), Offset(heights, c.row),
                     SpanWidth(c.column, c.columnSpan), heights.at(c.row)};
-    const bool fixedWidth = c.kind == ControlKind::Entry || c.kind == ControlKind::TextBox ||
-                            c.kind == ControlKind::Report;
-    const bool fills = (c.align == Align::Fill || c.align == Align::FillWidth) && !fixedWidth;
+    const bool fills = (c.align == Align::Fill || c.align == Align::FillWidth) && !FixedWidth(c);
     Rect r;
     r.width = fills ? cell.width : natural.width;
     // A label given no alignment is as tall as its row, its text centred in it, as Qt lays

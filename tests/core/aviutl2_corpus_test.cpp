@@ -170,12 +170,16 @@ TEST(Aviutl2Corpus, MediaDrawingFlipAndScriptSections) {
     MyDict dict;
     dict.IsExSet = extended;
     ObjectTemplate source;
-    AppendAviutl2Video(source, dict);
-    std::string video = Filled(source, {0, 1, 30, 1, PlaybackRange(0, {1, 30, 1}, 30, 100)});
+    AppendAviutl2Video(source, dict, WindowInputs{});
+    SlotValues values{0, 1, 30, 1};
+    const std::string range = PlaybackRange(0, {1, 30, 1}, 30, 1);
+    values.Text(Slot::PlaybackRange) = range;
+    std::string video = Filled(source, values);
     AppendAviutl2Drawing(video, dict, false);
     ExpectBodyInAviutl2Order(corpus, video);
-    std::string image;
-    AppendAviutl2Image(image, dict);
+    ObjectTemplate imageSource;
+    AppendAviutl2Image(imageSource, dict, WindowInputs{});
+    std::string image = Filled(imageSource, {0});
     AppendAviutl2Drawing(image, dict, true);
     ExpectBodyInAviutl2Order(corpus, image);
   }
@@ -213,7 +217,7 @@ TEST(Aviutl2Corpus, ValuesLookLikeAviutl2s) {
       }
   EXPECT_TRUE(seen);
   EXPECT_TRUE(std::regex_match(
-      PlaybackRange(PlaybackStartSeconds("31", 29.97), {31, 60, 1}, 29.97, 100), range));
+      PlaybackRange(PlaybackStartSeconds("31", 29.97), {31, 60, 1}, 29.97, 1), range));
 
   // Text on one line with \n, as in the drop handler's file and the project's own texts.
   const auto newline =

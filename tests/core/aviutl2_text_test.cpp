@@ -71,18 +71,18 @@ TEST(Aviutl2Text, PlaybackPositionInSeconds) {
     const char* srcPosition;
     double fps;
     std::int64_t frames;
-    int rate;
+    double rate;
     const char* range;
   } rows[] = {
-      {"first frame at 30", "1", 30, 121, 100, "0.000,4.033,再生範囲,0"},
-      {"one second in at 30", "31", 30, 30, 100, "1.000,2.000,再生範囲,0"},
-      {"29.97: 30 frames are 1.001 s", "31", 29.97, 30, 100, "1.001,2.002,再生範囲,0"},
-      {"29.97 over a minute", "1799", 29.97, 1798, 100, "59.993,119.987,再生範囲,0"},
-      {"60 rounds to the nearest millisecond", "2", 60, 1, 100, "0.017,0.033,再生範囲,0"},
-      {"a fraction of a frame", "1.5", 10, 10, 100, "0.050,1.050,再生範囲,0"},
-      {"full-width digits read like the frame rate", "１１", 10, 5, 100, "1.000,1.500,再生範囲,0"},
-      {"double speed plays twice as far", "1", 30, 30, 200, "0.000,2.000,再生範囲,0"},
-      {"half speed", "1", 30, 30, 50, "0.000,0.500,再生範囲,0"},
+      {"first frame at 30", "1", 30, 121, 1, "0.000,4.033,再生範囲,0"},
+      {"one second in at 30", "31", 30, 30, 1, "1.000,2.000,再生範囲,0"},
+      {"29.97: 30 frames are 1.001 s", "31", 29.97, 30, 1, "1.001,2.002,再生範囲,0"},
+      {"29.97 over a minute", "1799", 29.97, 1798, 1, "59.993,119.987,再生範囲,0"},
+      {"60 rounds to the nearest millisecond", "2", 60, 1, 1, "0.017,0.033,再生範囲,0"},
+      {"a fraction of a frame", "1.5", 10, 10, 1, "0.050,1.050,再生範囲,0"},
+      {"full-width digits read like the frame rate", "１１", 10, 5, 1, "1.000,1.500,再生範囲,0"},
+      {"double speed plays twice as far", "1", 30, 30, 2, "0.000,2.000,再生範囲,0"},
+      {"half speed", "1", 30, 30, 0.5, "0.000,0.500,再生範囲,0"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -121,11 +121,11 @@ TEST(Aviutl2Text, PlaybackPositionMustBeAFrameNumber) {
     }
   }
   // A start or an end beyond a double.
-  EXPECT_THROW(PlaybackRange(PlaybackStartSeconds("1e308", 1e-10), {1, 1, 1}, 1e-10, 100),
+  EXPECT_THROW(PlaybackRange(PlaybackStartSeconds("1e308", 1e-10), {1, 1, 1}, 1e-10, 1),
                std::runtime_error);
-  EXPECT_THROW(PlaybackRange(0, {1, 9000000000000000000, 1}, 1e-300, 100), std::runtime_error);
+  EXPECT_THROW(PlaybackRange(0, {1, 9000000000000000000, 1}, 1e-300, 1), std::runtime_error);
   // Frames far apart do not overflow.
-  EXPECT_EQ(PlaybackRange(0, {-9000000000000000000, 9000000000000000000, 1}, 1e18, 100),
+  EXPECT_EQ(PlaybackRange(0, {-9000000000000000000, 9000000000000000000, 1}, 1e18, 1),
             "0.000,18.000,再生範囲,0");
 }
 
@@ -168,13 +168,15 @@ TEST(Aviutl2Text, SourceAndDrawingOfMediaMode) {
   MyDict dict = Drawing();
   dict.IsLoop = "1";
   ObjectTemplate video;
-  AppendAviutl2Video(video, dict);
-  EXPECT_EQ(Filled(video, {0, 1, 30, 1, "0.000,1.000,再生範囲,0"}),
+  AppendAviutl2Video(video, dict, WindowInputs{});
+  SlotValues values{0, 1, 30, 1};
+  values.Text(Slot::PlaybackRange) = "0.000,1.000,再生範囲,0";
+  EXPECT_EQ(Filled(video, values),
             "\neffect.name=動画ファイル\n再生位置=0.000,1.000,再生範囲,0\n再生速度=100.00\n"
             "ファイル=C:\\素材\\clip 🎬.mp4\nループ再生=1\n音声付き=0");
-  std::string image;
-  AppendAviutl2Image(image, dict);
-  EXPECT_EQ(image, "\neffect.name=画像ファイル\nファイル=C:\\素材\\clip 🎬.mp4");
+  ObjectTemplate image;
+  AppendAviutl2Image(image, dict, WindowInputs{});
+  EXPECT_EQ(Filled(image, {0}), "\neffect.name=画像ファイル\nファイル=C:\\素材\\clip 🎬.mp4");
 
   const struct {
     const char* name;

@@ -86,7 +86,8 @@ TEST(TakeFollower, ReadsSectionsAndStretchMarkers) {
       "  POSITION 1\n  LENGTH 2\n  SOFFS 1.5\n  PLAYRATE 0.5 1 0 -1 0 0.0025\n"
       "  <SOURCE SECTION\n    LENGTH 4\n    MODE 2\n    STARTPOS 10\n    OVERLAP 0.01\n"
       "    <SOURCE WAVE\n      FILE \"in.wav\"\n    >\n  >\n>\n");
-  TakePlay wanted = Play(SourceKind::Media, 11.5, 0.5, "in.wav");
+  TakePlay wanted = Play(SourceKind::Media, 1.5, 0.5, "in.wav");
+  wanted.sectionStart = 10;
   wanted.reversed = true;
   wanted.sectionLength = 4;
   EXPECT_EQ(section, wanted);
@@ -95,7 +96,8 @@ TEST(TakeFollower, ReadsSectionsAndStretchMarkers) {
   section = Follow(
       "  <SOURCE SECTION\n    LENGTH 3\n    STARTPOS 1\n"
       "    <SOURCE VIDEO\n      FILE clip.mov\n    >\n  >\n>\n");
-  wanted = Play(SourceKind::Media, 1, 1, "clip.mov");
+  wanted = Play(SourceKind::Media, 0, 1, "clip.mov");
+  wanted.sectionStart = 1;
   wanted.sectionLength = 3;
   EXPECT_EQ(section, wanted);
 

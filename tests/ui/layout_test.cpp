@@ -342,6 +342,8 @@ TEST(Controls, NamesBindingsHandlersAndTabOrder) {
                                            "XCenter",
                                            "YCenter",
                                            "ZCenter",
+                                           "FollowItems",
+                                           "ItemVideoFiles",
                                            "overviewText",
                                            "UseProjectFps"}));
 }

@@ -379,6 +379,12 @@ void WindowTest::layout() {
       {"label X中心 : ", "entry XCenter=0.0"},
       {"label Y中心 : ", "entry YCenter=0.0"},
       {"label Z中心 : ", "entry ZCenter=0.0"},
+      {"", ""},
+      // Over both columns.
+      {"check FollowItems アイテムの再生位置と速度に合わせる",
+       "check FollowItems アイテムの再生位置と速度に合わせる"},
+      {"check ItemVideoFiles アイテムの動画ファイルを使う",
+       "check ItemVideoFiles アイテムの動画ファイルを使う"},
   };
   QCOMPARE(centre->rowCount(), centreRows.size());
   for (int r = 0; r < centreRows.size(); ++r)
