@@ -28,14 +28,4 @@ inline LineSpan LineAt(std::string_view text, std::size_t pos) {
   return {pos, i, next, true};
 }
 
-// The number, from 1, of the line that starts at offset.
-inline std::size_t LineNumberAt(std::string_view text, std::size_t offset) {
-  std::size_t number = 1;
-  for (std::size_t i = 0; i < offset; ++i) {
-    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
-      ++number;
-  }
-  return number;
-}
-
 }  // namespace sequora

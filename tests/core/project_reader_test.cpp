@@ -264,24 +264,43 @@ TEST(ProjectReader, MissingFileAndFolderAreReported) {
                std::runtime_error);
 }
 
-// The number of a failing line is counted on the file once more: it must be the number that
-// the same bytes give in memory, with mixed line ends and past the first piece.
+// The number of the line that starts right after text, counted here the plain way: LF, CR LF
+// and a lone CR each end one line.
+std::size_t LineAfter(std::string_view text) {
+  std::size_t number = 1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+      ++number;
+  }
+  return number;
+}
+
+// The number of a failing line is counted on the file once more: it must be the number of the
+// line, the same that the bytes give in memory, with mixed line ends, past the first piece and
+// with a CR LF that the end of a piece parts.
 TEST(ProjectReader, AFailureInAFileNamesItsLine) {
   test::TempDir dir;
   std::string filler;
   for (int i = 0; filler.size() < (std::size_t{3} << 20); ++i)
     filler += i % 3 == 0 ? "  FILLER\r\n" : i % 3 == 1 ? "  FILLER\r" : "  FILLER\n";
+  // The file is read in pieces of 256 KiB: its CR is the first piece's last byte.
+  const std::string cutCrLf =
+      "<TRACK\r\n" + std::string((std::size_t{256} << 10) - 9, 'x') + "\r\n  FILLER\r\n";
   const struct {
     std::string name;
-    std::string bytes;
+    std::string before;  // the lines before the failing one's block
+    std::string block;
+    std::size_t linesIn;  // of the failing line in the block, from 0
     std::string expected;
   } cases[] = {
-      {"after 3 MB of mixed line ends", "<TRACK\r\n" + filler + Item("1", "bad"), "長さ「bad」"},
-      {"an item cut by the end", filler + "\r<ITEM\r\nPOSITION 1\r\n", "<ITEM の後"},
+      {"after 3 MB of mixed line ends", "<TRACK\r\n" + filler, Item("1", "bad"), 3, "長さ「bad」"},
+      {"an item cut by the end", filler + "\r", "<ITEM\r\nPOSITION 1\r\n", 0, "<ITEM の後"},
+      {"a CR LF parted by the end of a piece", cutCrLf, Item("bad", "1"), 1, "位置「bad」"},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
-    const auto path = dir.Write("project.rpp", row.bytes);
+    const std::string bytes = row.before + row.block;
+    const auto path = dir.Write("project.rpp", bytes);
     test::Recorder recorder;
     std::string fromFile;
     std::string fromBytes;
@@ -291,11 +310,12 @@ TEST(ProjectReader, AFailureInAFileNamesItsLine) {
       fromFile = e.what();
     }
     try {
-      ReadMediaItemsFromBytes(row.bytes, std::nullopt, recorder.console(), path.string());
+      ReadMediaItemsFromBytes(bytes, std::nullopt, recorder.console(), path.string());
     } catch (const std::runtime_error& e) {
       fromBytes = e.what();
     }
-    EXPECT_NE(fromFile.find(row.expected), std::string::npos) << fromFile;
+    const std::string line = std::to_string(LineAfter(row.before) + row.linesIn) + "行目: ";
+    EXPECT_NE(fromFile.find(line + row.expected), std::string::npos) << fromFile;
     EXPECT_EQ(fromFile, fromBytes);
   }
 }
