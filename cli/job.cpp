@@ -331,6 +331,14 @@ REAPER プロジェクト (.rpp) のアイテムを AviUtl のオブジェクト
    "warnings": 注意の文,
    "format": 書き出す形式 ("exo" は AviUtl の .exo、"object" は AviUtl2 の .object、
              ジョブが読めなければ null)}
+"FollowItems" か "ItemVideoFiles" が true のジョブには "follow" も付きます:
+  {"followed": テイクの再生位置と速度に合わせたオブジェクト数,
+   "reversed": そのうち逆再生にしたもの,
+   "reversed_forwards": 逆再生のセクションを順方向に書いたもの (AviUtl2),
+   "stretch_markers": ストレッチマーカーを反映していないテイク,
+   "without_file": 素材ファイルのないテイク (MIDI など。再生位置と速度はそのまま),
+   "own_files": テイクの動画・画像ファイルを使ったオブジェクト数,
+   "missing_files": そのうちファイルが見つからないもの}
 "ok" が false のとき数値は null のことがあります。終了ステータスは変換と同じです。
 
 ジョブファイルは UTF-8 の JSON オブジェクトです (先頭の BOM は読み飛ばします)。
@@ -358,11 +366,13 @@ std::string CheckJobFile(const std::string& given, int& status) {
   std::string error;
   // Known once the job is read: the output's name says it.
   std::optional<std::string> format;
+  bool following = false;
   try {
     const std::filesystem::path jobPath = PathFromUtf8(given);
     Job job = ParseJob(ReadFileBytes(jobPath, texts::kJobFile), jobPath.parent_path(),
                        PathToUtf8(jobPath));
     format = std::string(FormatForOutput(job.dict.EXOPath).name);
+    following = job.inputs.FollowItems || job.inputs.ItemVideoFiles;
     // As when converting, the job's own file is kept too.
     const KeptFile jobFile[] = {{PathToUtf8(jobPath), std::string(texts::kJobFile)}};
     overview = CheckConversion(job.dict, job.trackText, job.rows, job.inputs, jobFile);
@@ -386,6 +396,21 @@ std::string CheckJobFile(const std::string& given, int& status) {
   out["missing_tracks"] = overview ? Json(overview->missingTracks) : Json::array();
   out["warnings"] = overview ? Json(overview->warnings) : Json::array();
   out["format"] = format ? Json(*format) : Json(nullptr);
+  if (following) {
+    Json follow(nullptr);
+    if (overview && overview->follow) {
+      const FollowCounts& f = *overview->follow;
+      follow = Json::object();
+      follow["followed"] = f.followed;
+      follow["reversed"] = f.reversed;
+      follow["reversed_forwards"] = f.reversedForwards;
+      follow["stretch_markers"] = f.stretchMarkers;
+      follow["without_file"] = f.withoutFile;
+      follow["own_files"] = f.ownFiles;
+      follow["missing_files"] = f.missingFiles;
+    }
+    out["follow"] = std::move(follow);
+  }
   return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

@@ -307,10 +307,8 @@ struct ObjectStream::State {
   // The 再生位置 and 再生速度 of an object at where that follows its item's take; false, with
   // the take counted, when the take plays no file and the object keeps the entry's values.
   bool FollowPlayback(const TakePlay& play, const Placement& where, std::size_t i) {
-    if (i == 0) {
-      entryFrame = EntryFrame(dict.SrcPosition);
+    if (i == 0)
       plainSpeed = format.plainSpeed(dict);
-    }
     if (play.kind != SourceKind::Media) {
       ++follow.withoutFile;
       return false;
@@ -363,6 +361,9 @@ struct ObjectStream::State {
       if (where.start == kLowest || where.end == kLowest || where.layer == kLowest)
         throw std::runtime_error(texts::BeyondCountFromZero(i));
     }
+    // Following the items, the entry is a frame number before anything else reads it.
+    if (followPlayback && i == 0)
+      entryFrame = EntryFrame(dict.SrcPosition);
     if (format.playbackStart != nullptr) {
       if (i == 0)
         startSeconds = format.playbackStart(dict, inputs, fps);

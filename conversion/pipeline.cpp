@@ -13,11 +13,13 @@ namespace sequora {
 namespace {
 
 // The items that the conversion places, handed to sink; facts are read when withFacts says
-// or when muted items are left out, which needs them.
+// or when muted items are left out, which needs them, and the items' takes with them when
+// objects follow their items.
 ProjectRead ReadProjectItems(const MyDict& dict, const WindowInputs& inputs, const Console& console,
                              bool withFacts, const ItemSink& sink) {
   ProjectRead project;
-  const bool facts = withFacts || inputs.SkipMuted;
+  project.facts.takes = inputs.FollowItems || inputs.ItemVideoFiles;
+  const bool facts = withFacts || inputs.SkipMuted || project.facts.takes;
   ReadMediaItems(dict.RPPPath, dict.Track, console, facts ? &project.facts : nullptr,
                  [&](const MediaItem& item) {
                    if (item.muted) {

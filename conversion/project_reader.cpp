@@ -10,6 +10,7 @@
 #include "conversion/messages.h"
 #include "conversion/number.h"
 #include "conversion/paths.h"
+#include "conversion/take_reader.h"
 #include "conversion/text_codec.h"
 
 namespace sequora {
@@ -555,13 +556,16 @@ struct FastFieldReader {
 };
 
 // The block of the item opened last on a selected track, followed up to the item's own
-// MUTE line; blocks nested in it (<SOURCE, ...) have MUTE lines of their own.
+// MUTE line, or to its end when its takes are read; blocks nested in it (<SOURCE, ...) have
+// MUTE lines of their own.
 struct ItemBody {
   bool open = false;
   int depth = 0;
   std::uint64_t ordinal = 0;
   bool held = false;  // the item is taken and is the one held back
   bool muted = false;
+  bool muteSeen = false;
+  TakeFollower take;
 };
 
 // The follower of project facts, when they are wanted: it follows the project's head up to
@@ -584,7 +588,7 @@ struct FactFollower {
   std::uint64_t OpenBody() {
     ++openedItems;
     if (facts != nullptr)
-      body = ItemBody{true, 1, openedItems, false, false};
+      body = ItemBody{true, 1, openedItems, false, false, false, TakeFollower{}};
     return openedItems;
   }
 
@@ -596,7 +600,7 @@ struct FactFollower {
 
   // One line of the head or of an open item block, without its end; only when facts are
   // wanted. The item's MUTE line reaches held when held is its block's item.
-  void FollowLine(std::string_view whole, std::optional<MediaItem>& held) {
+  void FollowLine(std::string_view whole, MediaItem& held) {
     const std::string_view text = Unindented(whole);
     const char first = text.empty() ? '\0' : text.front();
     if (!headDone) {
@@ -617,20 +621,26 @@ struct FactFollower {
     }
     if (!body.open)
       return;
+    if (facts->takes)
+      body.take.Line(text);
     if (first == '<') {
       ++body.depth;
     } else if (first == '>') {
-      if (--body.depth == 0)
+      if (--body.depth == 0) {
         body.open = false;
-    } else if (body.depth == 1 && first == 'M') {
-      // The item's first MUTE line decides; the rest of the block is passed over as the walk
-      // passes over any line, which saves following the item's sources.
+        if (body.held && facts->takes)
+          held.play = body.take.Active();
+      }
+    } else if (body.depth == 1 && first == 'M' && !body.muteSeen) {
+      // The item's first MUTE line decides; without takes to read, the rest of the block is
+      // passed over as the walk passes over any line, which saves following its sources.
       if (const std::optional<bool> on = MuteLine(text)) {
-        body.open = false;
+        body.muteSeen = true;
+        body.open = facts->takes;
         if (*on) {
           body.muted = true;
           if (body.held)
-            held->muted = true;
+            held.muted = true;
         }
       }
     }
@@ -661,7 +671,7 @@ struct FactFollower {
   // The lines of the open item block, followed here while nothing else needs them: each
   // whole line of the piece from p that holds no marker. Returns where the walk goes on: at
   // the start of a line it must walk itself, after the block, or at the piece's end.
-  const char* FollowBody(LineFeeder& lines, const char* p, std::optional<MediaItem>& held) {
+  const char* FollowBody(LineFeeder& lines, const char* p, MediaItem& held) {
     const char* const end = lines.End();
     // The next "<" of the piece, looked for once for all the lines before it.
     const char* nextOpen = p;
@@ -726,7 +736,10 @@ struct PendingItems {
   std::array<PendingItem, 8> ring;
   std::size_t first = 0;
   std::size_t count = 0;
-  std::optional<MediaItem> held;
+  // The item held back, when holding: a plain member, as an optional one that holds a
+  // string confuses GCC's analysis of what is initialised.
+  MediaItem held{0, 0};
+  bool holding = false;
   std::size_t brokenItems = 0;
   std::optional<WalkFailure> failure;
 
@@ -793,7 +806,9 @@ struct PendingItems {
         Keep(outcome.item);
         if (body.ordinal == ordinal) {
           body.held = true;
-          held->muted = body.muted;
+          held.muted = body.muted;
+          if (body.take.Done())
+            held.play = body.take.Active();
         }
         break;
       case ItemState::Broken:
@@ -824,11 +839,12 @@ struct PendingItems {
   void Keep(const MediaItem& item) {
     Release();
     held = item;
+    holding = true;
   }
   void Release() {
-    if (held)
-      sink(*held);
-    held.reset();
+    if (holding)
+      sink(held);
+    holding = false;
   }
 };
 

@@ -15,6 +15,8 @@ namespace sequora {
 
 // What the overview tells of the project beyond its items.
 struct ProjectFacts {
+  // Set before reading: also read what each item's active take plays (MediaItem::play).
+  bool takes = false;
   std::uint64_t tracks = 0;
   // The fourth field of the project's TIMEMODE line when it is a positive number: the frame
   // rate of REAPER's project settings.

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "conversion/number.h"
+#include "conversion/text_codec.h"
 
 namespace sequora {
 
@@ -116,8 +117,11 @@ void TakeFollower::Line(std::string_view text) {
   }
   const bool fileLevel = section_ ? depth_ == innerDepth_ : depth_ == sourceDepth_;
   if (fileLevel) {
-    if (const auto rest = After(text, "FILE"))
-      take_.file = std::string(FirstQuotedField(*rest));
+    if (const auto rest = After(text, "FILE")) {
+      // REAPER writes UTF-8; older saves the system's code page, Japanese here.
+      const std::string_view raw = FirstQuotedField(*rest);
+      take_.file = IsValidUtf8(raw) ? std::string(raw) : DecodeCp932(raw);
+    }
     return;
   }
   if (section_ && depth_ == sourceDepth_) {

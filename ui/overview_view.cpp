@@ -45,6 +45,19 @@ std::string ProjectLine(OverviewOf of, const Overview& o, std::string_view fpsEn
   return line;
 }
 
+// What the objects follow of their items, and what of it could not be followed.
+std::string FollowLine(const FollowCounts& f) {
+  std::string line = "アイテムに合わせる: 再生位置と速度 " + std::to_string(f.followed) + "個";
+  if (f.reversed > 0)
+    line += " (逆再生 " + std::to_string(f.reversed) + "個)";
+  line += "、動画ファイル " + std::to_string(f.ownFiles) + "個";
+  const std::string notFollowed =
+      texts::NotFollowed(f.reversedForwards, f.stretchMarkers, f.withoutFile);
+  if (!notFollowed.empty())
+    line += "。" + notFollowed;
+  return line;
+}
+
 // Where a frame lands across the inside of the picture, in long double: two 64-bit frames
 // may lie further apart than 64 bits hold.
 struct Scale {
@@ -71,6 +84,8 @@ std::string OverviewText(OverviewOf of, const Overview* overview,
   if (overview) {
     lines.push_back(FiguresLine(of, *overview));
     lines.push_back(ProjectLine(of, *overview, fpsEntry, skipMuted));
+    if (overview->follow)
+      lines.push_back(FollowLine(*overview->follow));
     for (const std::string& warning : overview->warnings)
       lines.push_back("注意: " + warning);
   }

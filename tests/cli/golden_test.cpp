@@ -83,6 +83,21 @@ TEST(Golden, Conversions) {
          "Effect": [{"name": "座標", "params": {"X": {"start": "5", "movement": "反復移動",
                      "end": "10", "setting": "2"}}}])",
        "two-tracks.rpp", "filters.object"},
+      // Each object plays what its item's active take plays: offsets, rates, a later TAKE SEL,
+      // sections forwards and backwards, MIDI, stretch markers, and the takes' own pictures
+      // found from the project's folder.
+      {"takes-30fps",
+       R"("fps": "30", "SrcPath": "C:\\素材\\default.mp4", "FollowItems": true,
+         "ItemVideoFiles": true)",
+       "takes.rpp"},
+      {"takes-aviutl2-29.97fps",
+       R"("fps": "29.97", "SrcPosition": "31", "SrcPath": "C:\\素材\\default.mp4",
+         "FollowItems": true, "ItemVideoFiles": true)",
+       "takes.rpp", "out.object"},
+      // Images take only the takes' image files, and have no time to follow.
+      {"takes-images", R"("fps": "10", "PlaceAsImage": true, "FollowItems": true,
+         "ItemVideoFiles": true, "SrcPosition": "1.5")",
+       "takes.rpp"},
   };
   const bool regenerate = std::getenv("SEQUORA_REGENERATE_GOLDEN") != nullptr;
   for (const auto& row : cases) {
@@ -100,7 +115,13 @@ TEST(Golden, Conversions) {
     test::Recorder recorder;
     ASSERT_EQ(RunJobFile(jobPath, recorder.console()), 0)
         << ::testing::PrintToString(recorder.events);
-    const std::string bytes = test::ReadAll(dir.path / PathFromUtf8(row.output));
+    std::string bytes = test::ReadAll(dir.path / PathFromUtf8(row.output));
+    // The takes' own files are found from the project's folder, which is this checkout's:
+    // the expected files name it "<project>".
+    const std::string folder = PathToUtf8(test::DataPath("golden/" + row.project));
+    const std::string prefix = folder.substr(0, folder.find_last_of("/\\") + 1);
+    for (std::size_t at = bytes.find(prefix); at != std::string::npos; at = bytes.find(prefix, at))
+      bytes.replace(at, prefix.size(), "<project>\\");
     const bool aviutl2 = row.output.ends_with("bject");
     const auto expectedPath = test::DataPath("golden/" + row.name + (aviutl2 ? ".object" : ".exo"));
     if (regenerate) {

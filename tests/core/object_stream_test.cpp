@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "conversion/exo_format.h"
+#include "conversion/messages.h"
+#include "conversion/object_format.h"
 #include "conversion/object_stream.h"
 #include "conversion/paths.h"
 #include "conversion/placement.h"
@@ -241,6 +243,108 @@ TEST(ObjectFile, UnencodableCharactersStopAfterEveryObject) {
     // The script is still printed for every object before the failure is reported.
     EXPECT_EQ(recorder.OutLines().size(), 3u);
   }
+}
+
+MediaItem Played(double position, TakePlay play) {
+  MediaItem item{position, 1};
+  item.play = std::move(play);
+  return item;
+}
+
+TakePlay Take(double offset, double rate, std::string file, bool reversed = false) {
+  TakePlay play;
+  play.kind = SourceKind::Media;
+  play.offset = offset;
+  play.rate = rate;
+  play.file = std::move(file);
+  play.reversed = reversed;
+  play.sectionLength = reversed ? 4 : 0;
+  return play;
+}
+
+// Following the items needs the 再生位置 entry as a whole frame number in either format;
+// without following, the entry is written as typed.
+TEST(FollowItems, TheEntryMustBeAWholeFrame) {
+  for (const char* output : {"out.exo", "out.object"}) {
+    for (const char* entry : {"1.5", "x", "", "1e300"}) {
+      SCOPED_TRACE(std::string(output) + " " + entry);
+      MyDict dict;
+      dict.EXOPath = output;
+      dict.SrcPosition = entry;
+      WindowInputs inputs;
+      inputs.FollowItems = true;
+      try {
+        Build(dict, inputs, {Played(0, Take(1, 1, "a.mp4"))});
+        ADD_FAILURE() << "no failure";
+      } catch (const std::runtime_error& e) {
+        EXPECT_EQ(e.what(), texts::PositionNotWhole(entry));
+      }
+    }
+  }
+  MyDict dict;
+  dict.SrcPosition = "-3";
+  WindowInputs inputs;
+  inputs.FollowItems = true;
+  // A take that starts before the clip shows the clip's first frame.
+  EXPECT_NE(Build(dict, inputs, {Played(0, Take(0, 1, "a.mp4"))}).find(Encoded("再生位置=1\n")),
+            std::string::npos);
+}
+
+// What each format can follow, counted for the notice and the overview: an .exo plays a
+// reversed section backwards, an .object forwards; a picture file of a take is found from
+// the project's folder.
+TEST(FollowItems, CountsWhatWasFollowed) {
+  TakePlay midi;
+  midi.kind = SourceKind::Midi;
+  TakePlay stretched = Take(0, 1, "song.m4a");
+  stretched.stretchMarkers = true;
+  const std::vector<MediaItem> items = {
+      Played(0, Take(0.5, 2, "clip.mp4")), Played(1, Take(0.5, 1, "rev.mov", true)),
+      Played(2, midi), Played(3, stretched), Played(4, Take(0, 1, "C:\\pics\\still.PNG"))};
+  for (const char* output : {"out.exo", "out.object"}) {
+    SCOPED_TRACE(output);
+    MyDict dict;
+    dict.EXOPath = output;
+    dict.RPPPath = "D:\\song\\song.rpp";
+    WindowInputs inputs;
+    inputs.FollowItems = true;
+    inputs.ItemVideoFiles = true;
+    const ObjectFormat& format = FormatForOutput(output);
+    test::Recorder recorder;
+    ObjectStream stream(format, dict, inputs, recorder.console(),
+                        [](std::string_view) { return true; });
+    for (const MediaItem& item : items)
+      stream.Add(item);
+    stream.Finish();
+    FollowCounts wanted;
+    wanted.followed = 4;
+    wanted.reversed = format.playsBackwards ? 1 : 0;
+    wanted.reversedForwards = format.playsBackwards ? 0 : 1;
+    wanted.stretchMarkers = 1;
+    wanted.withoutFile = 1;
+    wanted.ownFiles = 3;
+    wanted.missingFiles = 3;
+    EXPECT_EQ(stream.Followed(), wanted);
+  }
+}
+
+// A take's file that Shift_JIS cannot spell stops an .exo, naming the object and its line;
+// an .object holds it.
+TEST(FollowItems, ATakeFileBeyondShiftJis) {
+  const std::vector<MediaItem> items = {Played(0, Take(0, 1, "ok.mp4")),
+                                        Played(1, Take(0, 1, "🎬.mp4"))};
+  MyDict dict;
+  WindowInputs inputs;
+  inputs.ItemVideoFiles = true;
+  try {
+    Build(dict, inputs, items);
+    ADD_FAILURE() << "no failure";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("U+1F3AC"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("（オブジェクト1）"), std::string::npos) << e.what();
+  }
+  dict.EXOPath = "out.object";
+  EXPECT_NE(Build(dict, inputs, items).find("ファイル=🎬.mp4\r\n"), std::string::npos);
 }
 
 TEST(ObjectFile, FrameRateIsReadAtTheFirstItem) {

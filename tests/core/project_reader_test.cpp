@@ -246,6 +246,61 @@ TEST(ProjectReader, FieldsReadAtOnceReadAsLineByLine) {
   }
 }
 
+// With the takes wanted, every item carries what its active take plays, read alike in pieces
+// of any size, whether its block is read at once or line by line, with its MUTE line and on
+// the last item too; items on other tracks do not disturb it.
+TEST(ProjectReader, ReadsWhatEachItemsActiveTakePlays) {
+  const std::string bytes =
+      "<REAPER_PROJECT\r\n  <TRACK\r\n"
+      "    <ITEM\r\n      POSITION 1\r\n      SNAPOFFS 0\r\n      LENGTH 2\r\n"
+      "      MUTE 1 0\r\n      SOFFS 1.5\r\n      PLAYRATE 2 1 0 -1 0 0.0025\r\n"
+      "      <SOURCE VIDEO\r\n        FILE \"a.mp4\"\r\n      >\r\n"
+      "      TAKE SEL\r\n      SOFFS 3\r\n"
+      "      <SOURCE WAVE\r\n        FILE \"\x82\xa0.wav\"\r\n      >\r\n    >\r\n"
+      "  >\r\n  <TRACK\r\n"
+      "    <ITEM\r\n      POSITION 9\r\n      SNAPOFFS 0\r\n      LENGTH 1\r\n"
+      "      SOFFS 7\r\n      <SOURCE VIDEO\r\n        FILE \"skipped.mp4\"\r\n      >\r\n    >\r\n"
+      "  >\r\n  <TRACK\r\n"
+      "    <ITEM\r\n      POSITION 3\r\n      SNAPOFFS 0\r\n      LENGTH 1\r\n"
+      "      MUTE 0 0\r\n      <SOURCE SECTION\r\n        LENGTH 4\r\n        MODE 3\r\n"
+      "        STARTPOS 10\r\n        <SOURCE VIDEO\r\n          FILE 'b c.mov'\r\n"
+      "        >\r\n      >\r\n    >\r\n"
+      "    <ITEM\r\n      POSITION 5\r\n      SNAPOFFS 0\r\n      LENGTH 1\r\n"
+      "      SOFFS 0.25\r\n      <SOURCE MIDI\r\n        E 0 90 3c 60\r\n      >\r\n    >\r\n"
+      "  >\r\n>\r\n";
+  const TrackFilter tracks = std::vector<std::uint64_t>{1, 3};
+  std::string whole;
+  for (std::size_t pieceSize :
+       {std::size_t{1} << 20, std::size_t{1}, std::size_t{3}, std::size_t{7}, std::size_t{64}}) {
+    SCOPED_TRACE(pieceSize);
+    test::Recorder recorder;
+    ProjectFacts facts;
+    facts.takes = true;
+    const std::vector<MediaItem> items =
+        ReadMediaItemsFromBytes(bytes, tracks, recorder.console(), "t", pieceSize, &facts);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_TRUE(items[0].muted);
+    EXPECT_EQ(items[0].play.kind, SourceKind::Media);
+    EXPECT_EQ(items[0].play.offset, 3);
+    EXPECT_EQ(items[0].play.rate, 1);
+    EXPECT_EQ(items[0].play.file, "あ.wav") << "the code page of older saves";
+    EXPECT_FALSE(items[1].muted);
+    EXPECT_TRUE(items[1].play.reversed);
+    EXPECT_EQ(items[1].play.sectionStart, 10);
+    EXPECT_EQ(items[1].play.sectionLength, 4);
+    EXPECT_EQ(items[1].play.file, "b c.mov");
+    EXPECT_EQ(items[2].play.kind, SourceKind::Midi);
+    EXPECT_EQ(items[2].play.offset, 0.25);
+    EXPECT_TRUE(recorder.events.empty());
+  }
+  // Without the takes wanted, nothing of them is read.
+  test::Recorder recorder;
+  ProjectFacts facts;
+  for (const MediaItem& item :
+       ReadMediaItemsFromBytes(bytes, tracks, recorder.console(), "t", 1 << 20, &facts))
+    EXPECT_EQ(item.play, TakePlay{});
+}
+
 TEST(ProjectReader, SkippedTracksAreNeverLookedAt) {
   // A broken item on an unselected track neither stops nor warns.
   test::Recorder recorder;
