@@ -277,6 +277,8 @@ struct ObjectStream::State {
   std::string position;
   std::string speed;
   std::string plainSpeed;
+  std::string plainPosition;
+  bool plainPositionEncoded = true;
   std::string file;
   std::string fileBytes;
   std::string takeFile;
@@ -307,8 +309,13 @@ struct ObjectStream::State {
   // The 再生位置 and 再生速度 of an object at where that follows its item's take; false, with
   // the take counted, when the take plays no file and the object keeps the entry's values.
   bool FollowPlayback(const TakePlay& play, const Placement& where, std::size_t i) {
-    if (i == 0)
+    if (i == 0) {
       plainSpeed = format.plainSpeed(dict);
+      // The entry as typed, in the file's encoding, for the objects that keep it.
+      plainPositionEncoded = format.utf8 || !AppendShiftJis(plainPosition, dict.SrcPosition);
+      if (format.utf8)
+        plainPosition = dict.SrcPosition;
+    }
     if (play.kind != SourceKind::Media) {
       ++follow.withoutFile;
       return false;
@@ -401,25 +408,27 @@ struct ObjectStream::State {
       return;
     SlotValues values{n, where.start, where.end, where.layer};
     values.Text(Slot::PlaybackRange) = followed && format.playbackRange ? position : range;
-    values.Text(Slot::PlaybackPosition) = followed ? position : dict.SrcPosition;
+    values.Text(Slot::PlaybackPosition) = followed ? position : plainPosition;
     values.Text(Slot::PlaybackSpeed) = followed ? speed : plainSpeed;
     values.Text(Slot::File) = file;
-    // The file is the one text of an object that may not be encodable.
-    bool fileEncoded = true;
+    // The file and the entry are the texts of an object that may not be encodable.
+    bool encoded = followed || !followPlayback || plainPositionEncoded;
     if (followFiles && !format.utf8) {
       if (encodedFile != file) {
         fileBytes.clear();
-        fileEncoded = !AppendShiftJis(fileBytes, file);
-        if (fileEncoded)
-          encodedFile = file;
-        else
+        if (AppendShiftJis(fileBytes, file))
           encodedFile.reset();
+        else
+          encodedFile = file;
       }
+      encoded = encoded && encodedFile.has_value();
       values.Text(Slot::File) = fileBytes;
     }
-    if (!shape->literals || !fileEncoded) {
+    if (!shape->literals || !encoded) {
       // Filled in to name the line and the character.
       values.Text(Slot::File) = file;
+      if (!followed)
+        values.Text(Slot::PlaybackPosition) = dict.SrcPosition;
       const std::string text = Filled(shape->text, values);
       std::string ignored;
       if (const std::optional<Unencodable> bad = AppendShiftJis(ignored, text))

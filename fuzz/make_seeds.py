@@ -131,14 +131,19 @@ def write(target, name, data):
 
 JOB_KEYS = ["RPPPath", "EXOPath", "fps", "SrcPath", "SrcPosition", "Track",
             "IsAddFilterAsMediaObj", "IsAlpha", "IsLoop", "clipping", "IsFlipHEvenObj", "IsExSet",
-            "PlaceAsImage", "AlternateLayers", "NoGap", "X", "Y", "Z", "Size", "Alpha", "Rotation",
+            "PlaceAsImage", "AlternateLayers", "NoGap", "SkipMuted", "FollowItems",
+            "ItemVideoFiles", "X", "Y", "Z", "Size", "Alpha", "Rotation",
             "XRotation", "YRotation", "ZRotation", "XCenter", "YCenter", "ZCenter", "EffectFile",
             "Script", "Effect", "name", "params", "start", "movement", "end", "setting"]
 JSON_TOKENS = [b"true", b"false", b"null", b"{", b"}", b"[", b"]", b":", b",", b"\\u",
                b"\\ud800", b"\\udc00", b"\xef\xbb\xbf", SEP]
 PROJECT_TOKENS = [b"<TRACK", b"<ITEM", b"POSITION ", b"LENGTH ", b"POSITION", b"LENGTH", b"\r\n",
                   b"\r", b"inf", b"infinity", b"nan", b"e-", b"E+", b"_", b".", b"-", sjis("\uff10"),
-                  sjis("\uff19"), sjis("\u3000"), b"\xa0", b"\x81", b"\xfc"]
+                  sjis("\uff19"), sjis("\u3000"), b"\xa0", b"\x81", b"\xfc",
+                  # What an item's takes play.
+                  b"TAKE SEL", b"TAKE", b"SOFFS ", b"PLAYRATE ", b"SM ", b"<SOURCE ", b"SECTION",
+                  b"VIDEO", b"MIDI", b"FILE \"", b"MODE 2", b"STARTPOS ", b"MUTE 1", b">",
+                  b".mp4\"", b".PNG"]
 EFFECT_TOKENS = [b"[0.1]\n", b"[", b"\xef\xbb\xbf", b"effect.name=", b"_name=", b".object\""]
 
 
@@ -180,6 +185,8 @@ def main():
     example = (ROOT / "examples" / "example.rpp").read_bytes()
     write("project_reader", "example-all", b"\x80" + example)
     write("project_reader", "example-track1", b"\x02" + example)
+    write("project_reader", "takes",
+          b"\x80" + (ROOT / "tests" / "data" / "golden" / "takes.rpp").read_bytes())
     for name, data in HAND_PROJECTS.items():
         write("project_reader", name, b"\x80" + data)
         write("project_reader", name + "-track0", b"\x01" + data)
@@ -229,6 +236,13 @@ def main():
         .replace(b'"PlaceAsImage": true', b'"PlaceAsImage": false')
         + SEP + corpus("rpp", SMALL_PROJECTS[1]) + SEP
         + "[0.1]\r\neffect.name=ぼかし\r\n範囲=5\r\n".encode(),
+        # Objects that follow their items' takes, in both formats, on a real project of takes.
+        "follow-items": b'{"RPPPath": "a", "EXOPath": "b.exo", "fps": "30", "FollowItems": true,'
+        b' "ItemVideoFiles": true, "SrcPath": "C:\\\\a.mp4"}' + SEP
+        + (ROOT / "tests" / "data" / "golden" / "takes.rpp").read_bytes() + SEP,
+        "follow-items-aviutl2": b'{"RPPPath": "a", "EXOPath": "b.object", "fps": "29.97",'
+        b' "SrcPosition": "31", "FollowItems": true, "ItemVideoFiles": true}' + SEP
+        + (ROOT / "tests" / "data" / "golden" / "takes.rpp").read_bytes() + SEP,
         "aviutl2-exo-effect-file": JOBS["everything"].replace(b'"o.exo"', b'"o.object"')
         + SEP + corpus("rpp", SMALL_PROJECTS[1]) + SEP + EFFECTS["plain"],
     }

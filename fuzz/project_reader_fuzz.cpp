@@ -145,32 +145,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SEQUORA_FUZZ_CHECK(Same(pieceItems[i].position, got.items[i].position));
     SEQUORA_FUZZ_CHECK(Same(pieceItems[i].length, got.items[i].length));
   }
-  // Read for the project's facts as well, in one piece and in the same small pieces: the same
-  // items, lines and failure as without, and the same flags and facts either way.
-  std::vector<MediaItem> factItems[2];
-  sequora::ProjectFacts facts[2];
-  for (std::size_t piecewiseFacts = 0; piecewiseFacts < 2; ++piecewiseFacts) {
+  // Read for the project's facts as well, and for the items' takes, in one piece and in the
+  // same small pieces: the same items, lines and failure as without, the same flags and facts
+  // either way, and the same takes whatever the pieces.
+  std::vector<MediaItem> factItems[4];
+  sequora::ProjectFacts facts[4];
+  for (std::size_t variant = 0; variant < 4; ++variant) {
+    const bool pieces = (variant & 1) != 0;
+    facts[variant].takes = (variant & 2) != 0;
     sequora::test::Recorder factTranscript;
     std::string factFailure;
     try {
-      factItems[piecewiseFacts] = sequora::ReadMediaItemsFromBytes(
+      factItems[variant] = sequora::ReadMediaItemsFromBytes(
           bytes, track, factTranscript.console(), "fuzz.rpp",
-          piecewiseFacts == 1 ? pieceSize : std::size_t{256} << 10, &facts[piecewiseFacts]);
+          pieces ? pieceSize : std::size_t{256} << 10, &facts[variant]);
     } catch (const std::runtime_error& e) {
       factFailure = e.what();
     }
     SEQUORA_FUZZ_CHECK(factFailure == failure);
     SEQUORA_FUZZ_CHECK(factTranscript.events == transcript.events);
-    SEQUORA_FUZZ_CHECK(factItems[piecewiseFacts].size() == got.items.size());
+    SEQUORA_FUZZ_CHECK(factItems[variant].size() == got.items.size());
     for (std::size_t i = 0; i < got.items.size(); ++i) {
-      SEQUORA_FUZZ_CHECK(Same(factItems[piecewiseFacts][i].position, got.items[i].position));
-      SEQUORA_FUZZ_CHECK(Same(factItems[piecewiseFacts][i].length, got.items[i].length));
-      SEQUORA_FUZZ_CHECK(factItems[piecewiseFacts][i].muted == factItems[0][i].muted);
+      SEQUORA_FUZZ_CHECK(Same(factItems[variant][i].position, got.items[i].position));
+      SEQUORA_FUZZ_CHECK(Same(factItems[variant][i].length, got.items[i].length));
+      SEQUORA_FUZZ_CHECK(factItems[variant][i].muted == factItems[0][i].muted);
+      SEQUORA_FUZZ_CHECK(factItems[variant][i].play == factItems[variant & 2][i].play);
+      SEQUORA_FUZZ_CHECK(sequora::fuzz::StrictUtf8(factItems[variant][i].play.file));
     }
   }
   if (failure.empty()) {
-    SEQUORA_FUZZ_CHECK(facts[1].tracks == facts[0].tracks);
-    SEQUORA_FUZZ_CHECK(facts[1].fps == facts[0].fps);
+    for (std::size_t variant = 1; variant < 4; ++variant) {
+      SEQUORA_FUZZ_CHECK(facts[variant].tracks == facts[0].tracks);
+      SEQUORA_FUZZ_CHECK(facts[variant].fps == facts[0].fps);
+    }
   }
 
   for (const std::string& event : transcript.events) {

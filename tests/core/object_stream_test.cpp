@@ -281,6 +281,25 @@ TEST(FollowItems, TheEntryMustBeAWholeFrame) {
       }
     }
   }
+  // An object whose take plays no file keeps the entry as typed, in the file's encoding.
+  TakePlay midi;
+  midi.kind = SourceKind::Midi;
+  {
+    MyDict dict;
+    dict.SrcPosition = "１２";
+    WindowInputs inputs;
+    inputs.FollowItems = true;
+    EXPECT_NE(Build(dict, inputs, {Played(0, midi)}).find(Encoded("再生位置=１２\n")),
+              std::string::npos);
+    // A whole number in digits that Shift_JIS cannot spell stops, naming the line.
+    dict.SrcPosition = "١٢";
+    try {
+      Build(dict, inputs, {Played(0, midi)});
+      ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("U+0661"), std::string::npos) << e.what();
+    }
+  }
   MyDict dict;
   dict.SrcPosition = "-3";
   WindowInputs inputs;

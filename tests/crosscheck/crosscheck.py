@@ -292,6 +292,70 @@ HUGE = ["9223372036854774784", "9223372036854775808", "-9223372036854775808",
         "1e18", "1.5e17", "-4.6e18", "1e300"]
 
 
+TAKE_FILES = ["clip.mp4", "CLIP.MOV", "movies\\a b.mkv", "sub/x.webm", "C:\\素材\\v.avi",
+              "/media/v.m4v", "\\\\server\\share\\v.mp4", "song.m4a", "voice.wav", "still.PNG",
+              "pic.jpeg", "a.gif", "素材/動画.mp4", "noext", "x.mp4.wav", "v.ts", "v.m2ts"]
+
+
+def take_lines(rng, ind, chaos):
+    """The lines of one take after its item's fields or a TAKE line: its offset and rate (or
+    neither, as older saves), stretch markers, and its source, a section or none."""
+    lines = []
+    if rng.random() < 0.8:
+        soffs = rng.choice(["0", "1.5", "0.25", "3.18113378684807", "15.81272108843538",
+                            "%.6f" % rng.uniform(0, 60), "-0.5", "0 1", "１", "x"])
+        lines.append([cp(ind + "  SOFFS " + soffs)])
+    if rng.random() < 0.8:
+        rate = rng.choice(["1", "2", "0.5", "1.37", "1 1 0 -1 0 0.0025", "0.333333", "0", "-1",
+                           "%.4f" % rng.uniform(0.1, 4), "1.5"])
+        lines.append([cp(ind + "  PLAYRATE " + rate + rng.choice(["", " 1 0 -1 0 0.0025"]))])
+    if rng.random() < 0.1:
+        lines.append([cp(ind + "  SM 0 0 + 1 1.5")])
+    name = rng.choice(TAKE_FILES)
+    quote = rng.choice(['"', '"', "'", "`", ""]) if " " not in name else rng.choice(['"', "'"])
+    utf8 = rng.random() < 0.7
+    enc = (lambda t: t.encode("utf-8")) if utf8 else cp
+    file_line = [cp(ind + "    FILE ") + enc(quote + name + quote)]
+    kind = rng.choice(["WAVE", "VIDEO", "VIDEO", "MP3", "MIDI", "SECTION", "SECTION", "EMPTY",
+                       "CLICK", "LTC", None])
+    if kind is None:
+        return lines
+    if kind == "SECTION":
+        lines.append([cp(ind + "  <SOURCE SECTION")])
+        lines.append([cp(ind + "    LENGTH " + rng.choice(["4", "2.5", "10"]))])
+        mode = rng.choice([None, "2", "3", "1", "0"])
+        if mode is not None:
+            lines.append([cp(ind + "    MODE " + mode)])
+        lines.append([cp(ind + "    STARTPOS " + rng.choice(["10", "0", "1.25"]))])
+        lines.append([cp(ind + "    OVERLAP 0.01")])
+        lines.append([cp(ind + "    <SOURCE " + rng.choice(["VIDEO", "WAVE", "MIDI"]))])
+        lines.append([b"  " + file_line[0]])
+        lines.append([cp(ind + "    >")])
+        lines.append([cp(ind + "  >")])
+        return lines
+    lines.append([cp(ind + "  <SOURCE " + kind)])
+    if kind == "MIDI":
+        lines.append([cp(ind + "    HASDATA 1 960 QN")])
+    elif kind not in ("EMPTY", "CLICK", "LTC"):
+        lines.append(file_line)
+        if rng.random() < 0.1:
+            lines.append([cp(ind + "    <EXTRA")])
+            lines.append([cp(ind + "      FILE \"not.mp4\"")])
+            lines.append([cp(ind + "    >")])
+    lines.append([cp(ind + "  >")])
+    return lines
+
+
+def takes_of(rng, ind, chaos):
+    """An item's takes: the first after its own lines, the others after TAKE lines."""
+    lines = take_lines(rng, ind, chaos)
+    for _ in range(rng.choice([0, 0, 0, 1, 2])):
+        lines.append([cp(ind + "  " + rng.choice(["TAKE", "TAKE SEL", "TAKE NULL",
+                                                    "TAKE NULL SEL", "TAKES"]))])
+        lines += take_lines(rng, ind, chaos)
+    return lines
+
+
 def item_block(rng, pos_text, len_text, chaos):
     """Lines (lists of byte segments) of one item block."""
     ind = rng.choice(["", "    ", "  "])
@@ -308,7 +372,10 @@ def item_block(rng, pos_text, len_text, chaos):
         name_bytes = cp(name)
     except UnicodeEncodeError:
         name_bytes = bytes(rng.randrange(0x80, 0x100) for _ in range(3))
-    rest = [[cp(ind + "  LOOP 1")], [cp(ind + "  NAME \"") + name_bytes + b"\""], [cp(ind + ">")]]
+    rest = [[cp(ind + "  LOOP 1")], [cp(ind + "  NAME \"") + name_bytes + b"\""]]
+    if rng.random() < 0.6:
+        rest += takes_of(rng, ind, chaos)
+    rest.append([cp(ind + ">")])
     lines = [opening, pos, snap, length] + rest
     r = rng.random()
     if r < 0.08 * chaos + 0.01:
@@ -594,6 +661,12 @@ def gen_job(rng, chaos):
     for flag in reference.FLAG_KEYS:
         if rng.random() < 0.35:
             job[flag] = rng.random() < 0.7
+    # Following the items is worth more cases: their projects carry takes.
+    for flag in ("FollowItems", "ItemVideoFiles"):
+        if rng.random() < 0.45:
+            job[flag] = True
+    if job.get("FollowItems") and rng.random() < 0.7:
+        job["SrcPosition"] = rng.choice(["1", "31", "0", "-2", "100", "１２", "1.0", "2.5"])
     for key in ["SrcPath", "SrcPosition", "X", "Y", "Z", "Size", "Alpha", "Rotation",
                 "XRotation", "YRotation", "ZRotation", "XCenter", "YCenter", "ZCenter"]:
         if rng.random() < 0.2:
@@ -843,6 +916,13 @@ def compare(case, work, cli, strict_stdout=False):
     except AssertionError as e:
         return [f"reference self-check: {e}"], {}
     snap_a, snap_b = snapshot(a), snapshot(b)
+    # Objects that show their takes' own files name them under each side's own folder.
+    for snap, folder in ((snap_a, a), (snap_b, b)):
+        for key, value in snap.items():
+            if isinstance(value, bytes):
+                for prefix in (folder + os.sep, "cli" + os.sep):
+                    value = value.replace(prefix.encode(), b"{dir}/")
+                snap[key] = value
     err_a_text = err_a.decode("utf-8", "replace")
     out_a_text = out_a.decode("utf-8", "replace")
     problems = list(check_problems)
@@ -877,6 +957,14 @@ def compare(case, work, cli, strict_stdout=False):
         features.add("box " + t)
     for failure in con.failures:
         features.add("stop: " + failure)
+    follow = getattr(con, "follow", None)
+    if status_b == 0 and follow is not None:
+        for count, what in ((follow.followed, "takes followed"), (follow.backwards, "played backwards"),
+                            (follow.reversed_forwards, "reversed written forwards"),
+                            (follow.stretch, "stretch markers"), (follow.without, "takes without a file"),
+                            (follow.own_files, "takes' own files")):
+            if count:
+                features.add(what)
     if status_b == 0:
         features.add("written")
         job = case["job"] if isinstance(case["job"], dict) else {}

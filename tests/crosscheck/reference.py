@@ -100,7 +100,8 @@ TEXT_KEYS = {
     "XCenter": "0.0", "YCenter": "0.0", "ZCenter": "0.0",
 }
 FLAG_KEYS = ["IsAddFilterAsMediaObj", "IsAlpha", "IsLoop", "clipping", "IsFlipHEvenObj",
-             "IsExSet", "PlaceAsImage", "AlternateLayers", "NoGap"]
+             "IsExSet", "PlaceAsImage", "AlternateLayers", "NoGap", "FollowItems",
+             "ItemVideoFiles"]
 
 INT64_MIN = -(1 << 63)
 INT64_MAX = (1 << 63) - 1
@@ -220,13 +221,17 @@ def parse_track_list(entry):
 # Project file
 
 
-def read_items(path, tracks, con):
+def read_items(path, tracks, con, takes=False):
+    """(position, length, take) of each item; take is None unless takes are wanted."""
     try:
         with open(path, "rb") as f:
             data = f.read()
     except OSError as e:
         raise Failure(f"プロジェクトファイルを開けません: {path}: {e}", "project unreadable")
     lines = split_lines(data.decode("cp932", "replace"))
+    # The same lines as bytes (one character per byte): a take's FILE is UTF-8 in REAPER's
+    # saves and the system's code page in older ones, so it is decoded on its own.
+    raw_lines = split_lines(data.decode("latin-1")) if takes else None
     items = []
     track = 0
     count = len(lines)
@@ -245,10 +250,142 @@ def read_items(path, tracks, con):
             if "LENGTH" in lines[i + 3]:
                 pos = _field(lines[i + 1], "POSITION ", path, i + 2)
                 length = _field(lines[i + 3], "LENGTH ", path, i + 4)
-                items.append((pos, length))
+                items.append((pos, length, item_take(raw_lines, i) if takes else None))
                 continue
         con.print_out(BROKEN_ITEM)
     return items
+
+
+# --------------------------------------------------------------------------
+# What an item's active take plays (docs: the facts page on REAPER's items)
+
+
+class Take:
+    def __init__(self):
+        self.kind = "none"      # "media", "midi", "click", "timecode" or "none"
+        self.soffs = 0.0
+        self.rate = 1.0
+        self.startpos = 0.0
+        self.section_length = 0.0
+        self.reversed = False
+        self.stretch = False
+        self.file = ""
+
+
+def _after(text, word):
+    """The rest of a line that is word's line (word, then a blank or nothing), else None."""
+    if not text.startswith(word) or (len(text) > len(word) and text[len(word)] not in " \t"):
+        return None
+    return text[len(word):].lstrip(" \t")
+
+
+def _first_number(rest):
+    field = re.split(r"[ \t]", rest, maxsplit=1)[0]
+    try:
+        value = read_number(field.encode("latin-1").decode("utf-8", "replace"), "")
+    except Failure:
+        return None
+    return value if value == value and value not in (float("inf"), float("-inf")) else None
+
+
+def _quoted(rest):
+    if rest[:1] in ("\"", "'", "`"):
+        close = rest.find(rest[0], 1)
+        return rest[1:] if close < 0 else rest[1:close]
+    return re.split(r"[ \t]", rest, maxsplit=1)[0]
+
+
+def _source_kind(rest):
+    name = re.split(r"[ \t]", rest, maxsplit=1)[0]
+    if name == "EMPTY":
+        return "none"
+    if name.startswith("MIDI"):
+        return "midi"
+    return {"CLICK": "click", "LTC": "timecode"}.get(name, "media")
+
+
+def _block_tree(raw_lines, i):
+    """The item block after its <ITEM line i as nested lists (a line is a str, a nested block
+    a list whose first entry is its opening line), or None when another item or a track
+    begins before the block closes, or the file ends first."""
+    root = []
+    stack = [root]
+    for line in raw_lines[i + 1:]:
+        text = line.rstrip("\n").lstrip(" \t")
+        if text.startswith(">"):
+            stack.pop()
+            if not stack:
+                return root
+        elif text.startswith("<"):
+            block = [text]
+            stack[-1].append(block)
+            stack.append(block)
+        else:
+            stack[-1].append(text)
+        if "<ITEM" in line or "<TRACK" in line:
+            return None
+    return None
+
+
+def item_take(raw_lines, i):
+    """The active take of the item whose <ITEM line is i: the take after the last "TAKE"
+    line that says SEL, else the first (the lines before any TAKE line)."""
+    tree = _block_tree(raw_lines, i)
+    take = Take()
+    if tree is None:
+        return take
+    takes = [[]]
+    active = 0
+    for entry in tree:
+        if isinstance(entry, str):
+            rest = _after(entry, "TAKE")
+            if rest is not None:
+                takes.append([])
+                if "SEL" in re.split(r"[ \t]", rest):
+                    active = len(takes) - 1
+                continue
+        takes[-1].append(entry)
+    for entry in takes[active]:
+        if isinstance(entry, str):
+            if _after(entry, "SOFFS") is not None:
+                take.soffs = _first_number(_after(entry, "SOFFS")) or 0.0
+            elif _after(entry, "PLAYRATE") is not None:
+                rate = _first_number(_after(entry, "PLAYRATE"))
+                take.rate = rate if rate is not None and rate > 0 else 1.0
+            elif _after(entry, "SM") is not None:
+                take.stretch = True
+            continue
+        kind = _after(entry[0][1:], "SOURCE")
+        if kind is None:
+            continue
+        section = re.split(r"[ \t]", kind, maxsplit=1)[0] == "SECTION"
+        take.kind = "none" if section else _source_kind(kind)
+        for child in entry[1:]:
+            if isinstance(child, list):
+                inner = _after(child[0][1:], "SOURCE")
+                if section and inner is not None:
+                    take.kind = _source_kind(inner)
+                    for line in child[1:]:
+                        if isinstance(line, str) and _after(line, "FILE") is not None:
+                            take.file = _decoded_file(_quoted(_after(line, "FILE")))
+                continue
+            if section:
+                for word, attr in (("LENGTH", "section_length"), ("STARTPOS", "startpos")):
+                    if _after(child, word) is not None:
+                        setattr(take, attr, _first_number(_after(child, word)) or 0.0)
+                if _after(child, "MODE") is not None:
+                    take.reversed = _first_number(_after(child, "MODE")) in (2.0, 3.0)
+            elif _after(child, "FILE") is not None:
+                take.file = _decoded_file(_quoted(_after(child, "FILE")))
+    return take
+
+
+def _decoded_file(raw):
+    data = raw.encode("latin-1")
+    try:
+        return data.decode("utf-8")
+    except UnicodeDecodeError:
+        return data.decode("cp932", "replace")
 
 
 def _field(line, word, path, lineno):
@@ -292,7 +429,7 @@ class Placement:
             if self.fps != self.fps or self.fps <= 0 or self.fps == float("inf"):
                 raise Failure("FPS が正の数ではありません", "fps not positive")
         f = self.fps
-        p, d = self.items[i]
+        p, d = self.items[i][:2]
         start = _round(p * f + 1.0)
         length = _round(d * f)
         if start == self.prev_end:
@@ -726,7 +863,7 @@ OBJECT_DRAWING_EXTENDED = [("XRotation", "X軸回転"), ("YRotation", "Y軸回�
                            ("ZCenter", "中心Z")]
 
 
-def build_object_text(job, base, sections, con):
+def build_object_text(job, base, sections, con, follow):
     _check_values(job, sections, True)
     filters = job["IsAddFilterAsMediaObj"]
     drawing = OBJECT_DRAWING + (OBJECT_DRAWING_EXTENDED if job["IsExSet"] else OBJECT_DRAWING_PLAIN)
@@ -735,7 +872,8 @@ def build_object_text(job, base, sections, con):
             raise Failure(not_an_object_number("描画の" + _q(label), job[key]),
                           "drawing value not a number")
     tracks = parse_track_list(job["Track"])
-    items = read_items(_resolve(base, job["RPPPath"]), tracks, con)
+    items = read_items(_resolve(base, job["RPPPath"]), tracks, con,
+                       job["FollowItems"] or job["ItemVideoFiles"])
     image = job["PlaceAsImage"]
     placement = Placement(items, job["fps"], job["NoGap"], job["AlternateLayers"])
     flag = lambda b: "1" if b else "0"  # noqa: E731
@@ -745,6 +883,8 @@ def build_object_text(job, base, sections, con):
     e = len(sections)
     for n in range(len(items)):
         start, end, layer = placement.place(n)
+        if follow.play and follow.entry is None:
+            follow.read_entry(job["SrcPosition"])
         if not image and not filters and start_seconds is None:
             fps = placement.fps
             if fps != fps or fps <= 0 or fps == float("inf"):
@@ -760,12 +900,18 @@ def build_object_text(job, base, sections, con):
             # A filter object: its own section, the filters after it, no drawing.
             text += "\neffect.name=フィルタオブジェクト"
         elif image:
-            text += f"\neffect.name=画像ファイル\nファイル={job['SrcPath']}"
+            text += f"\neffect.name=画像ファイル\nファイル={follow.file(items[n][2])}"
         else:
             frames = float(end) - float(start) + 1.0
-            stop = start_seconds + frames / placement.fps * (100 / 100.0)
-            text += (f"\neffect.name=動画ファイル\n再生位置={_seconds(start_seconds)},"
-                     f"{_seconds(stop)},再生範囲,0\n再生速度=100.00\nファイル={job['SrcPath']}"
+            begin, rate, speed = start_seconds, 100 / 100.0, "100.00"
+            played = follow.playback(items[n][2], placement.fps, False) if follow.play else None
+            if played is not None:
+                begin, rate = max(played[0], 0.0), played[1]
+                speed = "%.2f" % (100.0 * rate)
+            stop = begin + frames / placement.fps * rate
+            text += (f"\neffect.name=動画ファイル\n再生位置={_seconds(begin)},"
+                     f"{_seconds(stop)},再生範囲,0\n再生速度={speed}"
+                     f"\nファイル={follow.file(items[n][2])}"
                      f"\nループ再生={flag(job['IsLoop'])}\n音声付き=0")
         # AviUtl2 saves the drawing right after the source, the filters after it.
         first = 1 if filters else 2
@@ -809,6 +955,93 @@ def _readable(text):
 
 
 # --------------------------------------------------------------------------
+# Objects that follow their items (FollowItems, ItemVideoFiles)
+
+PICTURE_VIDEOS = (".mp4", ".mov", ".avi", ".mkv", ".webm", ".wmv", ".flv", ".m4v", ".mpg",
+                  ".mpeg", ".ts", ".m2ts", ".mts")
+PICTURE_IMAGES = (".png", ".jpg", ".jpeg", ".bmp", ".gif")
+
+
+class Follow:
+    """What the objects of one conversion follow of their items, and what they could not."""
+
+    def __init__(self, job, rpp_path):
+        filters = job["IsAddFilterAsMediaObj"]
+        self.play = job["FollowItems"] and not job["PlaceAsImage"] and not filters
+        self.files = job["ItemVideoFiles"] and not filters
+        self.images_only = job["PlaceAsImage"]
+        self.src = job["SrcPath"]
+        self.rpp = rpp_path
+        self.entry = None
+        self.followed = 0
+        self.backwards = 0
+        self.own_files = 0
+        self.reversed_forwards = 0
+        self.stretch = 0
+        self.without = 0
+
+    def read_entry(self, text):
+        try:
+            value = read_number(text, "再生位置")
+        except Failure:
+            value = None
+        if value is None or value != value or value in (float("inf"), float("-inf")) or \
+                value != int(value) or abs(value) > 1e15:
+            raise Failure("再生位置が整数ではありません", "playback position not whole")
+        self.entry = int(value)
+
+    def playback(self, take, fps, backwards):
+        """(seconds into the clip at the object's first frame, rate; negative backwards), or
+        None for a take that plays no file."""
+        if take.kind != "media":
+            self.without += 1
+            return None
+        self.followed += 1
+        if take.stretch:
+            self.stretch += 1
+        clip = float(self.entry - 1) / fps
+        if take.reversed and backwards:
+            self.backwards += 1
+            return clip + take.startpos + take.section_length - take.soffs, -take.rate
+        if take.reversed:
+            self.reversed_forwards += 1
+        return clip + take.startpos + take.soffs, take.rate
+
+    def file(self, take):
+        if not self.files:
+            return self.src
+        name = take.file
+        lower = name.lower()
+        pictures = PICTURE_IMAGES if self.images_only else PICTURE_IMAGES + PICTURE_VIDEOS
+        if take.kind != "media" or name == "" or not lower.endswith(pictures):
+            return self.src
+        self.own_files += 1
+        if name.startswith(("/", "\\")) or name[1:2] == ":":
+            return name
+        cut = max(self.rpp.rfind("/"), self.rpp.rfind("\\"))
+        return name if cut < 0 else self.rpp[:cut + 1] + name
+
+    def notice(self):
+        parts = []
+        for count, what in ((self.reversed_forwards,
+                             "逆再生のセクション（AviUtl2 では順方向に書きました）"),
+                            (self.stretch, "ストレッチマーカーのあるテイク（速度の変化は書いていません）"),
+                            (self.without, "素材ファイルのないテイク（再生位置と速度はそのまま）")):
+            if count:
+                parts.append(f"{what} {count}個")
+        return "アイテムに合わせられなかったもの: " + "、".join(parts) if parts else ""
+
+
+def exo_position(seconds, rate, fps):
+    """AviUtl's frame of the clip (from 1) at a moment, or the one before it backwards."""
+    frames = seconds * fps
+    if not abs(frames) < 9e18:
+        raise Failure("再生位置が大きすぎます", "followed position beyond 64 bits")
+    moment = round(frames)
+    return max(moment if rate < 0 else moment + 1, 1)
+
+
+# --------------------------------------------------------------------------
 # The conversion
 
 
@@ -816,10 +1049,11 @@ def _resolve(base, path):
     return path if os.path.isabs(path) else os.path.join(base, path)
 
 
-def build_text(job, base, effects, con):
+def build_text(job, base, effects, con, follow):
     _check_values(job, effects, False)
     tracks = parse_track_list(job["Track"])
-    items = read_items(_resolve(base, job["RPPPath"]), tracks, con)
+    items = read_items(_resolve(base, job["RPPPath"]), tracks, con,
+                       job["FollowItems"] or job["ItemVideoFiles"])
     media = not job["IsAddFilterAsMediaObj"]
     placement = Placement(items, job["fps"], job["NoGap"], job["AlternateLayers"])
     flag = lambda b: "1" if b else "0"  # noqa: E731
@@ -829,6 +1063,8 @@ def build_text(job, base, effects, con):
     e = len(effects)
     for n in range(len(items)):
         start, end, layer = placement.place(n)
+        if follow.play and follow.entry is None:
+            follow.read_entry(job["SrcPosition"])
         sections = []
         for k, (name, pairs) in enumerate(effects, start=1):
             sections.append(f"\n[{n}.{k}]\n_name={name}" +
@@ -851,10 +1087,16 @@ def build_text(job, base, effects, con):
         if media:
             head += f"\nclipping={flag(job['clipping'])}\ncamera=0"
             kind = "画像ファイル" if job["PlaceAsImage"] else "動画ファイル"
-            source = (f"\n[{n}.0]\n_name={kind}\n再生位置={job['SrcPosition']}\n再生速度=100"
+            position, speed = job["SrcPosition"], "100"
+            if follow.play:
+                played = follow.playback(items[n][2], placement.fps, True)
+                if played is not None:
+                    position = str(exo_position(played[0], played[1], placement.fps))
+                    speed = "%.1f" % (100.0 * played[1])
+            source = (f"\n[{n}.0]\n_name={kind}\n再生位置={position}\n再生速度={speed}"
                       f"\nループ再生={flag(job['IsLoop'])}"
                       f"\nアルファチャンネルを読み込む={flag(job['IsAlpha'])}"
-                      f"\nfile={job['SrcPath']}")
+                      f"\nfile={follow.file(items[n][2])}")
             if job["IsExSet"]:
                 drawing = (f"\n[{n}.{k}]\n_name=拡張描画\nX={job['X']}\nY={job['Y']}"
                            f"\nZ={job['Z']}\n拡大率={job['Size']}\n透明度={job['Alpha']}"
@@ -954,20 +1196,23 @@ def run_job(job_path, con):
         con.box(BOX_ERROR, clash)
         con.failures.append("output is an input")
         return 1
+    follow = Follow(job, _resolve(base, job["RPPPath"]))
+    con.follow = follow
     try:
         if aviutl2:
-            data = build_object_text(job, base, effects, con).replace("\n", "\r\n").encode()
+            data = build_object_text(job, base, effects, con, follow).replace("\n", "\r\n").encode()
         else:
-            data = encode(build_text(job, base, effects, con))
+            data = encode(build_text(job, base, effects, con, follow))
         write_file(_resolve(base, job["EXOPath"]), data)
     except Failure as e:
         con.print_err(f"変換できませんでした: {e}")
         con.failures.append(e.kind)
         return 1
-    if aviutl2:
-        notice = object_notice(object_left_settings(job) + left)
-        if notice:
-            con.box(BOX_NOTICE, notice)
+    notice = object_notice(object_left_settings(job) + left) if aviutl2 else ""
+    if follow.notice():
+        notice += ("。" if notice else "") + follow.notice()
+    if notice:
+        con.box(BOX_NOTICE, notice)
     con.box(BOX_DONE, TEXT_DONE)
     return 0
 
