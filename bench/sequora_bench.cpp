@@ -99,9 +99,13 @@ struct PieceWriter {
   }
 };
 
+constexpr const char* kRates[] = {"1", "2", "0.5", "1.37"};
+
 // A project shaped like REAPER's own files: items on 8 tracks, each block with its source.
-fs::path Project(std::size_t items) {
-  fs::path path = WorkDir() / ("project-" + std::to_string(items) + ".rpp");
+// videos: each item's take plays one of seven video clips from its own offset at its own rate,
+// as a music video's cuts do.
+fs::path Project(std::size_t items, bool videos = false) {
+  fs::path path = WorkDir() / ((videos ? "videos-" : "project-") + std::to_string(items) + ".rpp");
   if (fs::exists(path))
     return path;
   PieceWriter out(path);
@@ -118,10 +122,16 @@ fs::path Project(std::size_t items) {
               "      MUTE 0 0\r\n      SEL 0\r\n      IGUID {6C3A1F52-8E0B-4A4C-9D57-3B1E2F0C"
               "9A1" +
               std::to_string(i % 10) + "}\r\n      IID " + std::to_string(i) +
-              "\r\n      NAME clip.wav\r\n      VOLPAN 1 0 1 -1\r\n      SOFFS 0\r\n"
-              "      PLAYRATE 1 1 0 -1 0 0.0025\r\n      CHANMODE 0\r\n"
-              "      GUID {0C7E4F3B-1D2A-4B5C-8E9F-A0B1C2D3E4F5}\r\n      <SOURCE WAVE\r\n"
-              "        FILE \"C:\\Users\\user\\Music\\clip.wav\"\r\n      >\r\n    >\r\n");
+              "\r\n      NAME clip.wav\r\n      VOLPAN 1 0 1 -1\r\n" +
+              (videos ? "      SOFFS " + std::to_string(static_cast<double>(i % 500) * 0.13) +
+                            "\r\n      PLAYRATE " + kRates[i % 4] + " 1 0 -1 0 0.0025\r\n"
+                      : std::string("      SOFFS 0\r\n      PLAYRATE 1 1 0 -1 0 0.0025\r\n")) +
+              "      CHANMODE 0\r\n      GUID {0C7E4F3B-1D2A-4B5C-8E9F-A0B1C2D3E4F5}\r\n" +
+              (videos ? "      <SOURCE VIDEO\r\n        FILE \"C:\\Users\\user\\Videos\\clip-" +
+                            std::to_string(i % 7) + ".mp4\"\r\n"
+                      : std::string("      <SOURCE WAVE\r\n        FILE "
+                                    "\"C:\\Users\\user\\Music\\clip.wav\"\r\n")) +
+              "      >\r\n    >\r\n");
     }
     out.Add("  >\r\n");
   }
@@ -195,13 +205,16 @@ Console Quiet() {
 
 // plain: a video and its drawing; rich: three effects, a script, an effect file and flip.
 // aviutl2 writes the same as an .object, its effects and effect file in AviUtl2's words.
-Scenario MakeScenario(std::size_t items, bool rich, bool aviutl2 = false) {
+Scenario MakeScenario(std::size_t items, bool rich, bool aviutl2 = false, bool follow = false) {
   Scenario s;
   s.items = items;
-  s.dict.RPPPath = sequora::PathToUtf8(Project(items));
-  s.dict.EXOPath = sequora::PathToUtf8(
-      WorkDir() / (std::string(aviutl2 ? "aviutl2-" : "") + (rich ? "rich-" : "plain-") +
-                   std::to_string(items) + (aviutl2 ? ".object" : ".exo")));
+  s.dict.RPPPath = sequora::PathToUtf8(Project(items, follow));
+  s.inputs.FollowItems = follow;
+  s.inputs.ItemVideoFiles = follow;
+  s.dict.EXOPath =
+      sequora::PathToUtf8(WorkDir() / (std::string(aviutl2 ? "aviutl2-" : "") +
+                                       (follow ? "follow-" : "") + (rich ? "rich-" : "plain-") +
+                                       std::to_string(items) + (aviutl2 ? ".object" : ".exo")));
   s.dict.SrcPath = "C:\\素材\\clip.mp4";
   if (!rich)
     return s;
@@ -588,6 +601,12 @@ bool Summary() {
     MeasurePair(verdict, "aviutl2", 1.5, {"100k", "1M"},
                 [](int which) { return MakeScenario(which == 0 ? 100000 : 1000000, true, true); },
                 {3, 5});
+  }
+  if (Wanted("follow")) {
+    MeasurePair(
+        verdict, "follow", 1.5, {"100k", "1M"},
+        [](int which) { return MakeScenario(which == 0 ? 100000 : 1000000, true, false, true); },
+        {3, 2});
   }
   if (Wanted("state")) {
     MeasurePair(verdict, "state", 2.0, {"100MB", "1GB"},

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_map>
 
 #include "conversion/aviutl2_text.h"
 #include "conversion/effect_import.h"
@@ -284,6 +285,8 @@ struct ObjectStream::State {
   std::string takeFile;
   std::string resolved;
   bool resolvedExists = false;
+  static constexpr std::size_t kFoundFiles = 256;
+  std::unordered_map<std::string, bool> found;
   std::optional<std::string> encodedFile;  // the file that fileBytes holds
   FollowCounts follow;
   std::optional<EffectFile> effectFile;
@@ -338,12 +341,21 @@ struct ObjectStream::State {
       file = dict.SrcPath;
       return;
     }
-    // Items mostly share their file with the one before.
+    // Items mostly share their file with the one before, and take it from a few files: each
+    // is looked for on the disk once, the cache kept small whatever the project holds.
     if (play.file != takeFile || follow.ownFiles == 0) {
       takeFile = play.file;
       resolved = ResolveTakeFile(dict.RPPPath, play.file);
-      std::error_code ec;
-      resolvedExists = std::filesystem::exists(PathFromUtf8(resolved), ec);
+      const auto known = found.find(resolved);
+      if (known != found.end()) {
+        resolvedExists = known->second;
+      } else {
+        std::error_code ec;
+        resolvedExists = std::filesystem::exists(PathFromUtf8(resolved), ec);
+        if (found.size() >= kFoundFiles)
+          found.clear();
+        found.emplace(resolved, resolvedExists);
+      }
     }
     ++follow.ownFiles;
     if (!resolvedExists)

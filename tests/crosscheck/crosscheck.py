@@ -958,6 +958,8 @@ def compare(case, work, cli, strict_stdout=False):
     for failure in con.failures:
         features.add("stop: " + failure)
     follow = getattr(con, "follow", None)
+    if status_b == 0 and follow is not None and follow.play:
+        features.add("written following the takes")
     if status_b == 0 and follow is not None:
         for count, what in ((follow.followed, "takes followed"), (follow.backwards, "played backwards"),
                             (follow.reversed_forwards, "reversed written forwards"),
