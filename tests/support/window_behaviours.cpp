@@ -101,9 +101,41 @@ void TheControlsReachTheCheck(WindowDriver& window, const Fail& fail) {
       "no box: " + (window.dialogs.calls.empty() ? std::string() : window.dialogs.calls.front()));
 }
 
+// The options of following the items reach the check, which says what the objects follow.
+void FollowingTheItemsIsChecked(WindowDriver& window, const Fail& fail) {
+  WriteHere("takes.rpp",
+            "<REAPER_PROJECT 0.1 \"7.0\" 1700000000\n  <TRACK\n"
+            "    <ITEM\n      POSITION 0\n      SNAPOFFS 0\n      LENGTH 1\n"
+            "      SOFFS 2\n      PLAYRATE 2 1 0 -1 0 0.0025\n"
+            "      <SOURCE VIDEO\n        FILE \"clip.mp4\"\n      >\n    >\n"
+            "    <ITEM\n      POSITION 1\n      SNAPOFFS 0\n      LENGTH 1\n"
+            "      <SOURCE MIDI\n        E 0 90 3c 60\n      >\n    >\n  >\n>\n");
+  WriteHere("clip.mp4", "");
+  window.set("RPPPath", Here("takes.rpp"));
+  window.set("EXOPath", Here("out.exo"));
+  window.tick("FollowItems", true);
+  window.tick("ItemVideoFiles", true);
+  window.click("Check");
+  const std::string overview = window.text("overviewText");
+  const std::string line =
+      "アイテムに合わせる: 再生位置と速度 1個、動画ファイル 1個。アイテムに合わせられなかったもの: "
+      "素材ファイルのないテイク（再生位置と速度はそのまま） 1個";
+  Expect(fail, overview.find("\n" + line) != std::string::npos, "the follow line in: " + overview);
+  Expect(fail, overview.find("見つかりません") == std::string::npos,
+         "the file is there: " + overview);
+  Expect(fail, window.ticked("FollowItems") && window.ticked("ItemVideoFiles"), "the ticks stay");
+
+  // Following needs the 再生位置 entry as a whole frame: 確認 says why it cannot run.
+  window.set("SrcPosition", "1.5");
+  window.click("Check");
+  Expect(fail, window.text("overviewText").starts_with("実行できません: 再生位置「1.5」"),
+         "the entry named: " + window.text("overviewText"));
+}
+
 constexpr SharedBehaviour kBehaviours[] = {
     {"ReplacingAFileIsAsked", ReplacingAFileIsAsked},
     {"TheControlsReachTheCheck", TheControlsReachTheCheck},
+    {"FollowingTheItemsIsChecked", FollowingTheItemsIsChecked},
 };
 
 }  // namespace
