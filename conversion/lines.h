@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace sequora {
@@ -26,6 +27,19 @@ inline LineSpan LineAt(std::string_view text, std::size_t pos) {
   if (text[i] == '\r' && next < size && text[next] == '\n')
     ++next;
   return {pos, i, next, true};
+}
+
+// When text (a line without its indentation) is keyword's line, the keyword alone or followed
+// by a blank: the rest after the blanks that follow it. Nothing for any other line.
+inline std::optional<std::string_view> KeywordRest(std::string_view text,
+                                                   std::string_view keyword) {
+  if (!text.starts_with(keyword))
+    return std::nullopt;
+  text.remove_prefix(keyword.size());
+  if (!text.empty() && text.front() != ' ' && text.front() != '\t')
+    return std::nullopt;
+  const std::size_t from = text.find_first_not_of(" \t");
+  return from == std::string_view::npos ? std::string_view{} : text.substr(from);
 }
 
 }  // namespace sequora

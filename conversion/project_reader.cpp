@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "conversion/lines.h"
 #include "conversion/messages.h"
 #include "conversion/number.h"
 #include "conversion/paths.h"
@@ -143,11 +144,10 @@ std::string_view Unindented(std::string_view line) {
 // The blank-separated fields after keyword when the line is that keyword's line.
 std::optional<std::vector<std::string_view>> KeywordFields(std::string_view text,
                                                            std::string_view keyword) {
-  if (!text.starts_with(keyword))
+  const std::optional<std::string_view> rest = KeywordRest(text, keyword);
+  if (!rest)
     return std::nullopt;
-  text.remove_prefix(keyword.size());
-  if (!text.empty() && text.front() != ' ' && text.front() != '\t')
-    return std::nullopt;
+  text = *rest;
   std::vector<std::string_view> fields;
   for (;;) {
     const std::size_t from = text.find_first_not_of(" \t\r\n");
@@ -649,16 +649,12 @@ struct FactFollower {
   // For a MUTE line, whether its first field is 1; nothing for any other line. Every item has
   // one, so the usual fields are told without reading a number.
   static std::optional<bool> MuteLine(std::string_view text) {
-    constexpr std::string_view kMute = "MUTE";
-    if (!text.starts_with(kMute))
+    const std::optional<std::string_view> rest = KeywordRest(text, "MUTE");
+    if (!rest)
       return std::nullopt;
-    text.remove_prefix(kMute.size());
-    if (!text.empty() && text.front() != ' ' && text.front() != '\t')
-      return std::nullopt;
-    const std::size_t from = text.find_first_not_of(" \t");
-    if (from == std::string_view::npos)
+    if (rest->empty())
       return false;
-    text.remove_prefix(from);
+    text = *rest;
     const std::string_view field = text.substr(0, text.find_first_of(" \t\r\n"));
     if (field.size() == 1)
       return field.front() == '1';

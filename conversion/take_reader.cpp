@@ -3,24 +3,13 @@
 #include <cmath>
 #include <optional>
 
+#include "conversion/lines.h"
 #include "conversion/number.h"
 #include "conversion/text_codec.h"
 
 namespace sequora {
 
 namespace {
-
-// The text after keyword when the line is that keyword's line (the keyword alone, or followed
-// by a blank).
-std::optional<std::string_view> After(std::string_view text, std::string_view keyword) {
-  if (!text.starts_with(keyword))
-    return std::nullopt;
-  text.remove_prefix(keyword.size());
-  if (!text.empty() && text.front() != ' ' && text.front() != '\t')
-    return std::nullopt;
-  const std::size_t from = text.find_first_not_of(" \t");
-  return from == std::string_view::npos ? std::string_view{} : text.substr(from);
-}
 
 std::optional<double> FirstNumber(std::string_view fields) {
   const std::size_t end = fields.find_first_of(" \t");
@@ -75,7 +64,7 @@ void TakeFollower::Line(std::string_view text) {
     return;
   }
   if (first == '<') {
-    const std::optional<std::string_view> type = After(text.substr(1), "SOURCE");
+    const std::optional<std::string_view> type = KeywordRest(text.substr(1), "SOURCE");
     if (type && depth_ == 1 && sourceDepth_ == 0) {
       const std::string_view name = type->substr(0, type->find_first_of(" \t"));
       section_ = name == "SECTION";
@@ -89,7 +78,7 @@ void TakeFollower::Line(std::string_view text) {
     return;
   }
   if (depth_ == 1) {
-    if (const auto rest = After(text, "TAKE")) {
+    if (const auto rest = KeywordRest(text, "TAKE")) {
       EndTake();
       take_ = TakePlay{};
       section_ = false;
@@ -105,19 +94,19 @@ void TakeFollower::Line(std::string_view text) {
       currentSelected_ = selected;
       return;
     }
-    if (const auto offset = After(text, "SOFFS")) {
+    if (const auto offset = KeywordRest(text, "SOFFS")) {
       take_.offset = FirstNumber(*offset).value_or(0);
-    } else if (const auto rate = After(text, "PLAYRATE")) {
+    } else if (const auto rate = KeywordRest(text, "PLAYRATE")) {
       const std::optional<double> value = FirstNumber(*rate);
       take_.rate = value && *value > 0 ? *value : 1;
-    } else if (After(text, "SM")) {
+    } else if (KeywordRest(text, "SM")) {
       take_.stretchMarkers = true;
     }
     return;
   }
   const bool fileLevel = section_ ? depth_ == innerDepth_ : depth_ == sourceDepth_;
   if (fileLevel) {
-    if (const auto rest = After(text, "FILE")) {
+    if (const auto rest = KeywordRest(text, "FILE")) {
       // REAPER writes UTF-8; older saves the system's code page, Japanese here.
       const std::string_view raw = FirstQuotedField(*rest);
       take_.file = IsValidUtf8(raw) ? std::string(raw) : DecodeCp932(raw);
@@ -125,11 +114,11 @@ void TakeFollower::Line(std::string_view text) {
     return;
   }
   if (section_ && depth_ == sourceDepth_) {
-    if (const auto length = After(text, "LENGTH")) {
+    if (const auto length = KeywordRest(text, "LENGTH")) {
       take_.sectionLength = FirstNumber(*length).value_or(0);
-    } else if (const auto start = After(text, "STARTPOS")) {
+    } else if (const auto start = KeywordRest(text, "STARTPOS")) {
       take_.sectionStart = FirstNumber(*start).value_or(0);
-    } else if (const auto modeText = After(text, "MODE")) {
+    } else if (const auto modeText = KeywordRest(text, "MODE")) {
       // Documented as 2 for a section played backwards and 3 for backwards alone.
       const std::optional<double> mode = FirstNumber(*modeText);
       take_.reversed = mode && (*mode == 2 || *mode == 3);
