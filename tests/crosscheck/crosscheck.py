@@ -1159,6 +1159,21 @@ def reproducer(case):
 # --------------------------------------------------------------------------
 
 
+def corpus_cases(corpus):
+    """Every real project once per format with both options of following the items on: their
+    takes are what these options are for."""
+    for path in corpus:
+        with open(path, "rb") as f:
+            project = split_bytes_lines(f.read())
+        for output, fps, position in (("out.exo", "30", "1"), ("out.object", "29.97", "31")):
+            job = {"RPPPath": "project.rpp", "EXOPath": output, "fps": fps, "SrcPosition": position,
+                   "SrcPath": "C:\\素材\\clip.mp4", "FollowItems": True, "ItemVideoFiles": True}
+            yield {"job": job, "job_raw": None, "bom": False, "project": project, "effect": None,
+                   "relative": False, "link": False, "job2": None,
+                   "job_bytes": json.dumps(job, ensure_ascii=False).encode("utf-8"),
+                   "corpus": os.path.basename(path)}
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__,
                                  formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -1184,10 +1199,12 @@ def main():
     statuses = {}
     kinds = {}
     features = {}
+    fixed = []
     with tempfile.TemporaryDirectory(prefix="sequora-xcheck-") as tmp:
         work = os.path.join(tmp, "case")
-        for n in range(args.cases):
-            case = gen_case(rng, corpus)
+        fixed = list(corpus_cases(corpus))
+        for n in range(len(fixed) + args.cases):
+            case = fixed[n] if n < len(fixed) else gen_case(rng, corpus)
             problems, details = compare(case, work, args.cli, args.strict_stdout)
             statuses[details.get("ref_status")] = statuses.get(details.get("ref_status"), 0) + 1
             for feat in details.get("features", ()):
@@ -1217,7 +1234,8 @@ def main():
             sys.stdout.flush()
             if not args.quiet and (n + 1) % 500 == 0:
                 print(f"... {n + 1} cases", flush=True)
-    print(f"{args.cases} cases, seed {args.seed}: {mismatches} mismatches; "
+    print(f"{args.cases} cases, seed {args.seed}, and {len(fixed)} of the corpus: "
+          f"{mismatches} mismatches; "
           f"reference statuses {dict(sorted(statuses.items(), key=str))}")
     if args.stats:
         print("what the reference saw (cases):")
