@@ -1065,6 +1065,13 @@ def build_text(job, base, effects, con, follow):
         start, end, layer = placement.place(n)
         if follow.play and follow.entry is None:
             follow.read_entry(job["SrcPosition"])
+        # Where the object plays is known, and may fail, before its effects are made.
+        position, speed = job["SrcPosition"], "100"
+        if follow.play:
+            played = follow.playback(items[n][2], placement.fps, True)
+            if played is not None:
+                position = str(exo_position(played[0], played[1], placement.fps))
+                speed = "%.1f" % (100.0 * played[1])
         sections = []
         for k, (name, pairs) in enumerate(effects, start=1):
             sections.append(f"\n[{n}.{k}]\n_name={name}" +
@@ -1087,12 +1094,6 @@ def build_text(job, base, effects, con, follow):
         if media:
             head += f"\nclipping={flag(job['clipping'])}\ncamera=0"
             kind = "画像ファイル" if job["PlaceAsImage"] else "動画ファイル"
-            position, speed = job["SrcPosition"], "100"
-            if follow.play:
-                played = follow.playback(items[n][2], placement.fps, True)
-                if played is not None:
-                    position = str(exo_position(played[0], played[1], placement.fps))
-                    speed = "%.1f" % (100.0 * played[1])
             source = (f"\n[{n}.0]\n_name={kind}\n再生位置={position}\n再生速度={speed}"
                       f"\nループ再生={flag(job['IsLoop'])}"
                       f"\nアルファチャンネルを読み込む={flag(job['IsAlpha'])}"
