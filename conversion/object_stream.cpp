@@ -282,7 +282,8 @@ struct ObjectStream::State {
   bool plainPositionEncoded = true;
   std::string file;
   std::string fileBytes;
-  std::string takeFile;
+  std::optional<std::string> takeFile;
+  bool picture = false;  // takeFile shows a picture, found as resolved
   std::string resolved;
   bool resolvedExists = false;
   static constexpr std::size_t kFoundFiles = 256;
@@ -336,26 +337,32 @@ struct ObjectStream::State {
   // The file an object shows: its take's own when that is a picture (an image, for an image
   // object), else the 素材 entry.
   void ChooseFile(const TakePlay& play) {
-    if (play.kind != SourceKind::Media || play.file.empty() ||
-        !IsPictureFile(play.file, inputs.PlaceAsImage)) {
+    if (play.kind != SourceKind::Media || play.file.empty()) {
       file = dict.SrcPath;
       return;
     }
     // Items mostly share their file with the one before, and take it from a few files: each
     // is looked for on the disk once, the cache kept small whatever the project holds.
-    if (play.file != takeFile || follow.ownFiles == 0) {
+    if (takeFile != play.file) {
       takeFile = play.file;
-      resolved = ResolveTakeFile(dict.RPPPath, play.file);
-      const auto known = found.find(resolved);
-      if (known != found.end()) {
-        resolvedExists = known->second;
-      } else {
-        std::error_code ec;
-        resolvedExists = std::filesystem::exists(PathFromUtf8(resolved), ec);
-        if (found.size() >= kFoundFiles)
-          found.clear();
-        found.emplace(resolved, resolvedExists);
+      picture = IsPictureFile(play.file, inputs.PlaceAsImage);
+      if (picture) {
+        resolved = ResolveTakeFile(dict.RPPPath, play.file);
+        const auto known = found.find(resolved);
+        if (known != found.end()) {
+          resolvedExists = known->second;
+        } else {
+          std::error_code ec;
+          resolvedExists = std::filesystem::exists(PathFromUtf8(resolved), ec);
+          if (found.size() >= kFoundFiles)
+            found.clear();
+          found.emplace(resolved, resolvedExists);
+        }
       }
+    }
+    if (!picture) {
+      file = dict.SrcPath;
+      return;
     }
     ++follow.ownFiles;
     if (!resolvedExists)
