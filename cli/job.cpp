@@ -372,7 +372,7 @@ std::string CheckJobFile(const std::string& given, int& status) {
     Job job = ParseJob(ReadFileBytes(jobPath, texts::kJobFile), jobPath.parent_path(),
                        PathToUtf8(jobPath));
     format = std::string(FormatForOutput(job.dict.EXOPath).name);
-    following = job.inputs.FollowItems || job.inputs.ItemVideoFiles;
+    following = FollowsItems(job.inputs);
     // As when converting, the job's own file is kept too.
     const KeptFile jobFile[] = {{PathToUtf8(jobPath), std::string(texts::kJobFile)}};
     overview = CheckConversion(job.dict, job.trackText, job.rows, job.inputs, jobFile);

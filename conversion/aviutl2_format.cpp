@@ -85,10 +85,6 @@ void FollowedPlayback(const Playback& playback, const Placement& placement, doub
   speed = SpeedText(playback.rate, 2);
 }
 
-std::string PlainSpeed(const MyDict& dict) {
-  return std::to_string(dict.SrcRate) + ".00";
-}
-
 }  // namespace
 
 const ObjectFormat& Aviutl2Format() {
@@ -116,7 +112,7 @@ const ObjectFormat& Aviutl2Format() {
       .playbackStart = Start,
       .playbackRange = Range,
       .followedPlayback = FollowedPlayback,
-      .plainSpeed = PlainSpeed,
+      .plainSpeed = Aviutl2PlainSpeed,
       // No file of AviUtl2's shows how it plays backwards.
       .playsBackwards = false,
   };

@@ -66,38 +66,32 @@ std::string PlaybackRange(double startSeconds, const Placement& placement, doubl
   return SecondsText(startSeconds) + "," + SecondsText(end) + ",再生範囲,0";
 }
 
+std::string Aviutl2PlainSpeed(const MyDict& dict) {
+  return std::to_string(dict.SrcRate) + ".00";
+}
+
 void AppendAviutl2Video(ObjectTemplate& object, const MyDict& dict, const WindowInputs& inputs) {
-  object.Text("\neffect.name=動画ファイル\n再生位置=");
-  object.Number(Slot::PlaybackRange);
-  std::string text;
-  if (inputs.FollowItems) {
-    object.Text("\n再生速度=");
-    object.Number(Slot::PlaybackSpeed);
-  } else {
-    AppendLine(text, "再生速度", std::to_string(dict.SrcRate) + ".00");
-  }
-  if (inputs.ItemVideoFiles) {
-    object.Text(text + "\nファイル=");
-    object.Number(Slot::File);
-    text.clear();
-  } else {
-    AppendLine(text, "ファイル", dict.SrcPath);
-  }
-  AppendLine(text, "ループ再生", dict.IsLoop);
+  object.Text("\neffect.name=動画ファイル");
+  object.Line("再生位置", Slot::PlaybackRange);
+  if (inputs.FollowItems)
+    object.Line("再生速度", Slot::PlaybackSpeed);
+  else
+    object.Line("再生速度", Aviutl2PlainSpeed(dict));
+  if (inputs.ItemVideoFiles)
+    object.Line("ファイル", Slot::File);
+  else
+    object.Line("ファイル", dict.SrcPath);
+  object.Line("ループ再生", dict.IsLoop);
   // An .exo's video object plays no sound of its own.
-  text += "\n音声付き=0";
-  object.Text(text);
+  object.Line("音声付き", "0");
 }
 
 void AppendAviutl2Image(ObjectTemplate& object, const MyDict& dict, const WindowInputs& inputs) {
-  if (inputs.ItemVideoFiles) {
-    object.Text("\neffect.name=画像ファイル\nファイル=");
-    object.Number(Slot::File);
-    return;
-  }
-  std::string text = "\neffect.name=画像ファイル";
-  AppendLine(text, "ファイル", dict.SrcPath);
-  object.Text(text);
+  object.Text("\neffect.name=画像ファイル");
+  if (inputs.ItemVideoFiles)
+    object.Line("ファイル", Slot::File);
+  else
+    object.Line("ファイル", dict.SrcPath);
 }
 
 std::optional<std::string_view> BlendLabel(int blend) {

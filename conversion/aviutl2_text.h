@@ -35,6 +35,9 @@ double PlaybackStartSeconds(std::string_view srcPosition, double fps);
 // time. Throws std::runtime_error when a time is beyond what a double holds.
 std::string PlaybackRange(double startSeconds, const Placement& placement, double fps, double rate);
 
+// The 再生速度 of a video that does not follow its item.
+std::string Aviutl2PlainSpeed(const MyDict& dict);
+
 // The source of media mode. A video: 動画ファイル with a slot for the playback range, then
 // speed, file and loop, without sound as in an .exo; the drawing section that follows is
 // 映像再生. The speed and the file are slots when objects follow their items

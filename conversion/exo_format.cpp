@@ -35,6 +35,11 @@ void AppendHeader(ObjectTemplate& object, const ObjectShape& shape) {
   }
 }
 
+// The 再生速度 written when objects do not follow their items.
+std::string PlainSpeed(const MyDict& dict) {
+  return std::to_string(dict.SrcRate);
+}
+
 // Filter-only mode puts the effects on a filter object, whose first section is 座標.
 void AppendSource(ObjectTemplate& object, const ObjectShape& shape) {
   const MyDict& dict = shape.dict;
@@ -43,29 +48,21 @@ void AppendSource(ObjectTemplate& object, const ObjectShape& shape) {
     return;
   }
   const WindowInputs& inputs = shape.inputs;
-  std::string text = inputs.PlaceAsImage ? "\n_name=画像ファイル" : "\n_name=動画ファイル";
+  object.Text(inputs.PlaceAsImage ? "\n_name=画像ファイル" : "\n_name=動画ファイル");
   // An image has no time of its own to follow.
   if (inputs.FollowItems && !inputs.PlaceAsImage) {
-    text += "\n再生位置=";
-    object.Text(text);
-    object.Number(Slot::PlaybackPosition);
-    object.Text("\n再生速度=");
-    object.Number(Slot::PlaybackSpeed);
-    text.clear();
+    object.Line("再生位置", Slot::PlaybackPosition);
+    object.Line("再生速度", Slot::PlaybackSpeed);
   } else {
-    AppendLine(text, "再生位置", dict.SrcPosition);
-    AppendLine(text, "再生速度", std::to_string(dict.SrcRate));
+    object.Line("再生位置", dict.SrcPosition);
+    object.Line("再生速度", PlainSpeed(dict));
   }
-  AppendLine(text, "ループ再生", dict.IsLoop);
-  AppendLine(text, "アルファチャンネルを読み込む", dict.IsAlpha);
-  if (inputs.ItemVideoFiles) {
-    text += "\nfile=";
-    object.Text(text);
-    object.Number(Slot::File);
-    return;
-  }
-  AppendLine(text, "file", dict.SrcPath);
-  object.Text(text);
+  object.Line("ループ再生", dict.IsLoop);
+  object.Line("アルファチャンネルを読み込む", dict.IsAlpha);
+  if (inputs.ItemVideoFiles)
+    object.Line("file", Slot::File);
+  else
+    object.Line("file", dict.SrcPath);
 }
 
 // AviUtl counts the clip's frames from 1: the frame that shows at a moment, or before it when
@@ -79,10 +76,6 @@ void FollowedPlayback(const Playback& playback, const Placement&, double fps, st
   const auto moment = static_cast<std::int64_t>(std::nearbyint(frames));
   position = std::to_string(std::max<std::int64_t>(playback.rate < 0 ? moment : moment + 1, 1));
   speed = SpeedText(playback.rate, 1);
-}
-
-std::string PlainSpeed(const MyDict& dict) {
-  return std::to_string(dict.SrcRate);
 }
 
 void AppendEffect(ObjectTemplate& object, const EffectChoice& effect) {

@@ -109,6 +109,19 @@ struct ObjectTemplate {
     slots.push_back(slot);
     literals.emplace_back();
   }
+  // A line break and "key=value", or "key=" and a slot for the value.
+  void Line(std::string_view key, std::string_view value) {
+    Text("\n");
+    Text(key);
+    Text("=");
+    Text(value);
+  }
+  void Line(std::string_view key, Slot value) {
+    Text("\n");
+    Text(key);
+    Text("=");
+    Number(value);
+  }
   // A line break and "[n.k]".
   void SectionHeader(std::int64_t k) {
     Text("\n[");

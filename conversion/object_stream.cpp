@@ -272,23 +272,25 @@ struct ObjectStream::State {
   double startSeconds = 0;
   std::string range;
   double rangeSpan = 0;
-  // Following the items: the entry's frame, the texts of the object being made (its file in
-  // the file's encoding), the take file resolved last, and what was followed.
+  // Following the items: the entry's frame and the texts of the objects that keep the entry
+  // (in the file's encoding), the texts of the object being made (its file also in the file's
+  // encoding), the takes' files as found, and what was followed.
   std::int64_t entryFrame = 1;
-  std::string position;
-  std::string speed;
   std::string plainSpeed;
   std::string plainPosition;
   bool plainPositionEncoded = true;
+  std::string position;
+  std::string speed;
   std::string file;
   std::string fileBytes;
-  std::optional<std::string> takeFile;
-  bool picture = false;  // takeFile shows a picture, found as resolved
-  std::string resolved;
-  bool resolvedExists = false;
-  static constexpr std::size_t kFoundFiles = 256;
-  std::unordered_map<std::string, bool> found;
   std::optional<std::string> encodedFile;  // the file that fileBytes holds
+  struct TakeFile {
+    bool picture;  // shown: a picture (an image, for an image object)
+    std::string resolved;
+    bool exists;
+  };
+  static constexpr std::size_t kTakeFiles = 256;
+  std::unordered_map<std::string, TakeFile> takeFiles;
   FollowCounts follow;
   std::optional<EffectFile> effectFile;
   std::string script;  // as the file holds it (the format's scriptText)
@@ -310,16 +312,19 @@ struct ObjectStream::State {
       console.out(inputs.ScriptText);
   }
 
+  // Read at the first object, before anything else reads the entry: it is a frame number.
+  void StartFollowing() {
+    entryFrame = EntryFrame(dict.SrcPosition);
+    plainSpeed = format.plainSpeed(dict);
+    if (format.utf8)
+      plainPosition = dict.SrcPosition;
+    else
+      plainPositionEncoded = !AppendShiftJis(plainPosition, dict.SrcPosition);
+  }
+
   // The 再生位置 and 再生速度 of an object at where that follows its item's take; false, with
   // the take counted, when the take plays no file and the object keeps the entry's values.
-  bool FollowPlayback(const TakePlay& play, const Placement& where, std::size_t i) {
-    if (i == 0) {
-      plainSpeed = format.plainSpeed(dict);
-      // The entry as typed, in the file's encoding, for the objects that keep it.
-      plainPositionEncoded = format.utf8 || !AppendShiftJis(plainPosition, dict.SrcPosition);
-      if (format.utf8)
-        plainPosition = dict.SrcPosition;
-    }
+  bool FollowPlayback(const TakePlay& play, const Placement& where) {
     if (play.kind != SourceKind::Media) {
       ++follow.withoutFile;
       return false;
@@ -341,33 +346,28 @@ struct ObjectStream::State {
       file = dict.SrcPath;
       return;
     }
-    // Items mostly share their file with the one before, and take it from a few files: each
-    // is looked for on the disk once, the cache kept small whatever the project holds.
-    if (takeFile != play.file) {
-      takeFile = play.file;
-      picture = IsPictureFile(play.file, inputs.PlaceAsImage);
-      if (picture) {
-        resolved = ResolveTakeFile(dict.RPPPath, play.file);
-        const auto known = found.find(resolved);
-        if (known != found.end()) {
-          resolvedExists = known->second;
-        } else {
-          std::error_code ec;
-          resolvedExists = std::filesystem::exists(PathFromUtf8(resolved), ec);
-          if (found.size() >= kFoundFiles)
-            found.clear();
-          found.emplace(resolved, resolvedExists);
-        }
+    // Items take their files from a few: each is told and looked for on the disk once, the
+    // cache kept small whatever the project holds.
+    auto known = takeFiles.find(play.file);
+    if (known == takeFiles.end()) {
+      TakeFile found{IsPictureFile(play.file, inputs.PlaceAsImage), {}, false};
+      if (found.picture) {
+        found.resolved = ResolveTakeFile(dict.RPPPath, play.file);
+        std::error_code ec;
+        found.exists = std::filesystem::exists(PathFromUtf8(found.resolved), ec);
       }
+      if (takeFiles.size() >= kTakeFiles)
+        takeFiles.clear();
+      known = takeFiles.emplace(play.file, std::move(found)).first;
     }
-    if (!picture) {
+    if (!known->second.picture) {
       file = dict.SrcPath;
       return;
     }
     ++follow.ownFiles;
-    if (!resolvedExists)
+    if (!known->second.exists)
       ++follow.missingFiles;
-    file = resolved;
+    file = known->second.resolved;
   }
 
   void Make(const MediaItem& item, const MediaItem* next) {
@@ -387,9 +387,8 @@ struct ObjectStream::State {
       if (where.start == kLowest || where.end == kLowest || where.layer == kLowest)
         throw std::runtime_error(texts::BeyondCountFromZero(i));
     }
-    // Following the items, the entry is a frame number before anything else reads it.
     if (followPlayback && i == 0)
-      entryFrame = EntryFrame(dict.SrcPosition);
+      StartFollowing();
     if (format.playbackStart != nullptr) {
       if (i == 0)
         startSeconds = format.playbackStart(dict, inputs, fps);
@@ -401,7 +400,7 @@ struct ObjectStream::State {
         rangeSpan = span;
       }
     }
-    const bool followed = followPlayback && FollowPlayback(item.play, where, i);
+    const bool followed = followPlayback && FollowPlayback(item.play, where);
     if (followFiles)
       ChooseFile(item.play);
     if (placed)
@@ -426,7 +425,7 @@ struct ObjectStream::State {
     if (unencodable)
       return;
     SlotValues values{n, where.start, where.end, where.layer};
-    values.Text(Slot::PlaybackRange) = followed && format.playbackRange ? position : range;
+    values.Text(Slot::PlaybackRange) = followed ? position : range;
     values.Text(Slot::PlaybackPosition) = followed ? position : plainPosition;
     values.Text(Slot::PlaybackSpeed) = followed ? speed : plainSpeed;
     values.Text(Slot::File) = file;

@@ -18,7 +18,7 @@ namespace {
 ProjectRead ReadProjectItems(const MyDict& dict, const WindowInputs& inputs, const Console& console,
                              bool withFacts, const ItemSink& sink) {
   ProjectRead project;
-  project.facts.takes = inputs.FollowItems || inputs.ItemVideoFiles;
+  project.facts.takes = FollowsItems(inputs);
   const bool facts = withFacts || inputs.SkipMuted || project.facts.takes;
   ReadMediaItems(dict.RPPPath, dict.Track, console, facts ? &project.facts : nullptr,
                  [&](const MediaItem& item) {
@@ -51,7 +51,7 @@ ProjectRead StreamObjects(const ObjectFormat& format, const MyDict& dict,
   objects.Finish();
   if (followed != nullptr)
     *followed = objects.Followed();
-  if (tally != nullptr && (inputs.FollowItems || inputs.ItemVideoFiles))
+  if (tally != nullptr && FollowsItems(inputs))
     tally->follow = objects.Followed();
   return project;
 }

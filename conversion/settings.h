@@ -72,6 +72,11 @@ struct WindowInputs {
   bool ItemVideoFiles = false;   // アイテムの動画ファイルを使う
 };
 
+// Whether objects follow their items in any way, which needs the items' takes read.
+inline bool FollowsItems(const WindowInputs& inputs) {
+  return inputs.FollowItems || inputs.ItemVideoFiles;
+}
+
 inline const char* FlagText(bool ticked) {
   return ticked ? "1" : "0";
 }

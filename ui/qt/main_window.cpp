@@ -579,10 +579,6 @@ std::unique_ptr<MainWindow> CreateMainWindow(MyDict& dict) {
   return w;
 }
 
-void ReadControls(MainWindow& w) {
-  sequora::ReadControls(w.renderer, w.shown, w.state);
-}
-
 void ShowState(MainWindow& w) {
   sequora::ShowState(w.renderer, w.shown, w.state);
 }

@@ -966,10 +966,6 @@ int RunMessageLoop(MainWindow& w) {
   return 0;
 }
 
-void ReadControls(MainWindow& w) {
-  sequora::ReadControls(w.renderer, w.shown, w.state);
-}
-
 void ShowState(MainWindow& w) {
   sequora::ShowState(w.renderer, w.shown, w.state);
 }

@@ -63,12 +63,11 @@ bool PreTranslate(MainWindow& w, MSG& msg);
 // Runs until the window is gone; returns the exit code of a WM_QUIT, else 0.
 int RunMessageLoop(MainWindow& w);
 
-// Copies every control's value into the state; shows the state in the controls (only where it
-// differs, so a caret stays put), brings the effect rows up to date (the window then takes
-// the size they need) and moves the focus where the state says.
-void ReadControls(MainWindow& w);
+// Shows the state in the controls (only where it differs, so a caret stays put), brings the
+// effect rows up to date (the window then takes the size they need) and moves the focus where
+// the state says.
 void ShowState(MainWindow& w);
-// What a button press does: ReadControls, the handler, ShowState.
+// What a button press does: the controls into the state, the handler, ShowState.
 void Press(MainWindow& w, Handler handler);
 // The same for a button of the effect rows (or any control of Controls()).
 void Press(MainWindow& w, const ControlSpec& button);
