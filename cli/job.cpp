@@ -18,6 +18,7 @@
 #include "conversion/text_codec.h"
 #include "effects/catalogue.h"
 #include "ui/fields.h"
+#include "ui/overview_view.h"
 #include "ui/run.h"
 
 namespace sequora {
@@ -340,6 +341,8 @@ REAPER プロジェクト (.rpp) のアイテムを AviUtl のオブジェクト
    "own_files": テイクの動画・画像ファイルを使ったオブジェクト数,
    "missing_files": そのうちファイルが見つからないもの}
 "ok" が false のとき数値は null のことがあります。終了ステータスは変換と同じです。
+--send (Windows 版のみ) は書き出したファイルを起動中の AviUtl/AviUtl2 に送ります (結果は
+標準エラーに一行、README 参照)。このとき --check は AviUtl の FPS などを "editor" に出します。
 
 ジョブファイルは UTF-8 の JSON オブジェクトです (先頭の BOM は読み飛ばします)。
 書かなかったキーはウィンドウを開いた直後の値のままです。
@@ -360,8 +363,31 @@ constexpr const char* kHelpTail =
   1  書き出せなかったジョブがある (理由は標準エラー; --check: 書き出せないジョブがある)
   2  コマンドラインの誤り)";
 
+// What --check says of the running editor, where the program can reach one: null when none
+// runs.
+Json EditorJson(const EditorLook& look) {
+  if (look.seen == EditorSeen::None)
+    return Json(nullptr);
+  Json out = Json::object();
+  const bool seen = look.seen == EditorSeen::Seen;
+  const EditorBlock& b = look.block;
+  out["name"] = seen ? Json(std::string(EditorName(EditorOf(b)))) : Json(nullptr);
+  out["answered"] = seen;
+  out["project_open"] = seen && b.width != 0;
+  const std::optional<double> fps = EditorProjectFps(look);
+  out["fps"] = fps ? Json(*fps) : Json(nullptr);
+  out["fps_text"] = fps ? Json(FrameRateText(*fps)) : Json(nullptr);
+  out["video_rate"] = b.videoRate;
+  out["video_scale"] = b.videoScale;
+  out["width"] = b.width;
+  out["height"] = b.height;
+  out["project"] = Utf16ToUtf8(b.projectPath);
+  out["api"] = b.apiVersion;
+  return out;
+}
+
 // The line --check prints for one job, and its exit status as converting would give it.
-std::string CheckJobFile(const std::string& given, int& status) {
+std::string CheckJobFile(const std::string& given, int& status, const EditorLink& editor) {
   std::optional<Overview> overview;
   std::string error;
   // Known once the job is read: the output's name says it.
@@ -396,6 +422,8 @@ std::string CheckJobFile(const std::string& given, int& status) {
   out["missing_tracks"] = overview ? Json(overview->missingTracks) : Json::array();
   out["warnings"] = overview ? Json(overview->warnings) : Json::array();
   out["format"] = format ? Json(*format) : Json(nullptr);
+  if (CanReachEditor(editor))
+    out["editor"] = EditorJson(editor.look());
   if (following) {
     Json follow(nullptr);
     if (overview && overview->follow) {
@@ -439,7 +467,8 @@ Job ParseJob(std::string_view bytes, const std::filesystem::path& jobDir, std::s
   return std::move(reader.job);
 }
 
-int RunJobFile(const std::filesystem::path& jobPath, const Console& console) {
+int RunJobFile(const std::filesystem::path& jobPath, const Console& console,
+               const EditorLink* sendTo) {
   const std::string label = PathToUtf8(jobPath);
   Job job;
   try {
@@ -452,15 +481,24 @@ int RunJobFile(const std::filesystem::path& jobPath, const Console& console) {
   try {
     // A job that names its own file as the output would replace itself.
     const KeptFile jobFile[] = {{label, std::string(texts::kJobFile)}};
-    return RunConversion(job.dict, job.trackText, job.rows, job.inputs, console, jobFile) ? 0 : 1;
+    if (!RunConversion(job.dict, job.trackText, job.rows, job.inputs, console, jobFile))
+      return 1;
   } catch (const std::exception& e) {
     console.err("変換に失敗しました: " + FailureText(e));
     return 1;
   }
+  if (sendTo == nullptr)
+    return 0;
+  // The file stays written whatever the editor answers.
+  const SendReport report = SendToEditor(*sendTo, job.dict.EXOPath);
+  console.err(report.text);
+  return report.outcome == SendOutcome::Sent ? 0 : 1;
 }
 
-int RunCommandLine(const std::vector<std::string>& args, const Console& console) {
+int RunCommandLine(const std::vector<std::string>& args, const Console& console,
+                   const EditorLink& editor) {
   bool check = false;
+  bool send = false;
   std::vector<std::string> jobs;
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") {
@@ -469,6 +507,13 @@ int RunCommandLine(const std::vector<std::string>& args, const Console& console)
     }
     if (arg == "--check") {
       check = true;
+    } else if (arg == "--send") {
+      if (!CanReachEditor(editor)) {
+        console.err("--send は Windows 版の sequora-cli だけで使えます");
+        console.err(kUsage);
+        return 2;
+      }
+      send = true;
     } else if (arg.starts_with('-')) {
       console.err("知らないオプションです: " + arg);
       console.err(kUsage);
@@ -485,9 +530,9 @@ int RunCommandLine(const std::vector<std::string>& args, const Console& console)
   for (const std::string& arg : jobs) {
     int status = 0;
     if (check)
-      console.out(CheckJobFile(arg, status));
+      console.out(CheckJobFile(arg, status, editor));
     else
-      status = RunJobFile(PathFromUtf8(arg), console);
+      status = RunJobFile(PathFromUtf8(arg), console, send ? &editor : nullptr);
     if (status > worst)
       worst = status;
   }

@@ -13,6 +13,8 @@
 #include <windows.h>
 // shellapi.h needs the types of windows.h.
 #include <shellapi.h>
+
+#include "ui/win32/editor_link.h"
 #endif
 
 namespace {
@@ -38,7 +40,11 @@ int Main(int argc, char** argv) {
       sequora::StandardConsole([](const std::string& title, const std::string& text) {
         sequora::WriteConsoleLine(stderr, title + ": " + text);
       });
+#ifdef _WIN32
+  return sequora::RunCommandLine(args, console, sequora::win32::NativeEditorLink(nullptr));
+#else
   return sequora::RunCommandLine(args, console);
+#endif
 }
 
 }  // namespace

@@ -43,6 +43,10 @@ inline constexpr std::string_view kCannotClearEffects = "効果をクリアで�
 inline constexpr std::string_view kCannotRemoveEffect = "効果を削除できませんでした";
 inline constexpr std::string_view kCannotConvert = "変換できませんでした";
 inline constexpr std::string_view kCannotCheck = "確認できませんでした";
+inline constexpr std::string_view kCannotSend = "AviUtlに送れませんでした";
+inline constexpr std::string_view kCannotLookAtEditor = "AviUtl の様子を読めませんでした";
+// The title of the box that says the file went to the running editor.
+inline constexpr std::string_view kSentTitle = "AviUtlに送る";
 // Only on standard error: the entry keeps the chosen path and the user needs no box.
 inline constexpr std::string_view kCannotRemember = "フォルダを記憶できませんでした";
 // The Windows window could not create or place its controls.

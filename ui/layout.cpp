@@ -204,6 +204,9 @@ std::vector<ControlSpec> BuildControls() {
   const int row7 = FrameIndex("row7");
   c.push_back(Button(row7, 0, 0, "Check", "確認", Handler::Check, Align::Centre));
   c.push_back(Button(row7, 0, 1, "Run", "実行", Handler::Run, Align::Centre));
+  if (kReachesEditor)
+    c.push_back(
+        Button(row7, 0, 2, "SendToEditor", "AviUtlに送る", Handler::SendToEditor, Align::Centre));
 
   const int centre = FrameIndex("centreColumn");
   for (const DrawingRow& row : kDrawingRows) {
@@ -220,6 +223,18 @@ std::vector<ControlSpec> BuildControls() {
     option.frame = centre;
     option.columnSpan = 2;
     c.push_back(option);
+  }
+  if (kReachesEditor) {
+    // The running editor below them: what it has open, and its frame rate for the FPS entry.
+    ControlSpec status = Label(centre, 18, 0, "", Align::Left);
+    status.objectName = std::string(kEditorStatusName);
+    status.columnSpan = 2;
+    status.widthChars = 30;
+    c.push_back(status);
+    ControlSpec useFps = Button(centre, 19, 0, "UseEditorFps", "AviUtlのFPSを使う",
+                                Handler::UseEditorFps, Align::Left);
+    useFps.columnSpan = 2;
+    c.push_back(useFps);
   }
 
   const int overview = FrameIndex("overview");

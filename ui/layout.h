@@ -70,6 +70,11 @@ enum class Handler {
   UseProjectFps,
   // The small button of an effect's caption row: that effect alone (ControlSpec::rowIndex).
   RemoveEffect,
+  // The running editor (where the program can reach it): its frame rate into the FPS entry;
+  // 実行 and the file written sent to it; and, on no button, a fresh look at it.
+  UseEditorFps,
+  SendToEditor,
+  LookAtEditor,
 };
 
 // The list a chooser offers.
@@ -118,7 +123,8 @@ struct ControlSpec {
   // they are wide enough together; else the last of them takes the rest.
   int columnSpan = 1;
   Align align = Align::Fill;
-  // Entries: as wide as this many digits "0" plus the entry's frame; the script box and the
+  // Entries: as wide as this many digits "0" plus the entry's frame; a label whose text
+  // changes: that wide, its text cut short with "..." beyond; the script box and the
   // report: that wide and heightLines lines high plus their frame and document margin (the
   // report's scroll bar inside); a chooser: its text that wide plus frame and arrow (0: as wide
   // as its longest item), its list as wide as the longest item; a picture: that many digits
@@ -145,6 +151,16 @@ struct ControlSpec {
 const std::vector<ControlSpec>& Controls();
 // By object name; nullptr when there is none.
 const ControlSpec* FindControl(std::string_view objectName);
+
+// Whether the window offers the running editor: its line, its frame rate and sending to it.
+// Only the Windows programs can reach it.
+#ifdef _WIN32
+inline constexpr bool kReachesEditor = true;
+#else
+inline constexpr bool kReachesEditor = false;
+#endif
+// The label that shows what the running editor has open.
+inline constexpr std::string_view kEditorStatusName = "editorStatus";
 
 inline constexpr std::string_view kWindowTitle = "Sequora";
 inline constexpr std::string_view kWindowObjectName = "mainWindow";

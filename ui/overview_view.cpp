@@ -76,13 +76,18 @@ struct Scale {
 
 std::string OverviewText(OverviewOf of, const Overview* overview,
                          const std::optional<std::string>& failure, std::string_view fpsEntry,
-                         bool skipMuted) {
+                         bool skipMuted, std::optional<EditorRate> editor) {
   std::vector<std::string> lines;
   if (failure)
     lines.push_back((of == OverviewOf::Written ? "書き出せませんでした: " : "実行できません: ") +
                     *failure);
   if (overview) {
     lines.push_back(FiguresLine(of, *overview));
+    // The editor's project is where the objects go: a rate other than its own shifts every one.
+    if (editor && ReadNumber(fpsEntry) != editor->fps)
+      lines.push_back("注意: FPS欄 " + std::string(fpsEntry) + " は " + std::string(editor->name) +
+                      " で開いているプロジェクトのFPS " + FrameRateText(editor->fps) +
+                      " と違います");
     lines.push_back(ProjectLine(of, *overview, fpsEntry, skipMuted));
     if (overview->follow)
       lines.push_back(FollowLine(*overview->follow));

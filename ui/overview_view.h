@@ -23,12 +23,20 @@ enum class OverviewOf {
 inline constexpr std::string_view kOverviewHint =
     "プロジェクトを選ぶと、書き出す内容の概要がここに出ます";
 
+// The frame rate of the project open in the running editor ("AviUtl2"), which the objects'
+// frames must be counted in.
+struct EditorRate {
+  std::string_view name;
+  double fps = 0;
+};
+
 // The area's text: the reason the run stops or stopped (failure), the figures of the
 // overview, when there is one, and its warnings, one a line. fpsEntry is the FPS entry the
-// figures were made with; skipMuted whether muted items were left out.
+// figures were made with; skipMuted whether muted items were left out; editor, when a running
+// editor has a project open, warns of an FPS entry other than its rate.
 std::string OverviewText(OverviewOf of, const Overview* overview,
                          const std::optional<std::string>& failure, std::string_view fpsEntry,
-                         bool skipMuted);
+                         bool skipMuted, std::optional<EditorRate> editor = std::nullopt);
 
 // The frame rate as the FPS entry takes it: the shortest decimal that reads back as the same
 // number (30, 29.97, 23.976).

@@ -134,6 +134,35 @@ std::string FirstEmptyRequired(const WindowState& state) {
   return {};
 }
 
+// The overview text from what it is made of: the overview, the FPS entry it was made with, and
+// the running editor's frame rate.
+void RemakeOverviewText(WindowState& state) {
+  if (!state.overviewMade)
+    return;
+  const WindowState::OverviewMade& made = *state.overviewMade;
+  std::optional<EditorRate> editor;
+  if (const std::optional<double> fps = EditorProjectFps(state.editorSeen))
+    editor = EditorRate{EditorName(EditorOf(state.editorSeen.block)), *fps};
+  state.overviewText = OverviewText(made.of, state.overview ? &*state.overview : nullptr,
+                                    made.failure, made.fpsEntry, made.skipMuted, editor);
+}
+
+void MakeOverviewText(WindowState& state, OverviewOf of, std::optional<std::string> failure,
+                      bool skipMuted) {
+  state.overviewMade = WindowState::OverviewMade{of, std::move(failure), state.dict.fps, skipMuted};
+  RemakeOverviewText(state);
+}
+
+// What the editor showed when looked at: its line, and the overview's warning when its frame
+// rate changed.
+void SeeEditor(WindowState& state, EditorLook look) {
+  const std::optional<double> before = EditorProjectFps(state.editorSeen);
+  state.editorSeen = std::move(look);
+  state.editorText = EditorStatusText(state.editorSeen);
+  if (EditorProjectFps(state.editorSeen) != before)
+    RemakeOverviewText(state);
+}
+
 // What the overview area shows of a check: asked for by 確認, the reason a run would stop and
 // the focus on what is missing; else (a project just chosen, a frame rate taken) the overview,
 // with a missing entry named only when there is no overview to show.
@@ -146,8 +175,7 @@ void ShowCheck(WindowState& state, bool asked) {
   if (!asked && missing && outcome.overview)
     outcome.failure.reset();
   state.overview = std::move(outcome.overview);
-  state.overviewText = OverviewText(OverviewOf::Check, state.overview ? &*state.overview : nullptr,
-                                    outcome.failure, state.dict.fps, inputs.SkipMuted);
+  MakeOverviewText(state, OverviewOf::Check, std::move(outcome.failure), inputs.SkipMuted);
   if (asked && missing)
     state.focus = FirstEmptyRequired(state);
 }
@@ -293,12 +321,18 @@ void SetBoundCheck(WindowState& state, const ControlSpec& control, bool ticked) 
 }
 
 const std::string* ShownText(const WindowState& state, const ControlSpec& control) {
-  return control.kind == ControlKind::Report ? &state.overviewText : nullptr;
+  if (control.kind == ControlKind::Report)
+    return &state.overviewText;
+  if (control.kind == ControlKind::Label && control.objectName == kEditorStatusName)
+    return &state.editorText;
+  return nullptr;
 }
 
 bool IsEnabled(const WindowState& state, const ControlSpec& control) {
   if (control.handler == Handler::UseProjectFps)
     return state.overview && state.overview->projectFps;
+  if (control.handler == Handler::UseEditorFps)
+    return EditorProjectFps(state.editorSeen).has_value();
   return true;
 }
 
@@ -382,52 +416,65 @@ void RemoveEffect(WindowState& state, const Dialogs& dialogs, std::size_t effect
   });
 }
 
-void Run(WindowState& state, const Dialogs& dialogs) {
-  Guarded(dialogs, {Handler::Run, texts::kCannotConvert, true}, [&] {
-    std::string trackText;
-    WindowInputs inputs;
-    CopyFields(state, trackText, inputs);
-    // A box per bad line of the effect file and per object, or per moving parameter, would
-    // keep the user clicking: the run's boxes wait for its end and come once each.
-    std::vector<Box> boxes;
-    Console console = DialogsConsole(dialogs);
-    console.showInfo = [&boxes](const std::string& title, const std::string& text) {
-      Collect(boxes, title, text);
-    };
-    const auto showWritten = [&](const Overview* written, std::optional<std::string> failure) {
-      state.overview.reset();
-      if (written)
-        state.overview = *written;
-      state.overviewText =
-          OverviewText(OverviewOf::Written, written, failure, state.dict.fps, inputs.SkipMuted);
-    };
-    Overview written;
-    bool wrote = false;
-    try {
-      wrote = RunConversion(state.dict, trackText, state.rows, inputs, console, {}, &written);
-    } catch (const std::exception& e) {
-      showWritten(nullptr, FailureText(e));
-      ShowBoxes(dialogs, boxes);
-      throw;
-    } catch (...) {
-      showWritten(nullptr, std::string(texts::kUnknownFailure));
-      ShowBoxes(dialogs, boxes);
-      throw;
-    }
-    if (wrote) {
-      showWritten(&written, std::nullopt);
-    } else {
-      // A check stopped the run: its error box says why.
-      const auto stop = std::ranges::find(boxes, texts::kErrorTitle, &Box::title);
-      showWritten(nullptr, stop != boxes.end() ? stop->text : std::string(texts::kUnknownFailure));
-    }
-    const bool missing = std::ranges::any_of(boxes, [](const Box& box) {
-      return box.title == texts::kErrorTitle && box.text == texts::kFillIn;
-    });
+namespace {
+
+// 実行's work, for 実行 and AviUtlに送る: true when the object file was written. sending
+// leaves out the completion box, whose place the sending's own box takes.
+bool Convert(WindowState& state, const Dialogs& dialogs, bool sending) {
+  std::string trackText;
+  WindowInputs inputs;
+  CopyFields(state, trackText, inputs);
+  // A box per bad line of the effect file and per object, or per moving parameter, would
+  // keep the user clicking: the run's boxes wait for its end and come once each.
+  std::vector<Box> boxes;
+  Console console = DialogsConsole(dialogs);
+  console.showInfo = [&boxes](const std::string& title, const std::string& text) {
+    Collect(boxes, title, text);
+  };
+  const auto showWritten = [&](const Overview* written, std::optional<std::string> failure) {
+    state.overview.reset();
+    if (written)
+      state.overview = *written;
+    MakeOverviewText(state, OverviewOf::Written, std::move(failure), inputs.SkipMuted);
+  };
+  Overview written;
+  bool wrote = false;
+  try {
+    wrote = RunConversion(state.dict, trackText, state.rows, inputs, console, {}, &written);
+  } catch (const std::exception& e) {
+    showWritten(nullptr, FailureText(e));
     ShowBoxes(dialogs, boxes);
-    if (missing)
-      state.focus = FirstEmptyRequired(state);
+    throw;
+  } catch (...) {
+    showWritten(nullptr, std::string(texts::kUnknownFailure));
+    ShowBoxes(dialogs, boxes);
+    throw;
+  }
+  if (wrote) {
+    showWritten(&written, std::nullopt);
+  } else {
+    // A check stopped the run: its error box says why.
+    const auto stop = std::ranges::find(boxes, texts::kErrorTitle, &Box::title);
+    showWritten(nullptr, stop != boxes.end() ? stop->text : std::string(texts::kUnknownFailure));
+  }
+  const bool missing = std::ranges::any_of(boxes, [](const Box& box) {
+    return box.title == texts::kErrorTitle && box.text == texts::kFillIn;
   });
+  if (sending)
+    std::erase_if(boxes, [](const Box& box) {
+      return box.title == texts::kDoneTitle && box.text == texts::kDone;
+    });
+  ShowBoxes(dialogs, boxes);
+  if (missing)
+    state.focus = FirstEmptyRequired(state);
+  return wrote;
+}
+
+}  // namespace
+
+void Run(WindowState& state, const Dialogs& dialogs) {
+  Guarded(dialogs, {Handler::Run, texts::kCannotConvert, true},
+          [&] { Convert(state, dialogs, false); });
 }
 
 void Check(WindowState& state, const Dialogs& dialogs) {
@@ -440,6 +487,37 @@ void UseProjectFps(WindowState& state, const Dialogs& dialogs) {
       return;
     ValueOf(state, Field::fps).text = FrameRateText(*state.overview->projectFps);
     ShowCheck(state, false);
+  });
+}
+
+void UseEditorFps(WindowState& state, const Dialogs& dialogs) {
+  Guarded(dialogs, {Handler::UseEditorFps, texts::kCannotCheck, true}, [&] {
+    if (CanReachEditor(state.editor))
+      SeeEditor(state, state.editor.look());
+    const std::optional<double> fps = EditorProjectFps(state.editorSeen);
+    if (!fps)
+      return;
+    ValueOf(state, Field::fps).text = FrameRateText(*fps);
+    ShowCheck(state, false);
+  });
+}
+
+void SendToEditor(WindowState& state, const Dialogs& dialogs) {
+  Guarded(dialogs, {Handler::SendToEditor, texts::kCannotSend, true}, [&] {
+    if (!Convert(state, dialogs, true))
+      return;
+    const SendReport report = sequora::SendToEditor(state.editor, state.dict.EXOPath);
+    SeeEditor(state, report.seen);
+    dialogs.showInfo(
+        std::string(report.outcome == SendOutcome::Sent ? texts::kSentTitle : texts::kErrorTitle),
+        report.text);
+  });
+}
+
+void LookAtEditor(WindowState& state, const Dialogs& dialogs) {
+  Guarded(dialogs, {Handler::LookAtEditor, texts::kCannotLookAtEditor, false}, [&] {
+    if (CanReachEditor(state.editor))
+      SeeEditor(state, state.editor.look());
   });
 }
 
@@ -469,6 +547,9 @@ const HandlerEntry kHandlers[] = {
     {Handler::Check,         "Check",         Check},
     {Handler::UseProjectFps, "UseProjectFps", UseProjectFps},
     {Handler::RemoveEffect,  "RemoveEffect",  nullptr},
+    {Handler::UseEditorFps,  "UseEditorFps",  UseEditorFps},
+    {Handler::SendToEditor,  "SendToEditor",  SendToEditor},
+    {Handler::LookAtEditor,  "LookAtEditor",  LookAtEditor},
 };
 // clang-format on
 const std::size_t kHandlerCount = std::size(kHandlers);

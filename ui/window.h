@@ -14,8 +14,10 @@
 #include "conversion/overview.h"
 #include "conversion/settings.h"
 #include "effects/compose.h"
+#include "ui/editor.h"
 #include "ui/fields.h"
 #include "ui/layout.h"
+#include "ui/overview_view.h"
 
 // The window's state and its handlers, free of any toolkit. A renderer creates the controls of
 // Controls() and hands every event to the loop of ui/driver.h, which copies the controls into
@@ -104,6 +106,20 @@ struct WindowState {
   // and when it could not be.
   std::string overviewText;
   std::optional<Overview> overview;
+  // What overviewText was made of, so that it is made again when the running editor's frame
+  // rate changes: nothing while it is the hint.
+  struct OverviewMade {
+    OverviewOf of = OverviewOf::Check;
+    std::optional<std::string> failure;
+    std::string fpsEntry;
+    bool skipMuted = false;
+  };
+  std::optional<OverviewMade> overviewMade;
+  // The running editor: how the program reaches it (empty where it cannot, and then nothing
+  // of it is shown), what it showed when last looked at, and the line that says so.
+  EditorLink editor;
+  EditorLook editorSeen;
+  std::string editorText;
 };
 
 FieldValue& ValueOf(WindowState& state, Field field);
@@ -116,10 +132,12 @@ std::string* BoundText(WindowState& state, const ControlSpec& control);
 std::optional<bool> BoundCheck(const WindowState& state, const ControlSpec& control);
 // Sets it; does nothing for other controls.
 void SetBoundCheck(WindowState& state, const ControlSpec& control, bool ticked);
-// The text a read-only control shows: the overview's. nullptr for every other control.
+// The text a read-only control shows: the overview's, and the editor's line
+// (kEditorStatusName). nullptr for every other control.
 const std::string* ShownText(const WindowState& state, const ControlSpec& control);
 // Whether a control can be used now: このFPSを使う only while the overview knows the project's
-// frame rate; every other control always.
+// frame rate, AviUtlのFPSを使う while the running editor has a project open; every other
+// control always.
 bool IsEnabled(const WindowState& state, const ControlSpec& control);
 
 // The browse buttons' rules: dialog, title, file types, start folder, the entry filled, and
@@ -179,6 +197,17 @@ void Check(WindowState& state, const Dialogs& dialogs);
 // "このFPSを使う": the project's frame rate into the FPS entry (FrameRateText), then a check
 // with it; nothing when the overview knows no rate.
 void UseProjectFps(WindowState& state, const Dialogs& dialogs);
+
+// "AviUtlのFPSを使う": looks at the running editor again and puts the frame rate of its open
+// project into the FPS entry (FrameRateText), then checks with it as このFPSを使う does.
+void UseEditorFps(WindowState& state, const Dialogs& dialogs);
+// "AviUtlに送る": 実行, then the file written handed to the running editor at its edit cursor
+// (SendToEditor). Instead of 実行's completion box, one box says how the sending went.
+void SendToEditor(WindowState& state, const Dialogs& dialogs);
+// What the window does when it starts and whenever it is activated: looks at the running
+// editor, shows what it has open and, when its frame rate changed, makes the overview text
+// again. Never a box: a failure goes to the console only.
+void LookAtEditor(WindowState& state, const Dialogs& dialogs);
 
 // Runs the handler of a button: a control of Controls() or of the effect rows.
 // Handler::None does nothing.

@@ -20,6 +20,7 @@
 #include "conversion/messages.h"
 #include "conversion/paths.h"
 #include "ui/overview_view.h"
+#include "ui/win32/editor_link.h"
 #include "ui/win32/native_dialogs.h"
 #include "ui/win32/text.h"
 
@@ -205,9 +206,11 @@ HWND CreateControl(MainWindow& w, HWND parent, const ControlSpec& spec, int id) 
   std::wstring caption;
   switch (spec.kind) {
     case ControlKind::Label:
-      // Never wrapped: the layout gives every label its whole text's width. A label as tall
-      // as its row shows its text in the middle, as Qt's do.
-      style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_CENTERIMAGE;
+      // Never wrapped: the layout gives every label its whole text's width, or a width of its
+      // own beyond which the text ends in "...". A label as tall as its row shows its text in
+      // the middle, as Qt's do.
+      style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_CENTERIMAGE |
+               (spec.widthChars > 0 ? SS_ENDELLIPSIS : 0);
       caption = Widen(spec.text);
       break;
     case ControlKind::Entry:
@@ -288,6 +291,8 @@ Size NaturalSize(const MainWindow& w, const Metrics& m, const ControlSpec& spec)
   const int lineHeight = m.text.tmHeight;
   switch (spec.kind) {
     case ControlKind::Label:
+      if (spec.widthChars > 0)
+        return {spec.widthChars * m.digit, lineHeight};
       // One pixel more: scaled layouts round, and a cut last pixel would clip a glyph.
       return {TextWidth(m.dc, spec.text) + 1, lineHeight};
     case ControlKind::Entry:
@@ -699,6 +704,8 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
           w->lastFocus = focus;
       } else if (!HIWORD(wParam)) {
         SetFocus(w->lastFocus && IsWindow(w->lastFocus) ? w->lastFocus : FirstTabStop(*w));
+        // The user may have opened, saved or closed a project in the editor meanwhile.
+        LookAgain(*w);
       }
       return 0;
     case WM_SETFOCUS:
@@ -892,6 +899,7 @@ std::unique_ptr<MainWindow> CreateMainWindow(MyDict& dict) {
   RegisterClasses();
   auto w = std::make_unique<MainWindow>(dict);
   w->dialogs = NativeDialogs(&w->window);
+  w->state.editor = NativeEditorLink(&w->window);
   w->renderer = Win32Renderer(*w);
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   // WS_CLIPCHILDREN: resizing repaints the background around the controls, not over them.
@@ -917,6 +925,7 @@ std::unique_ptr<MainWindow> CreateMainWindow(MyDict& dict) {
   if (!w->rowsScroll || !w->rowsFrame)
     throw std::runtime_error(texts::CannotCreateEffectColumn(LastError()));
 
+  LookAtEditor(w->state, w->dialogs);
   ShowState(*w);
   LayOut(*w);
   // Opens at the size its contents need.
@@ -970,12 +979,31 @@ void ShowState(MainWindow& w) {
   sequora::ShowState(w.renderer, w.shown, w.state);
 }
 
+namespace {
+
+// One event's step. A modal box or dialog of a handler lets other messages in, among them the
+// activation that looks at the editor again: the step in progress owns the state till it ends.
+template <typename Work>
+void Step(MainWindow& w, Work&& work) {
+  const bool outer = !std::exchange(w.handling, true);
+  Handle(w.renderer, w.shown, w.state, w.dialogs, std::forward<Work>(work));
+  if (outer)
+    w.handling = false;
+}
+
+}  // namespace
+
 void Press(MainWindow& w, Handler handler) {
-  Handle(w.renderer, w.shown, w.state, w.dialogs, [&] { Press(handler, w.state, w.dialogs); });
+  Step(w, [&] { Press(handler, w.state, w.dialogs); });
 }
 
 void Press(MainWindow& w, const ControlSpec& button) {
-  Handle(w.renderer, w.shown, w.state, w.dialogs, [&] { Press(button, w.state, w.dialogs); });
+  Step(w, [&] { Press(button, w.state, w.dialogs); });
+}
+
+void LookAgain(MainWindow& w) {
+  if (!w.handling)
+    Press(w, Handler::LookAtEditor);
 }
 
 void Drop(MainWindow& w, const std::vector<std::string>& paths, POINT at) {
@@ -986,8 +1014,7 @@ void Drop(MainWindow& w, const std::vector<std::string>& paths, POINT at) {
   for (std::size_t i = 0; i < w.shown.controls.size(); ++i)
     if (w.shown.controls[i] == under && controls[i].kind == ControlKind::Entry)
       over = controls[i].field;
-  Handle(w.renderer, w.shown, w.state, w.dialogs,
-         [&] { DropFiles(w.state, w.dialogs, paths, over); });
+  Step(w, [&] { DropFiles(w.state, w.dialogs, paths, over); });
 }
 
 HWND ControlByName(const MainWindow& w, std::string_view objectName) {

@@ -50,6 +50,8 @@ struct MainWindow {
   WindowGeometry geometry;
   // The control that had the focus when the window was last deactivated.
   HWND lastFocus = nullptr;
+  // A step of the window (ui/driver.h: Handle) is running.
+  bool handling = false;
 };
 
 // Builds the window, hidden, at the size its contents need, with its start texts.
@@ -71,6 +73,9 @@ void ShowState(MainWindow& w);
 void Press(MainWindow& w, Handler handler);
 // The same for a button of the effect rows (or any control of Controls()).
 void Press(MainWindow& w, const ControlSpec& button);
+// What the window does when activated: looks at the running editor again, unless a step is
+// running (a handler's box or dialog was closed).
+void LookAgain(MainWindow& w);
 // What a drop of files does; at: where, in the window's client area.
 void Drop(MainWindow& w, const std::vector<std::string>& paths, POINT at);
 

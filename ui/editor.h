@@ -1,0 +1,74 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "conversion/editor_link.h"
+
+// The running editor as the window and the headless converter see it: what it has open, and
+// handing it the file just written. The Windows programs reach it through its drop extension
+// (ui/win32/editor_link.h); elsewhere there is no link and nothing of this is shown.
+namespace sequora {
+
+enum class EditorSeen {
+  None,  // no editor with the interface runs
+  Busy,  // one runs, but its block stayed locked while we waited
+  Seen,
+};
+
+struct EditorLook {
+  EditorSeen seen = EditorSeen::None;
+  EditorBlock block;  // when Seen
+  bool operator==(const EditorLook&) const = default;
+};
+
+enum class EditorAnswer {
+  Accepted,
+  Refused,   // the extension answered that it could not read the request
+  NoAnswer,  // not within the link's time, or the editor went away
+};
+
+// How a program reaches the editor. Both functions are empty where it cannot.
+struct EditorLink {
+  // What runs now; it waits for the block no longer than a moment.
+  std::function<EditorLook()> look;
+  // Hands the request to the extension's window named in the block and waits for the answer
+  // no longer than timeoutMs.
+  std::function<EditorAnswer(const EditorBlock& block, const EditorRequest& request)> send;
+  int timeoutMs = 0;
+};
+
+bool CanReachEditor(const EditorLink& link);
+
+// What the window shows of the editor: "AviUtl2: 1920×1080 30fps 曲.aup2",
+// "AviUtl: プロジェクトが開かれていません", and nothing when none runs.
+std::string EditorStatusText(const EditorLook& look);
+
+// The open project's frame rate; nothing when no editor runs or it has no project open.
+std::optional<double> EditorProjectFps(const EditorLook& look);
+
+enum class SendOutcome {
+  Sent,
+  NoEditor,
+  NoProject,
+  WrongFormat,  // an .exo for AviUtl2, an .object for AviUtl 1.x
+  Unopenable,   // a path the editor cannot open
+  Refused,
+  NoAnswer,  // the block stayed locked, or the request got no answer in time
+};
+
+struct SendReport {
+  SendOutcome outcome = SendOutcome::NoEditor;
+  // One line for the user, in Japanese.
+  std::string text;
+  // The editor looked at before sending (the window shows it).
+  EditorLook seen;
+};
+
+// Hands the written object file (path, UTF-8, made absolute here) to the running editor at
+// its edit cursor, after checking that the editor takes the file's format and can open its
+// path.
+SendReport SendToEditor(const EditorLink& link, const std::string& path);
+
+}  // namespace sequora
