@@ -75,7 +75,7 @@ std::string JsonString(std::string_view utf8);
 // Why the editor cannot open a path; nothing when it can.
 struct PathProblem {
   enum Kind {
-    NotShiftJis,     // AviUtl 1.x: a character that Shift_JIS cannot spell (ch)
+    NotShiftJis,     // AviUtl 1.x: a character that code page 932 cannot spell (ch)
     NotDriveRooted,  // AviUtl2: not "X:\..." (a UNC path, a relative one)
     DotDot,          // AviUtl2: ".." anywhere in it
     TooLong,         // AviUtl2: more than kAviutl2PathUnits UTF-16 units (units)

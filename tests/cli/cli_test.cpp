@@ -40,6 +40,13 @@ TEST(SequoraCli, CommandLine) {
       {"help", {"--help"}, 0, ""},
       {"short help", {"-h"}, 0, ""},
       {"check without a job", {"--check"}, 2, kUsage},
+#ifndef _WIN32
+      // Only the Windows programs can reach a running editor.
+      {"send elsewhere",
+       {"--send", "job.json"},
+       2,
+       "--send は Windows 版の sequora-cli だけで使えます\n" + kUsage},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -49,7 +56,7 @@ TEST(SequoraCli, CommandLine) {
     if (c.status == 0) {
       EXPECT_TRUE(outcome.out.starts_with(kUsage)) << outcome.out;
       for (const char* key : {"\"RPPPath\"", "\"Effect\"", "\"NoGap\"", "\"SkipMuted\"", "--check",
-                              "\"shorter_than_a_frame\"", "終了ステータス"})
+                              "\"shorter_than_a_frame\"", "終了ステータス", "--send"})
         EXPECT_NE(outcome.out.find(key), std::string::npos) << key;
     } else {
       EXPECT_EQ(outcome.out, "");

@@ -1,0 +1,273 @@
+// The running editor as the window and the converter see it, through a link that plays the
+// editor: what is shown of it, each outcome of a send, and the window's handlers.
+#include "ui/editor.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "conversion/messages.h"
+#include "conversion/paths.h"
+#include "support/fake_dialogs.h"
+#include "support/test_support.h"
+#include "ui/window.h"
+
+namespace sequora {
+namespace {
+
+namespace fs = std::filesystem;
+
+EditorLook Running(std::int32_t api, std::int32_t width = 1920, std::int32_t rate = 30,
+                   std::int32_t scale = 1, std::u16string project = u"C:\\動画\\曲.aup2") {
+  EditorLook look;
+  look.seen = EditorSeen::Seen;
+  look.block.window = 0x1234;
+  look.block.width = width;
+  look.block.height = width == 0 ? 0 : 1080;
+  look.block.videoRate = rate;
+  look.block.videoScale = scale;
+  look.block.apiVersion = api;
+  look.block.projectPath = std::move(project);
+  return look;
+}
+
+// Plays the editor: shows what it is told and records what it is sent.
+struct FakeEditor {
+  EditorLook look;
+  EditorAnswer answer = EditorAnswer::Accepted;
+  std::vector<EditorRequest> requests;
+
+  EditorLink Link() {
+    EditorLink link;
+    link.timeoutMs = 5000;
+    link.look = [this] { return look; };
+    link.send = [this](const EditorBlock&, const EditorRequest& request) {
+      requests.push_back(request);
+      return answer;
+    };
+    return link;
+  }
+};
+
+TEST(Editor, StatusLine) {
+  EditorLook busy;
+  busy.seen = EditorSeen::Busy;
+  const struct {
+    EditorLook look;
+    std::string text;
+  } cases[] = {
+      {EditorLook{}, ""},
+      {busy, "AviUtl: 応答がありません"},
+      {Running(2, 0), "AviUtl: プロジェクトが開かれていません"},
+      {Running(3, 0), "AviUtl2: プロジェクトが開かれていません"},
+      {Running(3), "AviUtl2: 1920×1080 30fps 曲.aup2"},
+      {Running(1, 1280, 30000, 1001, u"D:\\作業\\曲.aup"), "AviUtl: 1280×1080 29.97fps 曲.aup"},
+      {Running(3, 1920, 24000, 1001, u""), "AviUtl2: 1920×1080 23.976fps (未保存のプロジェクト)"},
+      // A rate that is no rate is left out rather than shown as nonsense.
+      {Running(3, 1920, 30, 0), "AviUtl2: 1920×1080 曲.aup2"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EditorStatusText(c.look), c.text);
+  }
+  EXPECT_EQ(EditorProjectFps(Running(3, 1920, 30000, 1001)), 30000.0 / 1001.0);
+  EXPECT_EQ(EditorProjectFps(Running(3, 0)), std::nullopt);
+  EXPECT_EQ(EditorProjectFps(busy), std::nullopt);
+}
+
+TEST(Editor, EveryOutcomeOfASend) {
+  test::TempDir dir;
+  const std::string object = PathToUtf8(dir.path / "出力" / "曲.object");
+  const std::string exo = PathToUtf8(dir.path / "出力" / "曲.exo");
+  const std::string shown = PathToUtf8((dir.path / "出力" / "曲.exo").make_preferred());
+  EditorLook busy;
+  busy.seen = EditorSeen::Busy;
+  EditorLook windowless = Running(3);
+  windowless.block.window = 0;
+  const std::string noEditor =
+      "AviUtl が見つかりません: GCMZDrops (AviUtl2 では GCMZDrops2) を入れた AviUtl か "
+      "AviUtl2 を起動してください";
+  struct Case {
+    const char* name;
+    EditorLook look;
+    EditorAnswer answer;
+    std::string path;
+    SendOutcome outcome;
+    std::string text;  // the start of the line
+    bool requested;
+  };
+  const std::vector<Case> cases = {
+      {"nothing runs", EditorLook{}, EditorAnswer::Accepted, object, SendOutcome::NoEditor,
+       noEditor, false},
+      {"no window in the block", windowless, EditorAnswer::Accepted, object, SendOutcome::NoEditor,
+       noEditor, false},
+      {"locked block", busy, EditorAnswer::Accepted, object, SendOutcome::NoAnswer,
+       "AviUtl が応答しません", false},
+      {"no project", Running(3, 0), EditorAnswer::Accepted, object, SendOutcome::NoProject,
+       "AviUtl2 でプロジェクトが開かれていません: プロジェクトを開いてから送ってください", false},
+      {".exo to AviUtl2", Running(3), EditorAnswer::Accepted, exo, SendOutcome::WrongFormat,
+       "AviUtl2 に送れるのは .object のファイルです: 出力ファイル名を「曲.object」にして送って"
+       "ください",
+       false},
+      {".object to AviUtl", Running(2), EditorAnswer::Accepted, object, SendOutcome::WrongFormat,
+       "AviUtl に送れるのは .exo のファイルです: 出力ファイル名を「曲.exo」にして送ってください",
+       false},
+      // AviUtl 1.x opens the temporary folder's files on every system; AviUtl2 only those of
+      // a drive, as the Windows suites show.
+      {"refused", Running(2), EditorAnswer::Refused, exo, SendOutcome::Refused,
+       "AviUtl が受け付けませんでした: GCMZDrops が送った内容を読めませんでした。", true},
+      {"no answer", Running(1), EditorAnswer::NoAnswer, exo, SendOutcome::NoAnswer,
+       "AviUtl から 5 秒待っても返事がありません: 置けたかどうか AviUtl のタイムラインを確かめ"
+       "てください",
+       true},
+      {"sent", Running(2), EditorAnswer::Accepted, exo, SendOutcome::Sent,
+       "AviUtl に送りました: " + shown +
+           " (編集カーソルの位置、表示中の一番上のレイヤから)。"
+           "置けなかったときは AviUtl がメッセージを出します",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeEditor editor{c.look, c.answer, {}};
+    const SendReport report = SendToEditor(editor.Link(), c.path);
+    EXPECT_EQ(report.outcome, c.outcome);
+    EXPECT_TRUE(report.text.starts_with(c.text)) << report.text;
+    EXPECT_EQ(report.text.find('\n'), std::string::npos) << "one line";
+    EXPECT_EQ(report.seen, c.look);
+    EXPECT_EQ(editor.requests.size(), c.requested ? 1u : 0u);
+  }
+  EXPECT_EQ(SendToEditor(EditorLink{}, object).outcome, SendOutcome::NoEditor);
+}
+
+// The editor is told the file as an absolute path without "." or "..", whatever the entry
+// held; a path it could not open is not sent at all.
+TEST(Editor, ThePathTheEditorIsGiven) {
+  test::TempDir dir;
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir.path);
+  FakeEditor editor{Running(2), EditorAnswer::Accepted, {}};
+  const SendReport report = SendToEditor(editor.Link(), "sub/./../出力.exo");
+  fs::current_path(previous);
+  ASSERT_EQ(editor.requests.size(), 1u);
+  const std::string full = PathToUtf8((fs::absolute(dir.path) / "出力.exo").make_preferred());
+  EXPECT_EQ(editor.requests[0].bytes,
+            R"({"layer":-1,"frameAdvance":0,"files":[)" + JsonString(full) + "]}");
+  EXPECT_NE(report.text.find(full), std::string::npos) << report.text;
+
+  FakeEditor aviutl{Running(1), EditorAnswer::Accepted, {}};
+  const SendReport unopenable = SendToEditor(aviutl.Link(), PathToUtf8(dir.path / "🎬.exo"));
+  EXPECT_EQ(unopenable.outcome, SendOutcome::Unopenable);
+  EXPECT_TRUE(unopenable.text.starts_with("AviUtl では開けないパスです (Shift_JIS にない文字 "))
+      << unopenable.text;
+  EXPECT_TRUE(aviutl.requests.empty());
+}
+
+// The window's side: what it shows of the editor, its frame rate taken into the FPS entry, the
+// overview's warning while they differ, and 実行 followed by the send.
+struct Window {
+  test::TempDir dir;
+  MyDict dict;
+  WindowState state{dict};
+  test::FakeDialogs fake;
+  Dialogs dialogs = fake.Bind();
+  FakeEditor editor{Running(3, 1920, 30000, 1001), EditorAnswer::Accepted, {}};
+
+  Window() {
+    state.configFile = dir.path / "config.ini";
+    state.editor = editor.Link();
+    ValueOf(state, Field::RPPPath).text = PathToUtf8(dir.Write(
+        "song.rpp",
+        "<REAPER_PROJECT 0.1 \"7.0\" 1700000000\n  <TRACK {A}\n    <ITEM\n      POSITION 1\n"
+        "      SNAPOFFS 0\n      LENGTH 2\n    >\n  >\n>\n"));
+  }
+  void Press(Handler handler) { sequora::Press(handler, state, dialogs); }
+  std::string Output(std::string_view name) const { return PathToUtf8(dir.path / name); }
+};
+
+ControlSpec StatusLabel() {
+  ControlSpec status;
+  status.kind = ControlKind::Label;
+  status.objectName = std::string(kEditorStatusName);
+  status.handler = Handler::None;
+  return status;
+}
+
+TEST(EditorInTheWindow, LookShowsTheEditorAndItsRateWarns) {
+  Window w;
+  ControlSpec useFps;
+  useFps.kind = ControlKind::Button;
+  useFps.handler = Handler::UseEditorFps;
+  EXPECT_FALSE(IsEnabled(w.state, useFps));
+  w.Press(Handler::LookAtEditor);
+  EXPECT_EQ(*ShownText(w.state, StatusLabel()), "AviUtl2: 1920×1080 29.97fps 曲.aup2");
+  EXPECT_TRUE(IsEnabled(w.state, useFps));
+
+  w.Press(Handler::Check);
+  const std::string warning =
+      "注意: FPS欄 60 は AviUtl2 で開いているプロジェクトのFPS 29.97002997002997 と違います";
+  EXPECT_NE(w.state.overviewText.find("\n" + warning + "\n"), std::string::npos)
+      << w.state.overviewText;
+
+  // Its frame rate, exactly: the FPS entry reads back as 30000/1001.
+  w.Press(Handler::UseEditorFps);
+  EXPECT_EQ(ValueOf(w.state, Field::fps).text, "29.97002997002997");
+  EXPECT_EQ(w.state.overviewText.find("注意: FPS欄"), std::string::npos) << w.state.overviewText;
+
+  // The project in the editor changed its rate while the window was in the background: the
+  // next look warns again, with no new check.
+  w.editor.look = Running(3, 1920, 30, 1);
+  w.Press(Handler::LookAtEditor);
+  EXPECT_EQ(*ShownText(w.state, StatusLabel()), "AviUtl2: 1920×1080 30fps 曲.aup2");
+  EXPECT_NE(w.state.overviewText.find("注意: FPS欄 29.97002997002997 は AviUtl2 で開いている"
+                                      "プロジェクトのFPS 30 と違います"),
+            std::string::npos)
+      << w.state.overviewText;
+
+  // The editor closed: nothing of it is shown, and its rate can not be taken.
+  w.editor.look = EditorLook{};
+  w.Press(Handler::LookAtEditor);
+  EXPECT_EQ(*ShownText(w.state, StatusLabel()), "");
+  EXPECT_FALSE(IsEnabled(w.state, useFps));
+  EXPECT_EQ(w.state.overviewText.find("注意: FPS欄"), std::string::npos) << w.state.overviewText;
+  w.Press(Handler::UseEditorFps);
+  EXPECT_EQ(ValueOf(w.state, Field::fps).text, "29.97002997002997");
+  EXPECT_EQ(w.fake.calls, std::vector<std::string>{});
+}
+
+TEST(EditorInTheWindow, SendWritesThenSendsWithOneBox) {
+  Window w;
+  w.editor.look = Running(2, 1280, 30000, 1001, u"C:\\動画\\曲.aup");
+  ValueOf(w.state, Field::EXOPath).text = w.Output("曲.exo");
+  w.Press(Handler::SendToEditor);
+  ASSERT_TRUE(fs::exists(w.dir.path / "曲.exo"));
+  ASSERT_EQ(w.editor.requests.size(), 1u);
+  EXPECT_EQ(w.editor.requests[0].kind, 1u);
+  ASSERT_EQ(w.fake.calls.size(), 1u);
+  EXPECT_TRUE(w.fake.calls[0].starts_with("box|AviUtlに送る|AviUtl に送りました: "))
+      << w.fake.calls[0];
+  EXPECT_TRUE(w.state.overviewText.starts_with("書き出しました")) << w.state.overviewText;
+  EXPECT_EQ(*ShownText(w.state, StatusLabel()), "AviUtl: 1280×1080 29.97fps 曲.aup");
+
+  // The format AviUtl 1.x does not take: written as 実行 would, then refused with the name to
+  // use.
+  ValueOf(w.state, Field::EXOPath).text = w.Output("曲.object");
+  w.fake.calls.clear();
+  w.Press(Handler::SendToEditor);
+  EXPECT_TRUE(fs::exists(w.dir.path / "曲.object"));
+  EXPECT_EQ(w.editor.requests.size(), 1u);
+  EXPECT_EQ(w.fake.calls, std::vector<std::string>{
+                              "box|エラー|AviUtl に送れるのは .exo のファイルです: 出力ファイル名を"
+                              "「曲.exo」にして送ってください"});
+
+  // A run that stops before writing sends nothing: its own box says why.
+  ValueOf(w.state, Field::fps).text = "";
+  w.fake.calls.clear();
+  w.Press(Handler::SendToEditor);
+  EXPECT_EQ(w.editor.requests.size(), 1u);
+  EXPECT_EQ(w.fake.calls, std::vector<std::string>{"box|エラー|" + std::string(texts::kFillIn)});
+  EXPECT_EQ(w.state.focus, FieldInfo(Field::fps).objectName);
+}
+
+}  // namespace
+}  // namespace sequora
