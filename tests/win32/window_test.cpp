@@ -26,6 +26,7 @@
 
 #include "conversion/messages.h"
 #include "conversion/paths.h"
+#include "standin_editor.h"
 #include "support/fake_dialogs.h"
 #include "support/tab_order.h"
 #include "support/test_support.h"
@@ -33,6 +34,7 @@
 #include "ui/config_ini.h"
 #include "ui/layout.h"
 #include "ui/overview_view.h"
+#include "ui/win32/editor_link.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/native_dialogs.h"
 #include "ui/win32/text.h"
@@ -262,8 +264,10 @@ TEST(Win32Window, ControlsFromTheLayout) {
     if (spec.kind == ControlKind::Report) {
       EXPECT_EQ(win32::ControlText(control), kOverviewHint);
     }
-    // このFPSを使う waits for a project with a frame rate.
-    EXPECT_EQ(IsWindowEnabled(control) != FALSE, spec.handler != Handler::UseProjectFps);
+    // このFPSを使う waits for a project with a frame rate, AviUtlのFPSを使う for an editor with
+    // a project open.
+    EXPECT_EQ(IsWindowEnabled(control) != FALSE,
+              spec.handler != Handler::UseProjectFps && spec.handler != Handler::UseEditorFps);
 
     // Every control that shows text; the picture shows none.
     if (spec.kind != ControlKind::Picture) {
@@ -1509,6 +1513,108 @@ TEST(Win32Window, UseProjectFpsAndSkipMuted) {
   const std::string written = test::ReadAll("out.exo");
   EXPECT_NE(written.find("\r\n[1]\r\n"), std::string::npos);
   EXPECT_EQ(written.find("\r\n[2]\r\n"), std::string::npos);
+}
+
+// What the window shows of a running editor: read when it opens and whenever it is activated
+// again, its frame rate taken exactly, and the overview's warning while the FPS entry differs.
+TEST(Win32Window, ShowsTheRunningEditor) {
+  WorkingDirectory cwd;
+  ReplaceFileAtomically("song.rpp", Project());
+  auto editor = test::StartStandInEditor({L"--api", L"3", L"--rate", L"30000", L"--scale", L"1001",
+                                          L"--project", L"C:\\動画🎬\\曲.aup2"});
+  Harness h;
+  HWND use = h.Find("UseEditorFps");
+  EXPECT_EQ(h.Text("editorStatus"), "AviUtl2: 1920×1080 29.97fps 曲.aup2");
+  EXPECT_TRUE(IsWindowEnabled(use));
+  // Beside 実行 in the Tab order.
+  EXPECT_EQ(GetNextDlgTabItem(h.w->window, h.Find("Run"), FALSE), h.Find("SendToEditor"));
+
+  h.Set("RPPPath", "song.rpp");
+  h.Set("EXOPath", "out.object");
+  h.Click("Check");
+  EXPECT_NE(h.Text("overviewText")
+                .find("\n注意: FPS欄 60 は AviUtl2 で開いているプロジェクトのFPS "
+                      "29.97002997002997 と違います\n"),
+            std::string::npos)
+      << h.Text("overviewText");
+  h.Click("UseEditorFps");
+  EXPECT_EQ(h.Text("fps"), "29.97002997002997");
+  EXPECT_EQ(h.Text("overviewText").find("注意: FPS欄"), std::string::npos);
+
+  // Another project in another editor, seen once the window is active again.
+  editor->Stop();
+  editor = test::StartStandInEditor({L"--api", L"2", L"--no-project"});
+  SendMessageW(h.w->window, WM_ACTIVATE, WA_ACTIVE, 0);
+  Pump(*h.w);
+  EXPECT_EQ(h.Text("editorStatus"), "AviUtl: プロジェクトが開かれていません");
+  EXPECT_FALSE(IsWindowEnabled(use));
+  editor->Stop();
+  SendMessageW(h.w->window, WM_ACTIVATE, WA_CLICKACTIVE, 0);
+  Pump(*h.w);
+  EXPECT_EQ(h.Text("editorStatus"), "");
+  EXPECT_EQ(h.dialogs.Boxes(), std::vector<std::string>{});
+  EXPECT_TRUE(h.dialogs.err.empty()) << Join(h.dialogs.err);
+}
+
+// AviUtlに送る writes as 実行 does and hands the file to the editor: the request as the
+// stand-in received it, and one box for how it went.
+TEST(Win32Window, SendsTheFileWritten) {
+  WorkingDirectory cwd;
+  ReplaceFileAtomically("song.rpp", Project());
+  const test::TempDir record;
+  auto editor =
+      test::StartStandInEditor({L"--api", L"3", L"--record", Widen(PathText(record.path))});
+  Harness h;
+  std::filesystem::create_directories(PathFromUtf8("出力🎬"));
+  const std::string out =
+      PathText(std::filesystem::current_path() / PathFromUtf8("出力🎬\\曲.object"));
+  h.Set("RPPPath", "song.rpp");
+  h.Set("EXOPath", out);
+  h.Click("SendToEditor");
+  EXPECT_TRUE(std::filesystem::exists(PathFromUtf8(out)));
+  const std::vector<test::RecordedRequest> requests = test::ReadRecordedRequests(record.path);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].kind, 2u);
+  EXPECT_EQ(requests[0].bytes,
+            R"({"layer":0,"frameAdvance":0,"margin":-1,"files":[)" + JsonString(out) + "]}");
+  // The window's own handle goes with the request, as the sender.
+  EXPECT_EQ(std::stoull(requests[0].senderHex, nullptr, 16),
+            static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(h.w->window)));
+  EXPECT_EQ(h.dialogs.Boxes(),
+            std::vector<std::string>{"AviUtlに送る|AviUtl2 に送りました: " + out +
+                                     " (編集カーソルの位置、選択中のレイヤ)。置けなかったときの理由"
+                                     "は AviUtl2 のログに出ます (こちらには伝わりません)"});
+  EXPECT_TRUE(h.Text("overviewText").starts_with("書き出しました (AviUtl2 の .object): "))
+      << h.Text("overviewText");
+
+  // An .exo for AviUtl2: written, not sent, and the box names the file to write instead.
+  h.dialogs.calls.clear();
+  h.Set("EXOPath", "out.exo");
+  h.Click("SendToEditor");
+  EXPECT_TRUE(std::filesystem::exists("out.exo"));
+  EXPECT_EQ(test::ReadRecordedRequests(record.path).size(), 1u);
+  EXPECT_EQ(h.dialogs.Boxes(),
+            std::vector<std::string>{"エラー|AviUtl2 に送れるのは .object のファイルです: "
+                                     "出力ファイル名を「out.object」にして送ってください"});
+}
+
+// An editor that answers late holds the window no longer than the link's time.
+TEST(Win32Window, SendWaitsNoLongerThanItsTime) {
+  WorkingDirectory cwd;
+  ReplaceFileAtomically("song.rpp", Project());
+  auto editor = test::StartStandInEditor({L"--api", L"3", L"--delay", L"4000"});
+  Harness h;
+  h.w->state.editor = win32::NativeEditorLink(&h.w->window, 500);
+  h.Set("RPPPath", "song.rpp");
+  h.Set("EXOPath", PathText(std::filesystem::current_path() / "out.object"));
+  const ULONGLONG start = GetTickCount64();
+  h.Click("SendToEditor");
+  const ULONGLONG held = GetTickCount64() - start;
+  // A correctness bound, not a speed target: well short of the editor's answer.
+  EXPECT_LT(held, 3000u);
+  EXPECT_EQ(h.dialogs.Boxes(),
+            std::vector<std::string>{"エラー|AviUtl2 から 0.5 秒待っても返事がありません: "
+                                     "置けたかどうか AviUtl2 のタイムラインを確かめてください"});
 }
 
 }  // namespace
