@@ -342,7 +342,8 @@ REAPER プロジェクト (.rpp) のアイテムを AviUtl のオブジェクト
    "missing_files": そのうちファイルが見つからないもの}
 "ok" が false のとき数値は null のことがあります。終了ステータスは変換と同じです。
 --send (Windows 版のみ) は書き出したファイルを起動中の AviUtl/AviUtl2 に送ります (結果は
-標準エラーに一行、README 参照)。このとき --check は AviUtl の FPS などを "editor" に出します。
+標準エラーに一行、README 参照)。Windows 版の --check は AviUtl が起動していれば FPS などを
+"editor" に出します。
 
 ジョブファイルは UTF-8 の JSON オブジェクトです (先頭の BOM は読み飛ばします)。
 書かなかったキーはウィンドウを開いた直後の値のままです。
@@ -363,11 +364,8 @@ constexpr const char* kHelpTail =
   1  書き出せなかったジョブがある (理由は標準エラー; --check: 書き出せないジョブがある)
   2  コマンドラインの誤り)";
 
-// What --check says of the running editor, where the program can reach one: null when none
-// runs.
+// What --check says of a running editor.
 Json EditorJson(const EditorLook& look) {
-  if (look.seen == EditorSeen::None)
-    return Json(nullptr);
   Json out = Json::object();
   const bool seen = look.seen == EditorSeen::Seen;
   const EditorBlock& b = look.block;
@@ -422,8 +420,12 @@ std::string CheckJobFile(const std::string& given, int& status, const EditorLink
   out["missing_tracks"] = overview ? Json(overview->missingTracks) : Json::array();
   out["warnings"] = overview ? Json(overview->warnings) : Json::array();
   out["format"] = format ? Json(*format) : Json(nullptr);
-  if (CanReachEditor(editor))
-    out["editor"] = EditorJson(editor.look());
+  // Only where an editor runs, so that a line is the same on every system without one.
+  if (CanReachEditor(editor)) {
+    const EditorLook look = editor.look();
+    if (look.seen != EditorSeen::None)
+      out["editor"] = EditorJson(look);
+  }
   if (following) {
     Json follow(nullptr);
     if (overview && overview->follow) {

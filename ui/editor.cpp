@@ -69,7 +69,17 @@ std::string FullPath(const std::string& path) {
   std::filesystem::path full = std::filesystem::absolute(PathFromUtf8(path), ec);
   if (ec)
     full = PathFromUtf8(path);
-  return PathToUtf8(full.lexically_normal().make_preferred());
+  full = full.lexically_normal().make_preferred();
+#ifdef _WIN32
+  // Windows drops the dots and spaces that end a name: "曲.object." is written as
+  // "曲.object", and only that name finds the file.
+  std::wstring name = full.filename().wstring();
+  while (!name.empty() && (name.back() == L'.' || name.back() == L' '))
+    name.pop_back();
+  if (!name.empty())
+    full.replace_filename(name);
+#endif
+  return PathToUtf8(full);
 }
 
 std::string ProblemText(Editor editor, const PathProblem& problem, const std::string& path) {
@@ -106,22 +116,22 @@ bool CanReachEditor(const EditorLink& link) {
   return link.look && link.send;
 }
 
-std::string EditorStatusText(const EditorLook& look) {
+EditorStatus EditorStatusOf(const EditorLook& look) {
   switch (look.seen) {
     case EditorSeen::None:
       return {};
     case EditorSeen::Busy:
-      return "AviUtl: 応答がありません";
+      return {"AviUtl: 応答がありません", ""};
     case EditorSeen::Seen:
       break;
   }
   const EditorBlock& b = look.block;
   if (b.width == 0)
-    return Name(b) + ": プロジェクトが開かれていません";
-  std::string text = Name(b) + ": " + std::to_string(b.width) + "×" + std::to_string(b.height);
+    return {Name(b), "プロジェクトが開かれていません"};
+  std::string editor = Name(b) + ": " + std::to_string(b.width) + "×" + std::to_string(b.height);
   if (EditorFps(b))
-    text += " " + ShortFps(b) + "fps";
-  return text + " " + ProjectName(b);
+    editor += " " + ShortFps(b) + "fps";
+  return {editor, ProjectName(b)};
 }
 
 std::optional<double> EditorProjectFps(const EditorLook& look) {

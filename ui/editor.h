@@ -41,9 +41,15 @@ struct EditorLink {
 
 bool CanReachEditor(const EditorLink& link);
 
-// What the window shows of the editor: "AviUtl2: 1920×1080 30fps 曲.aup2",
-// "AviUtl: プロジェクトが開かれていません", and nothing when none runs.
-std::string EditorStatusText(const EditorLook& look);
+// What the window shows of the editor, in two lines: the editor and its project's size and rate
+// ("AviUtl2: 1920×1080 30fps"), then the project's name ("曲.aup2") or
+// "プロジェクトが開かれていません"; nothing when none runs.
+struct EditorStatus {
+  std::string editor;
+  std::string project;
+  bool operator==(const EditorStatus&) const = default;
+};
+EditorStatus EditorStatusOf(const EditorLook& look);
 
 // The open project's frame rate; nothing when no editor runs or it has no project open.
 std::optional<double> EditorProjectFps(const EditorLook& look);

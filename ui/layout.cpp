@@ -226,12 +226,14 @@ std::vector<ControlSpec> BuildControls() {
   }
   if (kReachesEditor) {
     // The running editor below them: what it has open, and its frame rate for the FPS entry.
-    ControlSpec status = Label(centre, 18, 0, "", Align::Left);
-    status.objectName = std::string(kEditorStatusName);
-    status.columnSpan = 2;
-    status.widthChars = 30;
-    c.push_back(status);
-    ControlSpec useFps = Button(centre, 19, 0, "UseEditorFps", "AviUtlのFPSを使う",
+    for (const auto& [row, name] : {std::pair{18, kEditorStatusName}, {19, kEditorProjectName}}) {
+      ControlSpec status = Label(centre, row, 0, "", Align::Left);
+      status.objectName = std::string(name);
+      status.columnSpan = 2;
+      status.widthChars = 30;
+      c.push_back(status);
+    }
+    ControlSpec useFps = Button(centre, 20, 0, "UseEditorFps", "AviUtlのFPSを使う",
                                 Handler::UseEditorFps, Align::Left);
     useFps.columnSpan = 2;
     c.push_back(useFps);

@@ -159,8 +159,9 @@ inline constexpr bool kReachesEditor = true;
 #else
 inline constexpr bool kReachesEditor = false;
 #endif
-// The label that shows what the running editor has open.
+// The labels that show the running editor and what it has open (EditorStatus).
 inline constexpr std::string_view kEditorStatusName = "editorStatus";
+inline constexpr std::string_view kEditorProjectName = "editorProject";
 
 inline constexpr std::string_view kWindowTitle = "Sequora";
 inline constexpr std::string_view kWindowObjectName = "mainWindow";

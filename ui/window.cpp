@@ -158,7 +158,7 @@ void MakeOverviewText(WindowState& state, OverviewOf of, std::optional<std::stri
 void SeeEditor(WindowState& state, EditorLook look) {
   const std::optional<double> before = EditorProjectFps(state.editorSeen);
   state.editorSeen = std::move(look);
-  state.editorText = EditorStatusText(state.editorSeen);
+  state.editorStatus = EditorStatusOf(state.editorSeen);
   if (EditorProjectFps(state.editorSeen) != before)
     RemakeOverviewText(state);
 }
@@ -324,7 +324,9 @@ const std::string* ShownText(const WindowState& state, const ControlSpec& contro
   if (control.kind == ControlKind::Report)
     return &state.overviewText;
   if (control.kind == ControlKind::Label && control.objectName == kEditorStatusName)
-    return &state.editorText;
+    return &state.editorStatus.editor;
+  if (control.kind == ControlKind::Label && control.objectName == kEditorProjectName)
+    return &state.editorStatus.project;
   return nullptr;
 }
 

@@ -119,7 +119,7 @@ struct WindowState {
   // of it is shown), what it showed when last looked at, and the line that says so.
   EditorLink editor;
   EditorLook editorSeen;
-  std::string editorText;
+  EditorStatus editorStatus;
 };
 
 FieldValue& ValueOf(WindowState& state, Field field);
@@ -133,7 +133,7 @@ std::optional<bool> BoundCheck(const WindowState& state, const ControlSpec& cont
 // Sets it; does nothing for other controls.
 void SetBoundCheck(WindowState& state, const ControlSpec& control, bool ticked);
 // The text a read-only control shows: the overview's, and the editor's line
-// (kEditorStatusName). nullptr for every other control.
+// (kEditorStatusName, kEditorProjectName). nullptr for every other control.
 const std::string* ShownText(const WindowState& state, const ControlSpec& control);
 // Whether a control can be used now: このFPSを使う only while the overview knows the project's
 // frame rate, AviUtlのFPSを使う while the running editor has a project open; every other

@@ -56,20 +56,22 @@ TEST(Editor, StatusLine) {
   busy.seen = EditorSeen::Busy;
   const struct {
     EditorLook look;
-    std::string text;
+    EditorStatus status;
   } cases[] = {
-      {EditorLook{}, ""},
-      {busy, "AviUtl: 応答がありません"},
-      {Running(2, 0), "AviUtl: プロジェクトが開かれていません"},
-      {Running(3, 0), "AviUtl2: プロジェクトが開かれていません"},
-      {Running(3), "AviUtl2: 1920×1080 30fps 曲.aup2"},
-      {Running(1, 1280, 30000, 1001, u"D:\\作業\\曲.aup"), "AviUtl: 1280×1080 29.97fps 曲.aup"},
-      {Running(3, 1920, 24000, 1001, u""), "AviUtl2: 1920×1080 23.976fps (未保存のプロジェクト)"},
+      {EditorLook{}, {}},
+      {busy, {"AviUtl: 応答がありません", ""}},
+      {Running(2, 0), {"AviUtl", "プロジェクトが開かれていません"}},
+      {Running(3, 0), {"AviUtl2", "プロジェクトが開かれていません"}},
+      {Running(3), {"AviUtl2: 1920×1080 30fps", "曲.aup2"}},
+      {Running(1, 1280, 30000, 1001, u"D:\\作業\\曲.aup"),
+       {"AviUtl: 1280×1080 29.97fps", "曲.aup"}},
+      {Running(3, 1920, 24000, 1001, u""),
+       {"AviUtl2: 1920×1080 23.976fps", "(未保存のプロジェクト)"}},
       // A rate that is no rate is left out rather than shown as nonsense.
-      {Running(3, 1920, 30, 0), "AviUtl2: 1920×1080 曲.aup2"},
+      {Running(3, 1920, 30, 0), {"AviUtl2: 1920×1080", "曲.aup2"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(EditorStatusText(c.look), c.text);
+    EXPECT_EQ(EditorStatusOf(c.look), c.status);
   }
   EXPECT_EQ(EditorProjectFps(Running(3, 1920, 30000, 1001)), 30000.0 / 1001.0);
   EXPECT_EQ(EditorProjectFps(Running(3, 0)), std::nullopt);
@@ -185,12 +187,14 @@ struct Window {
   std::string Output(std::string_view name) const { return PathToUtf8(dir.path / name); }
 };
 
-ControlSpec StatusLabel() {
-  ControlSpec status;
-  status.kind = ControlKind::Label;
-  status.objectName = std::string(kEditorStatusName);
-  status.handler = Handler::None;
-  return status;
+// What the window's two editor labels show, as one text.
+std::string Status(const WindowState& state) {
+  ControlSpec label;
+  label.kind = ControlKind::Label;
+  label.objectName = std::string(kEditorStatusName);
+  std::string shown = *ShownText(state, label);
+  label.objectName = std::string(kEditorProjectName);
+  return shown + "|" + *ShownText(state, label);
 }
 
 TEST(EditorInTheWindow, LookShowsTheEditorAndItsRateWarns) {
@@ -200,12 +204,12 @@ TEST(EditorInTheWindow, LookShowsTheEditorAndItsRateWarns) {
   useFps.handler = Handler::UseEditorFps;
   EXPECT_FALSE(IsEnabled(w.state, useFps));
   w.Press(Handler::LookAtEditor);
-  EXPECT_EQ(*ShownText(w.state, StatusLabel()), "AviUtl2: 1920×1080 29.97fps 曲.aup2");
+  EXPECT_EQ(Status(w.state), "AviUtl2: 1920×1080 29.97fps|曲.aup2");
   EXPECT_TRUE(IsEnabled(w.state, useFps));
 
   w.Press(Handler::Check);
   const std::string warning =
-      "注意: FPS欄 60 は AviUtl2 で開いているプロジェクトのFPS 29.97002997002997 と違います";
+      "注意: FPS欄 60 と AviUtl2 のプロジェクトのFPS 29.97002997002997 が違います";
   EXPECT_NE(w.state.overviewText.find("\n" + warning + "\n"), std::string::npos)
       << w.state.overviewText;
 
@@ -218,16 +222,16 @@ TEST(EditorInTheWindow, LookShowsTheEditorAndItsRateWarns) {
   // next look warns again, with no new check.
   w.editor.look = Running(3, 1920, 30, 1);
   w.Press(Handler::LookAtEditor);
-  EXPECT_EQ(*ShownText(w.state, StatusLabel()), "AviUtl2: 1920×1080 30fps 曲.aup2");
-  EXPECT_NE(w.state.overviewText.find("注意: FPS欄 29.97002997002997 は AviUtl2 で開いている"
-                                      "プロジェクトのFPS 30 と違います"),
+  EXPECT_EQ(Status(w.state), "AviUtl2: 1920×1080 30fps|曲.aup2");
+  EXPECT_NE(w.state.overviewText.find("注意: FPS欄 29.97002997002997 と AviUtl2 のプロジェクトの"
+                                      "FPS 30 が違います"),
             std::string::npos)
       << w.state.overviewText;
 
   // The editor closed: nothing of it is shown, and its rate can not be taken.
   w.editor.look = EditorLook{};
   w.Press(Handler::LookAtEditor);
-  EXPECT_EQ(*ShownText(w.state, StatusLabel()), "");
+  EXPECT_EQ(Status(w.state), "|");
   EXPECT_FALSE(IsEnabled(w.state, useFps));
   EXPECT_EQ(w.state.overviewText.find("注意: FPS欄"), std::string::npos) << w.state.overviewText;
   w.Press(Handler::UseEditorFps);
@@ -247,7 +251,7 @@ TEST(EditorInTheWindow, SendWritesThenSendsWithOneBox) {
   EXPECT_TRUE(w.fake.calls[0].starts_with("box|AviUtlに送る|AviUtl に送りました: "))
       << w.fake.calls[0];
   EXPECT_TRUE(w.state.overviewText.starts_with("書き出しました")) << w.state.overviewText;
-  EXPECT_EQ(*ShownText(w.state, StatusLabel()), "AviUtl: 1280×1080 29.97fps 曲.aup");
+  EXPECT_EQ(Status(w.state), "AviUtl: 1280×1080 29.97fps|曲.aup");
 
   // The format AviUtl 1.x does not take: written as 実行 would, then refused with the name to
   // use.

@@ -1524,7 +1524,8 @@ TEST(Win32Window, ShowsTheRunningEditor) {
                                           L"--project", L"C:\\動画🎬\\曲.aup2"});
   Harness h;
   HWND use = h.Find("UseEditorFps");
-  EXPECT_EQ(h.Text("editorStatus"), "AviUtl2: 1920×1080 29.97fps 曲.aup2");
+  EXPECT_EQ(h.Text("editorStatus"), "AviUtl2: 1920×1080 29.97fps");
+  EXPECT_EQ(h.Text("editorProject"), "曲.aup2");
   EXPECT_TRUE(IsWindowEnabled(use));
   // Beside 実行 in the Tab order.
   EXPECT_EQ(GetNextDlgTabItem(h.w->window, h.Find("Run"), FALSE), h.Find("SendToEditor"));
@@ -1533,8 +1534,8 @@ TEST(Win32Window, ShowsTheRunningEditor) {
   h.Set("EXOPath", "out.object");
   h.Click("Check");
   EXPECT_NE(h.Text("overviewText")
-                .find("\n注意: FPS欄 60 は AviUtl2 で開いているプロジェクトのFPS "
-                      "29.97002997002997 と違います\n"),
+                .find("\n注意: FPS欄 60 と AviUtl2 のプロジェクトのFPS 29.97002997002997 が"
+                      "違います\n"),
             std::string::npos)
       << h.Text("overviewText");
   h.Click("UseEditorFps");
@@ -1546,12 +1547,14 @@ TEST(Win32Window, ShowsTheRunningEditor) {
   editor = test::StartStandInEditor({L"--api", L"2", L"--no-project"});
   SendMessageW(h.w->window, WM_ACTIVATE, WA_ACTIVE, 0);
   Pump(*h.w);
-  EXPECT_EQ(h.Text("editorStatus"), "AviUtl: プロジェクトが開かれていません");
+  EXPECT_EQ(h.Text("editorStatus"), "AviUtl");
+  EXPECT_EQ(h.Text("editorProject"), "プロジェクトが開かれていません");
   EXPECT_FALSE(IsWindowEnabled(use));
   editor->Stop();
   SendMessageW(h.w->window, WM_ACTIVATE, WA_CLICKACTIVE, 0);
   Pump(*h.w);
   EXPECT_EQ(h.Text("editorStatus"), "");
+  EXPECT_EQ(h.Text("editorProject"), "");
   EXPECT_EQ(h.dialogs.Boxes(), std::vector<std::string>{});
   EXPECT_TRUE(h.dialogs.err.empty()) << Join(h.dialogs.err);
 }
