@@ -80,9 +80,11 @@ TEST(Editor, StatusLine) {
 
 TEST(Editor, EveryOutcomeOfASend) {
   test::TempDir dir;
-  const std::string object = PathToUtf8(dir.path / "出力" / "曲.object");
-  const std::string exo = PathToUtf8(dir.path / "出力" / "曲.exo");
-  const std::string shown = PathToUtf8((dir.path / "出力" / "曲.exo").make_preferred());
+  const std::string object =
+      PathToUtf8(dir.path / PathFromUtf8("出力") / PathFromUtf8("曲.object"));
+  const std::string exo = PathToUtf8(dir.path / PathFromUtf8("出力") / PathFromUtf8("曲.exo"));
+  const std::string shown =
+      PathToUtf8((dir.path / PathFromUtf8("出力") / PathFromUtf8("曲.exo")).make_preferred());
   EditorLook busy;
   busy.seen = EditorSeen::Busy;
   EditorLook windowless = Running(3);
@@ -152,13 +154,15 @@ TEST(Editor, ThePathTheEditorIsGiven) {
   const SendReport report = SendToEditor(editor.Link(), "sub/./../出力.exo");
   fs::current_path(previous);
   ASSERT_EQ(editor.requests.size(), 1u);
-  const std::string full = PathToUtf8((fs::absolute(dir.path) / "出力.exo").make_preferred());
+  const std::string full =
+      PathToUtf8((fs::absolute(dir.path) / PathFromUtf8("出力.exo")).make_preferred());
   EXPECT_EQ(editor.requests[0].bytes,
             R"({"layer":-1,"frameAdvance":0,"files":[)" + JsonString(full) + "]}");
   EXPECT_NE(report.text.find(full), std::string::npos) << report.text;
 
   FakeEditor aviutl{Running(1), EditorAnswer::Accepted, {}};
-  const SendReport unopenable = SendToEditor(aviutl.Link(), PathToUtf8(dir.path / "🎬.exo"));
+  const SendReport unopenable =
+      SendToEditor(aviutl.Link(), PathToUtf8(dir.path / PathFromUtf8("🎬.exo")));
   EXPECT_EQ(unopenable.outcome, SendOutcome::Unopenable);
   EXPECT_TRUE(unopenable.text.starts_with("AviUtl では開けないパスです (Shift_JIS にない文字 "))
       << unopenable.text;
@@ -184,7 +188,9 @@ struct Window {
         "      SNAPOFFS 0\n      LENGTH 2\n    >\n  >\n>\n"));
   }
   void Press(Handler handler) { sequora::Press(handler, state, dialogs); }
-  std::string Output(std::string_view name) const { return PathToUtf8(dir.path / name); }
+  std::string Output(std::string_view name) const {
+    return PathToUtf8(dir.path / PathFromUtf8(name));
+  }
 };
 
 // What the window's two editor labels show, as one text.
@@ -244,7 +250,7 @@ TEST(EditorInTheWindow, SendWritesThenSendsWithOneBox) {
   w.editor.look = Running(2, 1280, 30000, 1001, u"C:\\動画\\曲.aup");
   ValueOf(w.state, Field::EXOPath).text = w.Output("曲.exo");
   w.Press(Handler::SendToEditor);
-  ASSERT_TRUE(fs::exists(w.dir.path / "曲.exo"));
+  ASSERT_TRUE(fs::exists(w.dir.path / PathFromUtf8("曲.exo")));
   ASSERT_EQ(w.editor.requests.size(), 1u);
   EXPECT_EQ(w.editor.requests[0].kind, 1u);
   ASSERT_EQ(w.fake.calls.size(), 1u);
@@ -258,7 +264,7 @@ TEST(EditorInTheWindow, SendWritesThenSendsWithOneBox) {
   ValueOf(w.state, Field::EXOPath).text = w.Output("曲.object");
   w.fake.calls.clear();
   w.Press(Handler::SendToEditor);
-  EXPECT_TRUE(fs::exists(w.dir.path / "曲.object"));
+  EXPECT_TRUE(fs::exists(w.dir.path / PathFromUtf8("曲.object")));
   EXPECT_EQ(w.editor.requests.size(), 1u);
   EXPECT_EQ(w.fake.calls, std::vector<std::string>{
                               "box|エラー|AviUtl に送れるのは .exo のファイルです: 出力ファイル名を"

@@ -159,7 +159,10 @@ TEST(Controls, LeftColumn) {
        {"label 効果をファイルから読み込む ", "entry EffectFilePath 30",
         "button SelectEffConf 参照"}},
       {"row6", {"label スクリプト制御 ", "text ScriptText", ""}},
-      {"row7", {"button Check 確認", "button Run 実行", ""}},
+      // AviUtlに送る where the program reaches a running editor.
+      {"row7",
+       {"button Check 確認", "button Run 実行",
+        kReachesEditor ? "button SendToEditor AviUtlに送る" : ""}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.frame);
@@ -289,6 +292,8 @@ TEST(Controls, NamesBindingsHandlersAndTabOrder) {
                               : c.handler == Handler::DelEffect     ? "DelEffect"
                               : c.handler == Handler::Check         ? "Check"
                               : c.handler == Handler::UseProjectFps ? "UseProjectFps"
+                              : c.handler == Handler::UseEditorFps  ? "UseEditorFps"
+                              : c.handler == Handler::SendToEditor  ? "SendToEditor"
                                                                     : "Run");
     }
   }
@@ -623,8 +628,17 @@ TEST(Geometry, NewControlsMoveNothing) {
   const Rect run = rect("Run");
   const Rect check = rect("Check");
   EXPECT_LE(std::abs(2 * run.x + run.width - left.width), 1);
-  EXPECT_EQ(check.x + check.width, run.x);
   EXPECT_EQ(check.y, run.y);
+  if (kReachesEditor) {
+    // AviUtlに送る right of 実行, which stays in the middle: 確認 keeps to the middle of a cell
+    // as wide.
+    const Rect send = rect("SendToEditor");
+    EXPECT_EQ(run.x + run.width, send.x);
+    EXPECT_EQ(send.y, run.y);
+    EXPECT_LE(check.x + check.width, run.x);
+  } else {
+    EXPECT_EQ(check.x + check.width, run.x);
+  }
 
   int boxes = 0;
   for (const char* name : {"IsFlipHEvenObj", "IsLoop", "AlternateLayers", "NoGap"})

@@ -616,7 +616,13 @@ TEST(Bindings, EveryControlReachesItsValue) {
       case ControlKind::Picture:
         EXPECT_EQ(text, nullptr);
         EXPECT_FALSE(check);
-        EXPECT_EQ(ShownText(h.state, control), nullptr);
+        // Only the labels of a running editor show a text of the state.
+        if (control.objectName == kEditorStatusName)
+          EXPECT_EQ(ShownText(h.state, control), &h.state.editorStatus.editor);
+        else if (control.objectName == kEditorProjectName)
+          EXPECT_EQ(ShownText(h.state, control), &h.state.editorStatus.project);
+        else
+          EXPECT_EQ(ShownText(h.state, control), nullptr);
         break;
       case ControlKind::Report:
         EXPECT_EQ(text, nullptr);
@@ -1366,8 +1372,9 @@ TEST(Press, RunsTheHandlerOfEachButton) {
         BrowseButtons(), [&](const BrowseSpec& b) { return b.handler == control.handler; });
     EXPECT_EQ(h.fake.answers.empty(), browses);
     EXPECT_EQ(h.dict.Effect.size(), control.handler == Handler::AddEffect ? 1u : 0u);
+    // AviUtlに送る runs 実行 first.
     EXPECT_EQ(h.dict.Track.has_value() || h.fake.Boxes() == std::vector<std::string>{kMissingInput},
-              control.handler == Handler::Run);
+              control.handler == Handler::Run || control.handler == Handler::SendToEditor);
   }
   Harness h;
   h.Press(Handler::None);
