@@ -33,6 +33,8 @@
 #include <utility>
 #include <vector>
 
+#include "standin_editor.h"
+
 namespace {
 
 constexpr wchar_t kMutexName[] = L"GCMZDropsMutex";
@@ -88,16 +90,7 @@ struct Settings {
 Settings settings;
 int requestsSeen = 0;
 
-std::string Utf8(const std::wstring& text) {
-  if (text.empty())
-    return {};
-  const int length = static_cast<int>(text.size());
-  const int size =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(std::max(size, 0)), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), length, narrow.data(), size, nullptr, nullptr);
-  return narrow;
-}
+using sequora::test::standin_detail::Utf8;
 
 std::wstring Utf16(const std::string& text) {
   if (text.empty())
