@@ -202,7 +202,10 @@ std::vector<ControlSpec> BuildControls() {
   c.push_back(script);
 
   const int row7 = FrameIndex("row7");
-  c.push_back(Button(row7, 0, 0, "Check", "確認", Handler::Check, Align::Centre));
+  // Beside AviUtlに送る, 確認 takes the width of its cell, so that the three stand close as the
+  // two do.
+  c.push_back(Button(row7, 0, 0, "Check", "確認", Handler::Check,
+                     kReachesEditor ? Align::FillWidth : Align::Centre));
   c.push_back(Button(row7, 0, 1, "Run", "実行", Handler::Run, Align::Centre));
   if (kReachesEditor)
     c.push_back(

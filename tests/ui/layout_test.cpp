@@ -634,16 +634,13 @@ TEST(Geometry, NewControlsMoveNothing) {
   const Rect run = rect("Run");
   const Rect check = rect("Check");
   EXPECT_LE(std::abs(2 * run.x + run.width - left.width), 1);
+  EXPECT_EQ(check.x + check.width, run.x);
   EXPECT_EQ(check.y, run.y);
   if (kReachesEditor) {
-    // AviUtlに送る right of 実行, which stays in the middle: 確認 keeps to the middle of a cell
-    // as wide.
+    // AviUtlに送る right of 実行, which stays in the middle.
     const Rect send = rect("SendToEditor");
     EXPECT_EQ(run.x + run.width, send.x);
     EXPECT_EQ(send.y, run.y);
-    EXPECT_LE(check.x + check.width, run.x);
-  } else {
-    EXPECT_EQ(check.x + check.width, run.x);
   }
 
   int boxes = 0;
