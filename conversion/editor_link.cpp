@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 #include "conversion/text_codec.h"
 
@@ -45,32 +44,12 @@ void AppendUtf16(std::string& out, std::u16string_view text) {
   }
 }
 
-// Whether AviUtl 1.x, which opens files by their names in the ANSI code page of a Japanese
-// Windows (932, Shift_JIS with Microsoft's additions such as "～" U+FF5E and the NEC special
-// characters), can spell a character: whether some bytes of that code page read as it. The
-// yen sign and the overline are no such character there, since 0x5C and 0x7E read as the
-// backslash and the tilde.
+// AviUtl 1.x opens files by their names in the ANSI code page of a Japanese Windows (932,
+// Shift_JIS with Microsoft's additions such as "～" U+FF5E and the NEC special characters).
+// The yen sign and the overline are not spelt there: 0x5C and 0x7E read as the backslash and
+// the tilde, so AviUtl would open another path.
 bool SpellsInShiftJis(char32_t ch) {
-  if (ch < 0x80)
-    return true;
-  static const std::vector<bool> spelt = [] {
-    std::vector<bool> set(0x10000, false);
-    const auto add = [&set](std::string_view bytes) {
-      const std::string utf8 = DecodeCp932(bytes);
-      std::size_t pos = 0;
-      const char32_t read = NextCodePoint(utf8, pos);
-      if (pos == utf8.size() && read != 0xFFFD && read < set.size())
-        set[read] = true;
-    };
-    for (int byte = 0x80; byte <= 0xFF; ++byte)
-      add(std::string(1, static_cast<char>(byte)));
-    for (int lead = 0x81; lead <= 0xFC; ++lead)
-      for (int trail = 0x40; trail <= 0xFC; ++trail)
-        if (trail != 0x7F)
-          add(std::string{static_cast<char>(lead), static_cast<char>(trail)});
-    return set;
-  }();
-  return ch < spelt.size() && spelt[ch];
+  return Cp932Spells(ch);
 }
 
 }  // namespace
@@ -178,12 +157,13 @@ EditorRequest FileRequest(const EditorBlock& block, std::string_view path) {
     request.bytes = R"({"layer":-1,"frameAdvance":0,"files":[)" + JsonString(path) + "]}";
   } else {
     request.kind = 0;
-    AppendUtf16(request.bytes, u"-1");
-    AppendUtf16(request.bytes, std::u16string_view(u"\0", 1));
-    AppendUtf16(request.bytes, u"0");
-    AppendUtf16(request.bytes, std::u16string_view(u"\0", 1));
-    AppendUtf16(request.bytes, Utf8ToUtf16(path));
-    AppendUtf16(request.bytes, std::u16string_view(u"\0", 1));
+    // Layer, cursor advance and file, each ended by a NUL.
+    const std::u16string parts = std::u16string(
+                                     u"-1\0"
+                                     u"0\0",
+                                     5) +
+                                 Utf8ToUtf16(path) + u'\0';
+    AppendUtf16(request.bytes, parts);
   }
   return request;
 }

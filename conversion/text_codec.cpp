@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "conversion/unicode.h"
 
@@ -218,6 +219,26 @@ std::string DecodeCp932(std::string_view bytes) {
                      out.PutUtf8(kReplacement);
                      return 1;
                    });
+}
+
+bool Cp932Spells(char32_t cp) {
+  if (cp < 0x80)
+    return true;
+  // Every character that the decoding tables give, once per program.
+  static const std::vector<bool> spelt = [] {
+    std::vector<bool> set(0x10000, false);
+    const auto add = [&set](char16_t unit) {
+      if (unit != 0 && unit != kReplacement)
+        set[unit] = true;
+    };
+    for (const char16_t unit : kCp932Single)
+      add(unit);
+    for (const auto& row : kCp932Double)
+      for (const char16_t unit : row)
+        add(unit);
+    return set;
+  }();
+  return cp < spelt.size() && spelt[cp];
 }
 
 std::string DecodeUtf8Lossy(std::string_view bytes) {

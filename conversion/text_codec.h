@@ -41,6 +41,9 @@ struct Unencodable {
 // encoded it stops and says which; out then holds a partial text that callers discard.
 std::optional<Unencodable> AppendShiftJis(std::string& out, std::string_view utf8text);
 
+// Whether some bytes of code page 932, as Windows has it, read as the character.
+bool Cp932Spells(char32_t cp);
+
 // The two-byte (or one-byte) strict Shift_JIS code of one character, or nothing.
 std::optional<std::string> EncodeShiftJisChar(char32_t cp);
 
