@@ -52,6 +52,7 @@ std::string CheckReport(const std::string& given, int& status, const EditorLink&
   // Known once the job is read: the output's name says it.
   std::optional<std::string> format;
   bool following = false;
+  bool wantsTexts = false;
   EditorSeenOnce editor{link, std::nullopt};
   try {
     const std::filesystem::path jobPath = PathFromUtf8(given);
@@ -59,6 +60,7 @@ std::string CheckReport(const std::string& given, int& status, const EditorLink&
                        PathToUtf8(jobPath));
     format = std::string(FormatForOutput(job.dict.EXOPath).name);
     following = FollowsItems(job.inputs);
+    wantsTexts = WantsTexts(job.inputs);
     TakeEditorFps(job.dict, editor);
     // As when converting, the job's own file is kept too.
     const KeptFile jobFile[] = {{PathToUtf8(jobPath), std::string(texts::kJobFile)}};
@@ -107,6 +109,11 @@ std::string CheckReport(const std::string& given, int& status, const EditorLink&
       follow["missing_files"] = f.missingFiles;
     }
     out["follow"] = std::move(follow);
+  }
+  // Only when text objects are asked for, so that other lines stay as they were.
+  if (wantsTexts) {
+    out["texts"] = overview ? Json(overview->texts) : Json(nullptr);
+    out["text_layers"] = overview ? Json(overview->textLayers) : Json(nullptr);
   }
   return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

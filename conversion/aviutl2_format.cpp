@@ -91,6 +91,38 @@ std::optional<Unencodable> EncodeUtf8(std::string& bytes, std::string_view text)
   return std::nullopt;
 }
 
+// A text object's own lines: layer and frames counted from 0, no group (gcmz-1-dest.object's
+// text object has none).
+void AppendTextHeader(ObjectTemplate& object) {
+  object.Text("\n[");
+  object.Number(Slot::Index);
+  object.Text("]\nlayer=");
+  object.Number(Slot::LayerFrom0);
+  object.Text("\nframe=");
+  object.Number(Slot::StartFrom0);
+  object.Text(",");
+  object.Number(Slot::EndFrom0);
+}
+
+// Without a style file: AviUtl2's fresh text object item for item (ShapeMotionTestProject.aup2,
+// gcmz-1-dest.object) made readable over a picture: size 48, white, outlined in black, centred,
+// its foot 140 pixels above the bottom of a 1920 by 1080 frame. 縁取り文字 and 中央揃え[下] are
+// AviUtl's labels for type 3 and align 7, which AviUtl2 keeps (its fresh 標準文字 and 左寄せ[上]
+// are AviUtl's labels for 0 and 0); no file of the corpus shows these two.
+constexpr std::string_view kDefaultStyle =
+    "[Object]\n[Object.0]\neffect.name=テキスト\nサイズ=48.00\n字間=0.00\n行間=0.00\n"
+    "表示速度=0.00\nフォント=Yu Gothic UI\n文字色=ffffff\n影・縁色=000000\n文字装飾=縁取り文字\n"
+    "文字揃え=中央揃え[下]\nB=0\nI=0\nテキスト=\n文字毎に個別オブジェクト=0\n自動スクロール=0\n"
+    "移動座標上に表示=0\nオブジェクトの長さを自動調節=0\n[Object.1]\neffect.name=標準描画\n"
+    "X=0.00\nY=400.00\nZ=0.00\nGroup=1\n中心X=0.00\n中心Y=0.00\n中心Z=0.00\nX軸回転=0.00\n"
+    "Y軸回転=0.00\nZ軸回転=0.00\n拡大率=100.000\n縦横比=0.000\n透明度=0.00\n合成モード=通常\n";
+
+TextStyle ReadAviutl2TextStyle(const std::string& path) {
+  if (path.empty())
+    return ParseDecodedTextStyle(kDefaultStyle, kAviutl2Words, "");
+  return ReadTextStyle(path, kAviutl2Words);
+}
+
 }  // namespace
 
 const ObjectFormat& Aviutl2Format() {
@@ -126,6 +158,12 @@ const ObjectFormat& Aviutl2Format() {
       .plainSpeed = Aviutl2PlainSpeed,
       // No file of AviUtl2's shows how it plays backwards.
       .playsBackwards = false,
+      .textHeader = AppendTextHeader,
+      .readTextStyle = ReadAviutl2TextStyle,
+      // Text is one line, as a script is: a backslash as \\, a line break as \n, nothing else
+      // escaped (AviUtl2 refuses an object with any other backslash sequence).
+      .textValue = Aviutl2ScriptText,
+      .textUnits = 0,
   };
   return format;
 }

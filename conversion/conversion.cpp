@@ -22,6 +22,9 @@ Conversion MakeConversion(const ObjectFormat& format, MyDict dict, WindowInputs 
   c.following = FollowingOf(dict, inputs);
   c.kept = {{dict.RPPPath, std::string(texts::kProjectFile)},
             {inputs.EffectFilePath, std::string(texts::kEffectFile)}};
+  // A style file is the user's own copy from the editor: never written over.
+  if (WantsTexts(inputs) && !inputs.TextStyleFile.empty())
+    c.kept.push_back({inputs.TextStyleFile, std::string(texts::kTextStyleFile)});
   c.kept.insert(c.kept.end(), alsoKept.begin(), alsoKept.end());
   c.leftOut = format.leftOut(dict, inputs);
   c.leftOut.insert(c.leftOut.end(), composedLeftOut.begin(), composedLeftOut.end());

@@ -42,8 +42,8 @@ struct Conversion {
   WindowInputs inputs;
   FrameRate frameRate;
   Following following;
-  // The files the output must not replace: the project, the effect file, then those the
-  // caller named (the job file).
+  // The files the output must not replace: the project, the effect file, the text objects'
+  // style file when texts are made, then those the caller named (the job file).
   std::vector<KeptFile> kept;
   // What the format could not carry although it would change the result, each described for
   // the user: the settings it has no form for, then what the composition of the effects left

@@ -126,6 +126,36 @@ std::vector<std::string> NothingLeftOut(const MyDict&, const WindowInputs&) {
   return {};
 }
 
+// A text object's own lines, as AviUtl writes them for one (no group: words belong to no
+// clip).
+void AppendTextHeader(ObjectTemplate& object) {
+  object.Text("\n[");
+  object.Number(Slot::Index);
+  object.Text("]\nstart=");
+  object.Number(Slot::Start);
+  object.Text("\nend=");
+  object.Number(Slot::End);
+  object.Text("\nlayer=");
+  object.Number(Slot::Layer);
+  object.Text("\noverlay=1\ncamera=0");
+}
+
+// Without a style file: AviUtl's fresh text object (the corpus's, item for item) made
+// readable over a picture: size 48, white, 縁取り文字 (type 3) with a black edge, 中央揃え[下]
+// (align 7), its foot 60 pixels above the bottom of the 1280 by 720 frame the header names.
+constexpr std::string_view kDefaultStyle =
+    "[0]\n[0.0]\n_name=テキスト\nサイズ=48\n表示速度=0.0\n文字毎に個別オブジェクト=0\n"
+    "移動座標上に表示する=0\n自動スクロール=0\nB=0\nI=0\ntype=3\nautoadjust=0\nsoft=1\n"
+    "monospace=0\nalign=7\nspacing_x=0\nspacing_y=0\nprecision=1\ncolor=ffffff\n"
+    "color2=000000\nfont=MS UI Gothic\ntext=\n[0.1]\n_name=標準描画\nX=0.0\nY=300.0\nZ=0.0\n"
+    "拡大率=100.00\n透明度=0.0\n回転=0.00\nblend=0\n";
+
+TextStyle ReadExoTextStyle(const std::string& path) {
+  if (path.empty())
+    return ParseDecodedTextStyle(kDefaultStyle, kAviutlWords, "");
+  return ReadTextStyle(path, kAviutlWords);
+}
+
 }  // namespace
 
 std::string ExoHeader() {
@@ -175,6 +205,10 @@ const ObjectFormat& ExoFormat() {
       .followedPlayback = FollowedPlayback,
       .plainSpeed = PlainSpeed,
       .playsBackwards = true,
+      .textHeader = AppendTextHeader,
+      .readTextStyle = ReadExoTextStyle,
+      .textValue = ExoTextHex,
+      .textUnits = kExoTextUnits,
   };
   return format;
 }

@@ -27,6 +27,9 @@ struct TakePlay {
   double sectionLength = 0;
   // Stretch markers (SM lines): the rate varies within the item.
   bool stretchMarkers = false;
+  // The item has no take at all and notes with words: an empty item that times words, which
+  // become a text object rather than a picture when notes are shown (NoteTexts).
+  bool wordsOnly = false;
   // The source's FILE as written (a section's inner source's); empty when none.
   std::string file;
   bool operator==(const TakePlay&) const = default;

@@ -659,4 +659,40 @@ inline std::string RegionsLeftOut(std::size_t count) {
   return "リージョン " + std::to_string(count) + " 個は読み込んでいません";
 }
 
+// Text objects (リージョン名, 空アイテムのノート, テイク名).
+inline constexpr std::string_view kTextStyleFile = "文字の見本";
+// A region whose end line comes before its start: left out, named on the console.
+inline std::string BackwardRegion(std::string_view name) {
+  return "注意:リージョン" + Quoted(name) + "は終わりが始まりより前なので文字にしません";
+}
+// The style file holds the other editor's objects: words and sections differ.
+inline std::string StyleOfOtherEditor(std::string_view path, bool aviutl2File) {
+  return std::string(kTextStyleFile) + Quoted(path) +
+         (aviutl2File
+              ? "は AviUtl2 の .object です。.exo には AviUtl の .exo か .exa を選んでください"
+              : "は AviUtl の .exo/.exa です。.object には AviUtl2 の .object を選んでください");
+}
+inline std::string NoTextObjectInStyle(std::string_view path) {
+  return std::string(kTextStyleFile) + Quoted(path) +
+         "にテキストオブジェクトがありません。AviUtl "
+         "でテキストオブジェクトを1つ書き出したファイルを選んでください";
+}
+// The overview's warnings about the words read.
+inline std::string BackwardRegions(std::size_t count) {
+  return "終わりが始まりより前のリージョン " + std::to_string(count) + "個は文字にしません";
+}
+inline std::string NotesOnMediaItems(std::size_t count) {
+  return "テイクのあるアイテムのノート " + std::to_string(count) +
+         "個は文字にしません（文字になるのは空アイテムのノートだけです）";
+}
+// The overview's figure of text objects.
+inline std::string TextObjectsFigure(std::size_t count, std::int64_t layers) {
+  return "文字 " + std::to_string(count) + "個（" + std::to_string(layers) + "レイヤー）";
+}
+// Texts longer than AviUtl's text object holds, cut there.
+inline std::string TextsCut(std::size_t count, std::size_t units) {
+  return "文字が長すぎるテキストオブジェクト " + std::to_string(count) + "個を " +
+         std::to_string(units) + " 文字で切りました（AviUtl の上限）";
+}
+
 }  // namespace sequora::texts

@@ -230,8 +230,11 @@ struct EncodedText {
   }
 };
 
-std::string_view TextOf(const ObjectValues& values, Slot slot) {
+// formattedText: a text object's text as the format writes it (textValue).
+std::string_view TextOf(const ObjectValues& values, Slot slot, std::string_view formattedText) {
   switch (slot) {
+    case Slot::Text:
+      return formattedText;
     case Slot::PlaybackRange:
       return values.playbackRange;
     case Slot::PlaybackPosition:
@@ -269,8 +272,10 @@ struct ObjectBytes {
   explicit ObjectBytes(const ObjectFormat& f) : format(f) {}
 
   const ObjectFormat& format;
-  // Index 0 for objects with the flip section, 1 for those without.
-  std::optional<EncodedObject> shapes[2];
+  // Index 0 for objects with the flip section, 1 for those without, 2 for text objects.
+  std::optional<EncodedObject> shapes[3];
+  // The text object's text as the format writes it.
+  std::string formattedText;
   EncodedText texts[kSlotKinds - static_cast<std::size_t>(Slot::PlaybackRange)];
   // The first character that cannot be encoded; nothing more is written after it.
   std::optional<std::string> unencodable;
@@ -297,11 +302,14 @@ struct ObjectBytes {
   // could not.
   const EncodedObject* Prepare(const ObjectShape& shape, const ObjectValues& values,
                                SlotValues& slots) {
-    std::optional<EncodedObject>& encoded = shapes[values.flip ? 0 : 1];
+    std::optional<EncodedObject>& encoded = shapes[values.isText ? 2 : values.flip ? 0 : 1];
     if (!encoded)
-      encoded = EncodeObject(format, AssembleObject(format, shape, values.flip));
+      encoded = EncodeObject(format, values.isText ? AssembleTextObject(format, *shape.textStyle)
+                                                   : AssembleObject(format, shape, values.flip));
     if (unencodable)
       return nullptr;
+    if (values.isText)
+      formattedText = format.textValue(values.text);
     slots.index = values.index;
     slots.start = values.placement.start;
     slots.end = values.placement.end;
@@ -310,14 +318,14 @@ struct ObjectBytes {
     for (const Slot slot : encoded->textSlots) {
       EncodedText& text =
           texts[static_cast<std::size_t>(slot) - static_cast<std::size_t>(Slot::PlaybackRange)];
-      encodable = text.Encode(format, TextOf(values, slot)) && encodable;
+      encodable = text.Encode(format, TextOf(values, slot, formattedText)) && encodable;
       slots.Text(slot) = text.bytes;
     }
     if (!encodable) {
       // Filled in to name the line and the character.
       SlotValues plain = NumbersOf(values);
       for (const Slot slot : encoded->textSlots)
-        plain.Text(slot) = TextOf(values, slot);
+        plain.Text(slot) = TextOf(values, slot, formattedText);
       const std::string text = Filled(encoded->text, plain);
       std::string ignored;
       if (const std::optional<Unencodable> bad = format.encode(ignored, text))

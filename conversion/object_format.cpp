@@ -72,6 +72,13 @@ ObjectTemplate AssembleObject(const ObjectFormat& format, const ObjectShape& sha
   return object;
 }
 
+ObjectTemplate AssembleTextObject(const ObjectFormat& format, const TextStyle& style) {
+  ObjectTemplate object;
+  format.textHeader(object);
+  AppendTextSections(object, style);
+  return object;
+}
+
 std::vector<DrawingValue> DrawingValues(const MyDict& dict) {
   std::vector<DrawingValue> values{
       {"X", dict.X}, {"Y", dict.Y}, {"Z", dict.Z}, {"拡大率", dict.Size}, {"透明度", dict.Alpha}};

@@ -13,6 +13,7 @@
 #include "conversion/items.h"
 #include "conversion/settings.h"
 #include "conversion/text_codec.h"
+#include "conversion/text_object.h"
 
 namespace sequora {
 
@@ -27,6 +28,8 @@ struct ObjectShape {
   const Following& following;
   const EffectFile* effectFile;  // read by the format's readEffectFile, or null
   std::string_view script;       // in the format's form (scriptText)
+  // How text objects look (readTextStyle's), when the conversion makes them; else null.
+  const TextStyle* textStyle = nullptr;
 };
 
 // The sections of one object in a format's words. One walk (AssembleObject) puts them in
@@ -115,6 +118,17 @@ struct ObjectFormat {
   std::string (*plainSpeed)(const MyDict& dict);
   // Whether the format can play a clip backwards.
   bool playsBackwards;
+  // Text objects: the object's own lines before its first section header, beginning with a
+  // line break, with slots for its index, frames and layer.
+  void (*textHeader)(ObjectTemplate& object);
+  // How text objects look: the style file at path (文字の見本), or the format's readable
+  // default when path is empty. Throws std::runtime_error for a file that cannot be read, holds
+  // the other editor's objects or no text object.
+  TextStyle (*readTextStyle)(const std::string& path);
+  // A text already made safe (CleanText) as the format writes it in Slot::Text.
+  std::string (*textValue)(std::string_view clean);
+  // The most UTF-16 units a text object holds (a line break counting two); 0 for no limit.
+  std::size_t textUnits;
 };
 
 // AviUtl's .exo and AviUtl2's .object.
@@ -137,6 +151,9 @@ const ObjectFormat& FormatTakenBy(Editor editor);
 
 // An object of the format as a template: its sections in their order, numbered.
 ObjectTemplate AssembleObject(const ObjectFormat& format, const ObjectShape& shape, bool flip);
+
+// A text object of the format as a template: its header, then the style's sections.
+ObjectTemplate AssembleTextObject(const ObjectFormat& format, const TextStyle& style);
 
 // A drawing value as both formats write it, named as the window names it.
 struct DrawingValue {

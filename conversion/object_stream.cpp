@@ -1,5 +1,6 @@
 #include "conversion/object_stream.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -18,7 +19,10 @@ struct ObjectStream::State {
         console(k),
         sinks(std::move(s)),
         deferred(defer),
-        values(c, std::move(takeFiles)) {}
+        values(c, std::move(takeFiles)) {
+    if (WantsTexts(conversion.inputs))
+      textStyle = conversion.format->readTextStyle(conversion.inputs.TextStyleFile);
+  }
 
   const Conversion& conversion;
   // A copy: a console is often made for the call, and it is used until Finish.
@@ -38,6 +42,10 @@ struct ObjectStream::State {
   // Deferred: the first failure, and how many objects have had their say without saying it.
   std::exception_ptr failure;
   std::size_t unsaid = 0;
+  // Text objects: how they look, their words, and the last layer a media object took.
+  std::optional<TextStyle> textStyle;
+  std::vector<TextItem> texts;
+  std::int64_t lastMediaLayer = 0;
 
   // The console lines and boxes of one object.
   void Say() const {
@@ -50,6 +58,7 @@ struct ObjectStream::State {
   void Make(const MediaItem& item, const MediaItem* next) {
     const ObjectValues& object = values.Next(item, next);
     ++count;
+    lastMediaLayer = std::max(lastMediaLayer, object.placement.layer);
     const WindowInputs& inputs = conversion.inputs;
     if (!inputs.EffectFilePath.empty() && !effectFile)
       effectFile = conversion.format->readEffectFile(inputs.EffectFilePath);
@@ -65,6 +74,29 @@ struct ObjectStream::State {
     }
     for (const ObjectSink& sink : sinks)
       sink.take(*shape, object);
+  }
+
+  // The text objects after every media object, in time order, on layers of their own.
+  void MakeTexts() {
+    if (texts.empty())
+      return;
+    const double fps = conversion.frameRate.Fps();
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const TextItem& a, const TextItem& b) { return a.start < b.start; });
+    std::vector<TextTime> times;
+    times.reserve(texts.size());
+    for (const TextItem& text : texts)
+      times.push_back({text.start, text.end});
+    const std::vector<Placement> placements = PlaceTexts(times, fps, lastMediaLayer + 1);
+    const ObjectShape shape{conversion.dict, conversion.inputs, conversion.following, nullptr, {},
+                            &*textStyle};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const ObjectValues& object = values.NextText(texts[i].text, placements[i], texts[i].start);
+      ++count;
+      for (const ObjectSink& sink : sinks)
+        sink.take(shape, object);
+    }
+    texts.clear();
   }
 
   // Deferred, a failure stops the objects but not the items, which are passed over.
@@ -98,6 +130,18 @@ void ObjectStream::Add(const MediaItem& item) {
   s.waiting = item;
 }
 
+void ObjectStream::AddTexts(std::vector<TextItem> texts) {
+  State& s = *state;
+  if (!s.textStyle)
+    return;
+  for (TextItem& text : texts)
+    s.texts.push_back(std::move(text));
+}
+
+std::size_t ObjectStream::TextsCut() const {
+  return state->values.textsCut;
+}
+
 const FollowCounts& ObjectStream::Followed() const {
   return state->values.Followed();
 }
@@ -111,6 +155,7 @@ void ObjectStream::Finish() {
     s.Say();
   if (s.failure)
     std::rethrow_exception(s.failure);
+  s.MakeTexts();
   for (const ObjectSink& sink : s.sinks)
     if (sink.finish)
       sink.finish(s.count);

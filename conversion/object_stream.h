@@ -15,6 +15,7 @@
 #include "conversion/object_format.h"
 #include "conversion/object_sink.h"
 #include "conversion/object_values.h"
+#include "conversion/text_reader.h"
 
 namespace sequora {
 
@@ -28,8 +29,9 @@ namespace sequora {
 // then gives them as they would have come for the whole list. Items may come after an object
 // has failed, and are passed over; the reading that hands them on can so finish, and its own
 // failure, thrown first, wins. Only the sinks see the objects as they are made.
-// Making the stream throws what CheckWritable throws, before any sink sees anything: the one
-// place where what cannot be written at all is refused. conversion must outlive the stream.
+// Making the stream throws what CheckWritable throws, then what reading the text objects'
+// style file throws when the conversion makes text objects, before any sink sees anything: the
+// one place where what cannot be written at all is refused. conversion must outlive the stream.
 // Finish throws the first failure of an object, then what a sink's finish throws.
 struct ObjectStream {
   ObjectStream(const Conversion& conversion, const Console& console, std::vector<ObjectSink> sinks,
@@ -39,7 +41,12 @@ struct ObjectStream {
   ObjectStream& operator=(const ObjectStream&) = delete;
 
   void Add(const MediaItem& item);
+  // The text objects' words, made into objects by Finish after every media object, on layers
+  // of their own below the media's, in time order (PlaceTexts).
+  void AddTexts(std::vector<TextItem> texts);
   void Finish();
+  // Text objects whose text was cut to the format's limit.
+  std::size_t TextsCut() const;
   // What the objects made so far followed of their items (FollowItems, ItemVideoFiles).
   const FollowCounts& Followed() const;
 

@@ -8,6 +8,8 @@
 
 #include "conversion/messages.h"
 #include "conversion/paths.h"
+#include "conversion/text_object.h"
+#include "conversion/text_reader.h"
 
 namespace sequora {
 
@@ -118,6 +120,28 @@ const ObjectValues& ObjectValueMaker::Next(const MediaItem& item, const MediaIte
   values.playbackPosition = followed ? std::string_view(position) : conversion.dict.SrcPosition;
   values.playbackSpeed = followed ? speed : plainSpeed;
   values.file = file;
+  values.isText = false;
+  values.text = {};
+  return values;
+}
+
+const ObjectValues& ObjectValueMaker::NextText(std::string_view text, const Placement& where,
+                                               double seconds) {
+  const std::size_t i = count++;
+  const ObjectFormat& format = *conversion.format;
+  textValue = CleanText(text);
+  if (format.textUnits > 0 && CutToUnits(textValue, format.textUnits))
+    ++textsCut;
+  values.index = static_cast<std::int64_t>(i);
+  values.placement = where;
+  values.itemSeconds = seconds;
+  values.flip = false;
+  values.playbackRange = {};
+  values.playbackPosition = {};
+  values.playbackSpeed = {};
+  values.file = {};
+  values.isText = true;
+  values.text = textValue;
   return values;
 }
 

@@ -18,7 +18,7 @@ namespace sequora {
 // What one object is, before any byte of it is written: where it lands, what it plays and
 // which file it shows. A writer of any kind (the object file, the overview, a host that takes
 // objects one at a time) takes these; the texts are UTF-8 and stay valid until the next
-// object's values are made. A text object's text will be one more member.
+// object's values are made.
 struct ObjectValues {
   // Counted from 0 as the file numbers objects.
   std::int64_t index = 0;
@@ -35,6 +35,10 @@ struct ObjectValues {
   std::string_view playbackPosition;
   std::string_view playbackSpeed;
   std::string_view file;
+  // A text object (a region's name, an empty item's notes, a take's name): its text made safe
+  // (CleanText) and cut to what the format holds; a media object has none.
+  bool isText = false;
+  std::string_view text;
 };
 
 // A take's file as an object shows it.
@@ -63,6 +67,12 @@ struct ObjectValueMaker {
   // its placement may look at. Throws std::runtime_error where the conversion fails for this
   // object: the frame rate at the first, the placement, the playback position and range.
   const ObjectValues& Next(const MediaItem& item, const MediaItem* next);
+
+  // A text object's values, at where (PlaceTexts'), after every media object.
+  const ObjectValues& NextText(std::string_view text, const Placement& where, double seconds);
+  // Text objects whose text was cut to the format's limit so far.
+  std::size_t textsCut = 0;
+  std::string textValue;
 
   // What the objects made so far followed of their items.
   const FollowCounts& Followed() const { return follow; }

@@ -123,6 +123,20 @@ Overview Summarize(const ProjectRead& project, const TrackFilter& track, const F
     if (p.end < p.start)
       ++o.shorterThanAFrame;
   }
+  if (!tally.textPlacements.empty()) {
+    std::int64_t firstTextLayer = tally.textPlacements.front().layer;
+    std::int64_t lastTextLayer = firstTextLayer;
+    for (const Placement& p : tally.textPlacements) {
+      o.layers = std::max(o.layers, p.layer);
+      o.firstFrame = o.firstFrame ? std::min(*o.firstFrame, p.start) : p.start;
+      o.lastFrame = o.lastFrame ? std::max(*o.lastFrame, p.end) : p.end;
+      firstTextLayer = std::min(firstTextLayer, p.layer);
+      lastTextLayer = std::max(lastTextLayer, p.layer);
+    }
+    o.texts = tally.textPlacements.size();
+    o.objects += o.texts;
+    o.textLayers = lastTextLayer - firstTextLayer + 1;
+  }
   o.firstShorterSeconds = tally.firstShorterSeconds;
   if (o.firstFrame && rate.number && *rate.number > 0) {
     o.spanSeconds =
@@ -140,7 +154,15 @@ Overview Summarize(const ProjectRead& project, const TrackFilter& track, const F
   o.follow = tally.follow;
   if (o.follow && o.follow->missingFiles > 0)
     o.warnings.push_back(texts::MissingFiles(o.follow->missingFiles));
+  if (project.backwardRegions > 0)
+    o.warnings.push_back(texts::BackwardRegions(project.backwardRegions));
+  if (project.notesOnMediaItems > 0)
+    o.warnings.push_back(texts::NotesOnMediaItems(project.notesOnMediaItems));
   o.bars = TimelineBars(tally.placements);
+  for (TimelineBar bar : TimelineBars(tally.textPlacements)) {
+    bar.text = true;
+    o.bars.push_back(bar);
+  }
   return o;
 }
 

@@ -23,6 +23,10 @@ struct ProjectRead {
   // Muted among the items of the selected tracks, left out or not; known only with facts.
   std::size_t muted = 0;
   ProjectFacts facts;
+  // When text objects were asked for: regions left out as their end comes before their start,
+  // and items with a take whose notes were not shown.
+  std::size_t backwardRegions = 0;
+  std::size_t notesOnMediaItems = 0;
 };
 
 // AviUtl's extended editing has this many layers.
@@ -38,6 +42,8 @@ struct TimelineBar {
   std::int64_t end;  // inclusive; before start for an object shorter than a frame
   std::int64_t layer;
   bool shorterThanAFrame;
+  // A text object's, drawn in a colour of its own.
+  bool text = false;
   bool operator==(const TimelineBar&) const = default;
 };
 
@@ -66,6 +72,9 @@ struct Overview {
   std::vector<TimelineBar> bars;
   // What the objects followed of their items, when they were to follow them.
   std::optional<FollowCounts> follow;
+  // Text objects among the objects, and the layers they take (after every media layer).
+  std::size_t texts = 0;
+  std::int64_t textLayers = 0;
 };
 
 // Gathers the overview from the objects as the writer places them.
@@ -76,6 +85,9 @@ struct OverviewTally {
 
   // An object at placement whose item starts itemSeconds into the project.
   void Add(double itemSeconds, const Placement& placement);
+  // Text objects, counted and drawn apart.
+  std::vector<Placement> textPlacements;
+  void AddText(const Placement& placement) { textPlacements.push_back(placement); }
   // Room for the objects of the project at rppPath, reserved before it is read.
   void Reserve(const std::string& rppPath);
 };

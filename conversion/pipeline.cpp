@@ -20,10 +20,14 @@ ProjectRead ReadProjectItems(const Conversion& conversion, const Console& consol
   const MyDict& dict = conversion.dict;
   const bool skipMuted = conversion.inputs.SkipMuted;
   ProjectRead project;
-  project.facts.takes = conversion.following.asked;
+  // An empty item whose notes become a text object is no picture: the takes tell which.
+  const bool wordsApart = conversion.inputs.NoteTexts;
+  project.facts.takes = conversion.following.asked || wordsApart;
   const bool facts = withFacts || skipMuted || project.facts.takes;
   ReadMediaItems(dict.RPPPath, dict.Track, console, facts ? &project.facts : nullptr,
                  [&](const MediaItem& item) {
+                   if (wordsApart && item.play.wordsOnly)
+                     return;
                    if (item.muted) {
                      ++project.muted;
                      // Left out before placement, so that numbers and layers come out as if the
@@ -39,25 +43,46 @@ ProjectRead ReadProjectItems(const Conversion& conversion, const Console& consol
 // The overview's sink: every object's placement.
 ObjectSink TallySink(OverviewTally& tally) {
   return {[&tally](const ObjectShape&, const ObjectValues& values) {
-            tally.Add(values.itemSeconds, values.placement);
+            if (values.isText)
+              tally.AddText(values.placement);
+            else
+              tally.Add(values.itemSeconds, values.placement);
           },
           {}};
+}
+
+// The words to become text objects, read after the media items; the track filter applies to
+// items' notes and take names, the skipping of muted items too.
+void ReadTexts(const Conversion& conversion, const Console& console, ProjectRead& project,
+               ObjectStream& objects) {
+  const WindowInputs& inputs = conversion.inputs;
+  if (!WantsTexts(inputs))
+    return;
+  const TextSources sources{inputs.RegionTexts, inputs.NoteTexts, inputs.TakeNameTexts,
+                            inputs.SkipMuted};
+  TextsRead read = ReadTextItems(conversion.dict.RPPPath, conversion.dict.Track, sources, console);
+  project.backwardRegions = read.backwardRegions;
+  project.notesOnMediaItems = inputs.NoteTexts ? read.notesOnMediaItems : 0;
+  objects.AddTexts(std::move(read.texts));
 }
 
 }  // namespace
 
 ProjectRead StreamObjects(const Conversion& conversion, const Console& console,
                           const std::function<bool(std::string_view)>& write, OverviewTally* tally,
-                          FollowCounts* followed) {
+                          FollowCounts* followed, std::size_t* textsCut) {
   std::vector<ObjectSink> sinks{ObjectFileSink(*conversion.format, write)};
   if (tally != nullptr) {
     tally->Reserve(conversion.dict.RPPPath);
     sinks.push_back(TallySink(*tally));
   }
   ObjectStream objects(conversion, console, std::move(sinks), true);
-  const ProjectRead project = ReadProjectItems(conversion, console, tally != nullptr,
-                                               [&](const MediaItem& item) { objects.Add(item); });
+  ProjectRead project = ReadProjectItems(conversion, console, tally != nullptr,
+                                         [&](const MediaItem& item) { objects.Add(item); });
+  ReadTexts(conversion, console, project, objects);
   objects.Finish();
+  if (textsCut != nullptr)
+    *textsCut = objects.TextsCut();
   if (followed != nullptr)
     *followed = objects.Followed();
   if (tally != nullptr && conversion.following.asked)
@@ -93,13 +118,17 @@ std::optional<std::string> OutputClash(const Conversion& conversion) {
   return std::nullopt;
 }
 
-std::string ConversionNotice(const Conversion& conversion, const FollowCounts& followed) {
+std::string ConversionNotice(const Conversion& conversion, const FollowCounts& followed,
+                             std::size_t textsCut) {
   std::string notice = LeftOutNotice(*conversion.format, conversion.leftOut);
   // One 注意 for everything a run could not do as asked.
   const std::string notFollowed =
       texts::NotFollowed(followed.reversedForwards, followed.stretchMarkers, followed.withoutFile);
   if (!notFollowed.empty())
     notice += (notice.empty() ? "" : "。") + notFollowed;
+  if (textsCut > 0)
+    notice +=
+        (notice.empty() ? "" : "。") + texts::TextsCut(textsCut, conversion.format->textUnits);
   return notice;
 }
 
@@ -121,11 +150,12 @@ bool main(const Conversion& conversion, const Console& console, Overview* writte
   };
   OverviewTally tally;
   FollowCounts followed;
+  std::size_t textsCut = 0;
   const ProjectRead project = StreamObjects(
       conversion, console, [&](std::string_view piece) { return file().Write(piece); },
-      written != nullptr ? &tally : nullptr, &followed);
+      written != nullptr ? &tally : nullptr, &followed, &textsCut);
   file().Commit();
-  const std::string notice = ConversionNotice(conversion, followed);
+  const std::string notice = ConversionNotice(conversion, followed, textsCut);
   if (!notice.empty())
     console.showInfo(std::string(texts::kNoticeTitle), notice);
   if (written != nullptr) {

@@ -28,10 +28,12 @@ std::optional<std::string> OutputClash(const Conversion& conversion);
 // whenever muted items are left out. What the objects say, and their failures, wait until the
 // project has been read, so that a fault of the project is told first. followed, when given,
 // gets what the objects followed of their items (and so does tally, when they were to follow
-// them). Throws as ReadMediaItems does, then as the object stream does.
+// them). With text objects asked for, the words are read after the items (ReadTextItems) and
+// become objects after theirs; textsCut, when given, gets how many texts were cut to the
+// format's limit. Throws as ReadMediaItems does, then as the object stream does.
 ProjectRead StreamObjects(const Conversion& conversion, const Console& console,
                           const std::function<bool(std::string_view)>& write, OverviewTally* tally,
-                          FollowCounts* followed = nullptr);
+                          FollowCounts* followed = nullptr, std::size_t* textsCut = nullptr);
 
 // The overview of converting, without writing anything: the project is read and every object
 // placed and made ready as the conversion does, so that it fails where the conversion would
@@ -47,8 +49,10 @@ void CheckOutputTarget(const Conversion& conversion);
 
 // The one "注意" text of a conversion: what the format could not carry (conversion.leftOut:
 // the settings it has no form for, what the composition of the effects left out), then what
-// the objects could not follow of their items; empty when there is nothing to say.
-std::string ConversionNotice(const Conversion& conversion, const FollowCounts& followed);
+// the objects could not follow of their items, and the text objects cut to the format's limit;
+// empty when there is nothing to say.
+std::string ConversionNotice(const Conversion& conversion, const FollowCounts& followed,
+                             std::size_t textsCut = 0);
 
 // The conversion: reads the project, writes the object file into a temporary file beside
 // EXOPath, which then replaces it, and shows the completion message. Returns true then. It

@@ -70,7 +70,17 @@ struct WindowInputs {
   bool SkipMuted = false;        // ミュートしたアイテムを除く
   bool FollowItems = false;      // アイテムの再生位置と速度に合わせる
   bool ItemVideoFiles = false;   // アイテムの動画ファイルを使う
+  // Text objects of the words timed in REAPER, on layers after every media layer.
+  bool RegionTexts = false;     // リージョン名を文字に
+  bool NoteTexts = false;       // 空アイテムのノートを文字に
+  bool TakeNameTexts = false;   // テイク名を文字に
+  std::string TextStyleFile{};  // 文字の見本: a text object copied from AviUtl or AviUtl2
 };
+
+// Whether the conversion makes text objects.
+inline bool WantsTexts(const WindowInputs& inputs) {
+  return inputs.RegionTexts || inputs.NoteTexts || inputs.TakeNameTexts;
+}
 
 // Whether objects follow their items in any way, which needs the items' takes read.
 inline bool FollowsItems(const WindowInputs& inputs) {

@@ -53,18 +53,33 @@ void TakeFollower::Line(std::string_view text) {
   if (depth_ == 0)
     return;
   const char first = text.empty() ? '\0' : text.front();
+  if (notesDepth_ > 0 && depth_ == notesDepth_ && first != '>') {
+    const std::size_t bar = text.find('|');
+    if (bar != std::string_view::npos && bar <= 1 &&
+        text.find_first_not_of(" \t", bar + 1) != std::string_view::npos)
+      notesWords_ = true;
+    return;
+  }
   if (first == '>') {
     --depth_;
+    if (depth_ < notesDepth_)
+      notesDepth_ = 0;
     if (depth_ < sourceDepth_)
       sourceDepth_ = 0;
     if (depth_ < innerDepth_)
       innerDepth_ = 0;
-    if (depth_ == 0)
+    if (depth_ == 0) {
       EndTake();
+      active_.wordsOnly = !anyTake_ && notesWords_;
+    }
     return;
   }
   if (first == '<') {
+    if (depth_ == 1 && KeywordRest(text.substr(1), "NOTES"))
+      notesDepth_ = depth_ + 1;
     const std::optional<std::string_view> type = KeywordRest(text.substr(1), "SOURCE");
+    if (type && depth_ == 1 && !type->starts_with("EMPTY"))
+      anyTake_ = true;
     if (type && depth_ == 1 && sourceDepth_ == 0) {
       const std::string_view name = type->substr(0, type->find_first_of(" \t"));
       section_ = name == "SECTION";
@@ -78,7 +93,10 @@ void TakeFollower::Line(std::string_view text) {
     return;
   }
   if (depth_ == 1) {
+    if (KeywordRest(text, "NAME"))
+      anyTake_ = true;
     if (const auto rest = KeywordRest(text, "TAKE")) {
+      anyTake_ = true;
       EndTake();
       take_ = TakePlay{};
       section_ = false;

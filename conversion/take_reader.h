@@ -22,6 +22,9 @@ struct TakeFollower {
   void EndTake();
 
   int depth_ = 1;                // 1: the item's own lines
+  int notesDepth_ = 0;           // the depth of the item's <NOTES block's lines, 0 outside it
+  bool anyTake_ = false;         // a NAME, a TAKE or a <SOURCE other than EMPTY was seen
+  bool notesWords_ = false;      // a line of the item's notes holds more than blanks
   int sourceDepth_ = 0;          // the depth of the take's <SOURCE block's lines, 0 outside one
   int innerDepth_ = 0;           // the depth of a section's inner <SOURCE block's lines
   bool section_ = false;         // the take's source is a SECTION

@@ -132,7 +132,7 @@ def write(target, name, data):
 JOB_KEYS = ["RPPPath", "EXOPath", "fps", "SrcPath", "SrcPosition", "Track",
             "IsAddFilterAsMediaObj", "IsAlpha", "IsLoop", "clipping", "IsFlipHEvenObj", "IsExSet",
             "PlaceAsImage", "AlternateLayers", "NoGap", "SkipMuted", "FollowItems",
-            "ItemVideoFiles", "X", "Y", "Z", "Size", "Alpha", "Rotation",
+            "ItemVideoFiles", "RegionTexts", "NoteTexts", "TakeNameTexts", "TextStyleFile", "X", "Y", "Z", "Size", "Alpha", "Rotation",
             "XRotation", "YRotation", "ZRotation", "XCenter", "YCenter", "ZCenter", "EffectFile",
             "Script", "Effect", "name", "params", "start", "movement", "end", "setting"]
 JSON_TOKENS = [b"true", b"false", b"null", b"{", b"}", b"[", b"]", b":", b",", b"\\u",
@@ -142,6 +142,8 @@ PROJECT_TOKENS = [b"<TRACK", b"<ITEM", b"POSITION ", b"LENGTH ", b"POSITION", b"
                   sjis("\uff19"), sjis("\u3000"), b"\xa0", b"\x81", b"\xfc",
                   # What an item's takes play.
                   b"TAKE SEL", b"TAKE", b"SOFFS ", b"PLAYRATE ", b"SM ", b"<SOURCE ", b"SECTION",
+                  # Words timed in REAPER.
+                  b"MARKER ", b"<NOTES", b"|", b"NAME ", b"<?",
                   b"VIDEO", b"MIDI", b"FILE \"", b"MODE 2", b"STARTPOS ", b"MUTE 1", b">",
                   b".mp4\"", b".PNG"]
 EFFECT_TOKENS = [b"[0.1]\n", b"[", b"\xef\xbb\xbf", b"effect.name=", b"_name=", b".object\""]

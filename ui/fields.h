@@ -19,6 +19,8 @@
 //   SkipMuted           leaves muted items out before placement
 //   FollowItems         each object plays from its take's offset, at its rate and direction
 //   ItemVideoFiles      each object shows its take's own picture file
+//   RegionTexts, NoteTexts, TakeNameTexts   text objects of regions, empty items' notes, takes
+//   TextStyleFile       a text object copied from AviUtl or AviUtl2 that the texts look like
 //   X ... ZCenter       the drawing section's values
 //   EffectFile, Script  the effect file imported and the script-control text
 namespace sequora {
@@ -52,6 +54,10 @@ enum class Field : std::size_t {
   SkipMuted,
   FollowItems,
   ItemVideoFiles,
+  RegionTexts,
+  NoteTexts,
+  TakeNameTexts,
+  TextStyleFile,
   X,
   Y,
   Z,

@@ -99,11 +99,11 @@ ControlSpec Option(int row, int column, Field field) {
 
 // A label, an entry and a "参照" button on one row of the left column.
 void FileRow(std::vector<ControlSpec>& controls, std::string_view frameName, Field field, int chars,
-             std::string_view buttonName, Handler handler) {
+             std::string_view buttonName, Handler handler, int row = 0) {
   const int frame = FrameIndex(frameName);
-  controls.push_back(FieldLabel(frame, 0, 0, field, Align::FillWidth));
-  controls.push_back(Entry(frame, 0, 1, field, chars, Align::FillWidth));
-  controls.push_back(Button(frame, 0, 2, buttonName, "参照", handler, Align::FillWidth));
+  controls.push_back(FieldLabel(frame, row, 0, field, Align::FillWidth));
+  controls.push_back(Entry(frame, row, 1, field, chars, Align::FillWidth));
+  controls.push_back(Button(frame, row, 2, buttonName, "参照", handler, Align::FillWidth));
 }
 
 // The drawing entries of the centre column and their grid rows; row 5 stays empty and a note
@@ -170,6 +170,12 @@ std::vector<ControlSpec> BuildControls() {
   ControlSpec skipMuted = Option(4, 1, Field::SkipMuted);
   skipMuted.columnSpan = 3;
   c.push_back(skipMuted);
+  // The words timed in REAPER, as text objects: one row below the placement they follow.
+  c.push_back(Option(5, 0, Field::RegionTexts));
+  c.push_back(Option(5, 1, Field::NoteTexts));
+  ControlSpec takeNames = Option(5, 2, Field::TakeNameTexts);
+  takeNames.columnSpan = 3;
+  c.push_back(takeNames);
 
   FileRow(c, "row3", Field::SrcPath, 50, "SelectSrc", Handler::SelectSrc);
 
@@ -188,6 +194,8 @@ std::vector<ControlSpec> BuildControls() {
       Button(row4, 0, 2, "DelEffect", "効果のクリア", Handler::DelEffect, Align::FillWidth));
 
   FileRow(c, "row5", Field::EffectFile, 30, "SelectEffConf", Handler::SelectEffConf);
+  // How the text objects look, below the effects' file: both are files copied from AviUtl.
+  FileRow(c, "row5", Field::TextStyleFile, 30, "SelectTextStyle", Handler::SelectTextStyle, 1);
 
   const int row6 = FrameIndex("row6");
   c.push_back(FieldLabel(row6, 0, 0, Field::Script, Align::FillWidth));

@@ -62,6 +62,8 @@ enum class Handler {
   EXOSaveBtn,
   SelectSrc,
   SelectEffConf,
+  // 文字の見本's 参照.
+  SelectTextStyle,
   AddEffect,
   DelEffect,
   Run,

@@ -25,6 +25,8 @@ std::string FiguresLine(OverviewOf of, const Overview& o) {
           std::to_string(*o.firstFrame) + "〜" + std::to_string(*o.lastFrame);
   if (o.spanSeconds)
     line += " (" + texts::Seconds(*o.spanSeconds) + ")";
+  if (o.texts > 0)
+    line += "、うち" + texts::TextObjectsFigure(o.texts, o.textLayers);
   return line;
 }
 
@@ -146,13 +148,15 @@ std::vector<PaintRect> TimelinePicture(const Overview* overview, Size size) {
   const auto colourOf = [](const TimelineBar& bar) {
     if (bar.layer > kTimelineLayers)
       return kPastLimitBar;
-    return bar.end < bar.start ? kShorterBar : kObjectBar;
+    if (bar.end < bar.start)
+      return kShorterBar;
+    return bar.text ? kTextBar : kObjectBar;
   };
   // The marked bars last, so that no ordinary bar hides them.
   for (const bool marked : {false, true}) {
     for (const TimelineBar& bar : overview->bars) {
       const Colour colour = colourOf(bar);
-      if ((colour != kObjectBar) == marked)
+      if ((colour != kObjectBar && colour != kTextBar) == marked)
         rects.push_back({barRect(bar), colour});
     }
   }

@@ -49,6 +49,7 @@ struct Colour {
 inline constexpr Colour kPictureBackground{255, 255, 255};
 inline constexpr Colour kPictureBorder{160, 160, 160};
 inline constexpr Colour kObjectBar{60, 110, 200};
+inline constexpr Colour kTextBar{40, 160, 90};       // a text object
 inline constexpr Colour kShorterBar{230, 120, 0};    // ends before it starts
 inline constexpr Colour kPastLimitBar{210, 30, 30};  // on a layer past kTimelineLayers
 inline constexpr Colour kLimitLine{210, 30, 30};     // below layer kTimelineLayers

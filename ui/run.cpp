@@ -161,14 +161,15 @@ std::optional<ObjectFileText> MakeAviutl2ObjectText(MyDict& dict, std::string_vi
     return std::nullopt;
   ObjectFileText made;
   FollowCounts followed;
+  std::size_t textsCut = 0;
   StreamObjects(
       *conversion, console,
       [&](std::string_view piece) {
         made.text.append(piece);
         return true;
       },
-      nullptr, &followed);
-  made.notice = ConversionNotice(*conversion, followed);
+      nullptr, &followed, &textsCut);
+  made.notice = ConversionNotice(*conversion, followed, textsCut);
   return made;
 }
 

@@ -34,7 +34,7 @@ const std::vector<FileFilter> kObjectTypes = [] {
 constexpr FileFilter kSourceTypes[] = {{"動画ファイル", "*"}};
 constexpr FileFilter kAnyTypes[] = {{"ファイル", "*"}};
 
-const std::array<BrowseSpec, 4> kBrowseButtons{{
+const std::array<BrowseSpec, 5> kBrowseButtons{{
     {Handler::RPPSelelctBtn, false, "", kProjectTypes, &MyDict::RPPLastDir, Field::RPPPath,
      "RPPDir"},
     {Handler::EXOSaveBtn, true, "EXOファイル保存場所の選択", kObjectTypes, &MyDict::EXOLastDir,
@@ -42,6 +42,9 @@ const std::array<BrowseSpec, 4> kBrowseButtons{{
     {Handler::SelectSrc, false, "", kSourceTypes, &MyDict::SrcLastDir, Field::SrcPath, "SrcDir"},
     // The effect file is looked for next to the object files.
     {Handler::SelectEffConf, false, "", kAnyTypes, &MyDict::EXOLastDir, Field::EffectFile, ""},
+    // The style is an object file (.exo, .exa, .object), looked for next to the others.
+    {Handler::SelectTextStyle, false, "", kAnyTypes, &MyDict::EXOLastDir, Field::TextStyleFile,
+     ""},
 }};
 // clang-format on
 
@@ -408,6 +411,10 @@ void SelectEffConf(WindowState& state, const Dialogs& dialogs) {
   Browse(Handler::SelectEffConf, state, dialogs);
 }
 
+void SelectTextStyle(WindowState& state, const Dialogs& dialogs) {
+  Browse(Handler::SelectTextStyle, state, dialogs);
+}
+
 void AddEffect(WindowState& state, const Dialogs& dialogs) {
   Guarded(dialogs, {Handler::AddEffect, texts::kCannotAddEffect, true}, [&] {
     if (!AppendEffect(state.dict, state.rows, state.effectChoice))
@@ -582,6 +589,7 @@ const HandlerEntry kHandlers[] = {
     {Handler::EXOSaveBtn,    "EXOSaveBtn",    EXOSaveBtn},
     {Handler::SelectSrc,     "SelectSrc",     SelectSrc},
     {Handler::SelectEffConf, "SelectEffConf", SelectEffConf},
+    {Handler::SelectTextStyle, "SelectTextStyle", SelectTextStyle},
     {Handler::AddEffect,     "AddEffect",     AddEffect},
     {Handler::DelEffect,     "DelEffect",     DelEffect},
     {Handler::Run,           "Run",           Run},

@@ -184,6 +184,7 @@ void RPPSelelctBtn(WindowState& state, const Dialogs& dialogs);
 void EXOSaveBtn(WindowState& state, const Dialogs& dialogs);
 void SelectSrc(WindowState& state, const Dialogs& dialogs);
 void SelectEffConf(WindowState& state, const Dialogs& dialogs);
+void SelectTextStyle(WindowState& state, const Dialogs& dialogs);
 // "+": the effect named by effectChoice gets its rows (an "エラー" box for a name outside
 // the catalogue).
 void AddEffect(WindowState& state, const Dialogs& dialogs);

@@ -94,6 +94,14 @@ TEST(Golden, Conversions) {
        R"("fps": "29.97", "SrcPosition": "31", "SrcPath": "C:\\素材\\default.mp4",
          "FollowItems": true, "ItemVideoFiles": true)",
        "takes.rpp", "out.object"},
+      // The words timed in REAPER: regions, an empty item's notes and take names as text
+      // objects after the media layers; the empty item with words is no picture.
+      {"texts-30fps", R"("fps": "30", "RegionTexts": true, "NoteTexts": true,
+         "TakeNameTexts": true)",
+       "../texts/lyrics.rpp"},
+      {"texts-aviutl2-29.97fps", R"("fps": "29.97", "RegionTexts": true, "NoteTexts": true,
+         "TakeNameTexts": true, "Track": "1,2")",
+       "../texts/lyrics.rpp", "out.object"},
       // Images take only the takes' image files, and have no time to follow.
       {"takes-images", R"("fps": "10", "PlaceAsImage": true, "FollowItems": true,
          "ItemVideoFiles": true, "SrcPosition": "1.5")",

@@ -112,6 +112,14 @@ TEST(ParseJob, EveryKeyReachesItsField) {
        [](const Job& j) { return std::string(FlagText(j.inputs.AlternateLayers)); }, "1"},
       {R"({"NoGap": true})", [](const Job& j) { return std::string(FlagText(j.inputs.NoGap)); },
        "1"},
+      {R"({"RegionTexts": true})",
+       [](const Job& j) { return std::string(FlagText(j.inputs.RegionTexts)); }, "1"},
+      {R"({"NoteTexts": true})",
+       [](const Job& j) { return std::string(FlagText(j.inputs.NoteTexts)); }, "1"},
+      {R"({"TakeNameTexts": true})",
+       [](const Job& j) { return std::string(FlagText(j.inputs.TakeNameTexts)); }, "1"},
+      {R"({"TextStyleFile": "/abs/見本.exo"})", [](const Job& j) { return j.inputs.TextStyleFile; },
+       "/abs/見本.exo"},
       {R"({"X": "1"})", [](const Job& j) { return j.dict.X; }, "1"},
       {R"({"Y": "2"})", [](const Job& j) { return j.dict.Y; }, "2"},
       {R"({"Z": "3"})", [](const Job& j) { return j.dict.Z; }, "3"},
@@ -155,6 +163,7 @@ TEST(ParseJob, RelativePathsResolveAgainstTheJobFolder) {
       {"project", "RPPPath", "入力.rpp", jobDir, under("入力.rpp")},
       {"output in a subfolder", "EXOPath", "out/出力.exo", jobDir, under("out/出力.exo")},
       {"effect file", "EffectFile", "効果.txt", jobDir, under("効果.txt")},
+      {"text style file", "TextStyleFile", "見本.exa", jobDir, under("見本.exa")},
       {"absolute stays", "RPPPath", absolute, jobDir, absolute},
       {"empty stays empty", "RPPPath", "", jobDir, ""},
       {"empty output stays empty", "EXOPath", "", jobDir, ""},
@@ -166,10 +175,11 @@ TEST(ParseJob, RelativePathsResolveAgainstTheJobFolder) {
     SCOPED_TRACE(c.name);
     const std::string json = nlohmann::json{{c.key, c.value}}.dump();
     const Job job = ParseJob(json, c.dir, "job.json");
-    const std::string got = c.key == "RPPPath"      ? job.dict.RPPPath
-                            : c.key == "EXOPath"    ? job.dict.EXOPath
-                            : c.key == "EffectFile" ? job.inputs.EffectFilePath
-                                                    : job.dict.SrcPath;
+    const std::string got = c.key == "RPPPath"         ? job.dict.RPPPath
+                            : c.key == "EXOPath"       ? job.dict.EXOPath
+                            : c.key == "EffectFile"    ? job.inputs.EffectFilePath
+                            : c.key == "TextStyleFile" ? job.inputs.TextStyleFile
+                                                       : job.dict.SrcPath;
     EXPECT_EQ(got, c.expected);
   }
 }
