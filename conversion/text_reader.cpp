@@ -20,9 +20,9 @@ namespace {
 // Extensions of the media REAPER's takes play, which it puts into a take's name when it names
 // the take after its file.
 constexpr std::array<std::string_view, 24> kMediaExtensions{
-    ".wav", ".mp3",  ".flac", ".ogg", ".opus", ".m4a", ".aif",  ".aiff",
-    ".wv",  ".mid",  ".midi", ".mp4", ".mov",  ".avi", ".mkv",  ".webm",
-    ".wmv", ".m4v",  ".mpg",  ".png", ".jpg",  ".jpeg", ".gif", ".bmp"};
+    ".wav", ".mp3", ".flac", ".ogg", ".opus", ".m4a",  ".aif", ".aiff",
+    ".wv",  ".mid", ".midi", ".mp4", ".mov",  ".avi",  ".mkv", ".webm",
+    ".wmv", ".m4v", ".mpg",  ".png", ".jpg",  ".jpeg", ".gif", ".bmp"};
 
 std::optional<double> FirstNumber(std::string_view fields) {
   const std::optional<double> value = ReadNumber(fields.substr(0, fields.find_first_of(" \t")));

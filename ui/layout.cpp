@@ -170,12 +170,6 @@ std::vector<ControlSpec> BuildControls() {
   ControlSpec skipMuted = Option(4, 1, Field::SkipMuted);
   skipMuted.columnSpan = 3;
   c.push_back(skipMuted);
-  // The words timed in REAPER, as text objects: one row below the placement they follow.
-  c.push_back(Option(5, 0, Field::RegionTexts));
-  c.push_back(Option(5, 1, Field::NoteTexts));
-  ControlSpec takeNames = Option(5, 2, Field::TakeNameTexts);
-  takeNames.columnSpan = 3;
-  c.push_back(takeNames);
 
   FileRow(c, "row3", Field::SrcPath, 50, "SelectSrc", Handler::SelectSrc);
 
@@ -230,8 +224,13 @@ std::vector<ControlSpec> BuildControls() {
   }
   // Following the items, below the drawing after an empty row: the left column has no room
   // left on a laptop's screen, the centre column has.
-  for (const auto& [row, field] :
-       {std::pair{15, Field::FollowItems}, {16, Field::ItemVideoFiles}}) {
+  // The words timed in REAPER as text objects, after another empty row: they add objects
+  // beside those placed.
+  for (const auto& [row, field] : {std::pair{15, Field::FollowItems},
+                                   {16, Field::ItemVideoFiles},
+                                   {18, Field::RegionTexts},
+                                   {19, Field::NoteTexts},
+                                   {20, Field::TakeNameTexts}}) {
     ControlSpec option = Option(row, 0, field);
     option.frame = centre;
     option.columnSpan = 2;
@@ -239,14 +238,14 @@ std::vector<ControlSpec> BuildControls() {
   }
   if (kReachesEditor) {
     // The running editor below them: what it has open, and its frame rate for the FPS entry.
-    for (const auto& [row, name] : {std::pair{18, kEditorStatusName}, {19, kEditorProjectName}}) {
+    for (const auto& [row, name] : {std::pair{22, kEditorStatusName}, {23, kEditorProjectName}}) {
       ControlSpec status = Label(centre, row, 0, "", Align::Left);
       status.objectName = std::string(name);
       status.columnSpan = 2;
       status.widthChars = 30;
       c.push_back(status);
     }
-    ControlSpec useFps = Button(centre, 20, 0, "UseEditorFps", "AviUtlのFPSを使う",
+    ControlSpec useFps = Button(centre, 24, 0, "UseEditorFps", "AviUtlのFPSを使う",
                                 Handler::UseEditorFps, Align::Left);
     useFps.columnSpan = 2;
     c.push_back(useFps);

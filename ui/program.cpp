@@ -28,6 +28,10 @@ std::optional<PictureRequest> ReadPictureRequest(std::vector<std::string> args,
     request.wholeScreen = true;
     ++next;
   }
+  if (next != args.end() && *next == "--texts") {
+    request.texts = true;
+    ++next;
+  }
   if (next != args.end() && *next == "--project") {
     if (++next == args.end())
       return std::nullopt;
@@ -58,6 +62,7 @@ void StagePicture(WindowState& state, const Dialogs& dialogs, const PictureReque
     ValueOf(state, Field::RPPPath).text = request.project;
     ValueOf(state, Field::EXOPath).text =
         PathToUtf8(temporaryFolder / project.stem().concat(".exo"));
+    ValueOf(state, Field::RegionTexts).checked = request.texts;
     Press(Handler::Check, state, dialogs);
   }
 }

@@ -26,12 +26,14 @@ struct PictureRequest {
   bool wholeScreen = false;
   std::string project;
   std::vector<std::string> effects;
+  // リージョン名を文字に ticked before the project is checked: its regions as text objects.
+  bool texts = false;
   // The arguments before the effects that the program itself takes (the Qt one its output).
   std::vector<std::string> leading;
 };
-inline constexpr std::string_view kPictureOptions = "[--screen] [--project 曲.rpp]";
+inline constexpr std::string_view kPictureOptions = "[--screen] [--texts] [--project 曲.rpp]";
 
-// Reads "[--screen] [--project FILE] LEADING... EFFECT..." (UTF-8, without the program's
+// Reads "[--screen] [--texts] [--project FILE] LEADING... EFFECT..." (UTF-8, without the program's
 // name), leading taking `leading` arguments; nothing when they are missing.
 std::optional<PictureRequest> ReadPictureRequest(std::vector<std::string> args,
                                                  std::size_t leading);

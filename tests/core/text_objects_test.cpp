@@ -160,12 +160,9 @@ struct Expected {
   std::int64_t layer;
 };
 const std::vector<Expected> kExpected{
-    {"Intro", 1, 120, 3},
-    {"Take two – サビ", 1, 150, 4},
-    {kNote, 31, 90, 5},
-    {"Verse 1: 夜に駆ける", 121, 240, 3},
-    {"closing", 151, 300, 4},
-    {"He said \"hi\" \\o/ 🎤", 181, 210, 5},
+    {"Intro", 1, 120, 3},     {"Take two – サビ", 1, 150, 4},
+    {kNote, 31, 90, 5},       {"Verse 1: 夜に駆ける", 121, 240, 3},
+    {"closing", 151, 300, 4}, {"He said \"hi\" \\o/ 🎤", 181, 210, 5},
 };
 
 std::vector<const FileObject*> TextObjects(const std::vector<FileObject>& objects,
@@ -187,10 +184,9 @@ TEST(TextReader, ReadsRegionsNotesAndTakeNamesByTheRules) {
   // Regions first (the file's order), the `|` of each note line gone, the active take's name,
   // a take named after its file without the extension; markers, a region without its end
   // line, a backward region, blank notes and a media item's notes give nothing.
-  EXPECT_EQ(texts, (std::vector<std::string>{"Intro", "Verse 1: 夜に駆ける",
-                                             "He said \"hi\" \\o/ 🎤",
-                                             "君の声が\n\nC:\\path\\<?os.exit()?>\ttab",
-                                             "Take two – サビ", "closing"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "Intro", "Verse 1: 夜に駆ける", "He said \"hi\" \\o/ 🎤",
+                       "君の声が\n\nC:\\path\\<?os.exit()?>\ttab", "Take two – サビ", "closing"}));
   EXPECT_EQ(read.backwardRegions, 1u);
   EXPECT_EQ(read.regionsWithoutEnd, 1u);
   EXPECT_EQ(read.notesOnMediaItems, 1u);
@@ -214,14 +210,22 @@ TEST(TextReader, TrackFilterAndMutingApplyToItemsNotRegions) {
       "<REAPER_PROJECT\n  MARKER 1 0 Song 1\n  MARKER 1 1 \"\" 1\n  <TRACK\n    <ITEM\n"
       "      POSITION 0\n      LENGTH 1\n      MUTE 1 0\n      NAME vocal\n    >\n  >\n>\n";
   const std::vector<Case> cases{
-      {"only track 1: the region and the notes", std::vector<std::uint64_t>{1}, false,
-       test::ReadAll(Fixture()), {"Intro", "Verse 1: 夜に駆ける", "He said \"hi\" \\o/ 🎤",
-                                  "君の声が\n\nC:\\path\\<?os.exit()?>\ttab"}},
-      {"no track: regions alone", std::vector<std::uint64_t>{}, false, test::ReadAll(Fixture()),
+      {"only track 1: the region and the notes",
+       std::vector<std::uint64_t>{1},
+       false,
+       test::ReadAll(Fixture()),
+       {"Intro", "Verse 1: 夜に駆ける", "He said \"hi\" \\o/ 🎤",
+        "君の声が\n\nC:\\path\\<?os.exit()?>\ttab"}},
+      {"no track: regions alone",
+       std::vector<std::uint64_t>{},
+       false,
+       test::ReadAll(Fixture()),
        {"Intro", "Verse 1: 夜に駆ける", "He said \"hi\" \\o/ 🎤"}},
       {"a muted item's take name, kept", std::nullopt, false, muted, {"Song", "vocal"}},
       {"a muted item's take name, left out", std::nullopt, true, muted, {"Song"}},
-      {"CR LF lines and a continued note line", std::nullopt, false,
+      {"CR LF lines and a continued note line",
+       std::nullopt,
+       false,
        "<REAPER_PROJECT\r\n  <TRACK\r\n    <ITEM\r\n      POSITION 2\r\n      LENGTH 1\r\n"
        "      <NOTES\r\n        |one\r\n        c| more\r\n        |two\r\n      >\r\n    >\r\n"
        "  >\r\n>\r\n",
@@ -283,8 +287,8 @@ TEST(TextObjects, Aviutl2TextsReadBackThroughItsEscapes) {
     SCOPED_TRACE(kExpected[i].text);
     const FileObject& o = *texts[i];
     EXPECT_EQ(FromAviutl2(o.Value(0, "テキスト")), kExpected[i].text);
-    EXPECT_EQ(o.header.at("frame"), std::to_string(kExpected[i].start - 1) + "," +
-                                         std::to_string(kExpected[i].end - 1));
+    EXPECT_EQ(o.header.at("frame"),
+              std::to_string(kExpected[i].start - 1) + "," + std::to_string(kExpected[i].end - 1));
     EXPECT_EQ(o.header.at("layer"), std::to_string(kExpected[i].layer - 1));
   }
 }
@@ -337,8 +341,7 @@ TEST(TextObjects, NoTwoShareAFrameOnALayerWhateverOverlaps) {
 TEST(TextObjects, ExoTextLongerThanAviutlHoldsIsCutAndSaid) {
   std::string name(1100, 'a');
   name.replace(1022, 4, "🎤");  // a pair that would straddle the limit
-  const std::string rpp =
-      "<REAPER_PROJECT\n  MARKER 1 0 " + name + " 1\n  MARKER 1 2 \"\" 1\n>\n";
+  const std::string rpp = "<REAPER_PROJECT\n  MARKER 1 0 " + name + " 1\n  MARKER 1 2 \"\" 1\n>\n";
   test::TempDir dir;
   MyDict dict;
   dict.RPPPath = dir.Write("long.rpp", rpp).string();
@@ -348,8 +351,7 @@ TEST(TextObjects, ExoTextLongerThanAviutlHoldsIsCutAndSaid) {
   inputs.RegionTexts = true;
   test::Recorder recorder;
   ASSERT_TRUE(main(MakeConversion(ExoFormat(), dict, inputs), recorder.console()));
-  const std::vector<FileObject> objects =
-      Objects(DecodeCp932(test::ReadAll(dir.path / "out.exo")));
+  const std::vector<FileObject> objects = Objects(DecodeCp932(test::ReadAll(dir.path / "out.exo")));
   ASSERT_EQ(objects.size(), 1u);
   const std::string hex = objects[0].Value(0, "text");
   EXPECT_EQ(hex.size(), 4096u) << "within AviUtl's buffer, its ending zero kept";
@@ -404,8 +406,7 @@ TEST(TextStyle, KeepsTheCopiedObjectAndChangesOnlyTextAndFrames) {
   const auto exo =
       test::CorpusPath("exo/checkout/karoterra__AupDotNet__testdata__Exedit__EffectSet01_0.exo");
   const auto aup2 = test::CorpusPath("aviutl2/ShapeMotionTestProject.aup2");
-  if (test::CorpusDir().empty() || !std::filesystem::exists(exo) ||
-      !std::filesystem::exists(aup2))
+  if (test::CorpusDir().empty() || !std::filesystem::exists(exo) || !std::filesystem::exists(aup2))
     GTEST_SKIP() << "corpus not found beside the checkout";
   struct Case {
     const char* output;
@@ -414,9 +415,8 @@ TEST(TextStyle, KeepsTheCopiedObjectAndChangesOnlyTextAndFrames) {
     std::string nameKey;
     std::string textKey;
   };
-  for (const Case& c :
-       {Case{"out.exo", exo, DecodeCp932(test::ReadAll(exo)), "_name", "text"},
-        Case{"out.object", aup2, test::ReadAll(aup2), "effect.name", "テキスト"}}) {
+  for (const Case& c : {Case{"out.exo", exo, DecodeCp932(test::ReadAll(exo)), "_name", "text"},
+                        Case{"out.object", aup2, test::ReadAll(aup2), "effect.name", "テキスト"}}) {
     SCOPED_TRACE(c.output);
     WindowInputs inputs;
     inputs.RegionTexts = true;

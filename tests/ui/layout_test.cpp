@@ -85,7 +85,8 @@ TEST(SettingFields, OneRowPerFieldInOrder) {
   for (const SettingField& f : fields)
     if (f.jobPath)
       paths.push_back(f.key);
-  EXPECT_EQ(paths, (std::vector<std::string_view>{"RPPPath", "EXOPath", "EffectFile"}));
+  EXPECT_EQ(paths,
+            (std::vector<std::string_view>{"RPPPath", "EXOPath", "TextStyleFile", "EffectFile"}));
 }
 
 TEST(SettingFields, StoreWhereTheRunButtonCopies) {
@@ -114,6 +115,14 @@ TEST(SettingFields, StoreWhereTheRunButtonCopies) {
        [](auto&, auto&, auto& in) { return std::string(FlagText(in.PlaceAsImage)); },
        "1"},
       {Field::Track, {"1,3", false}, [](auto&, auto& t, auto&) { return t; }, "1,3"},
+      {Field::NoteTexts,
+       {"", true},
+       [](auto&, auto&, auto& in) { return std::string(FlagText(in.NoteTexts)); },
+       "1"},
+      {Field::TextStyleFile,
+       {"見本.exa", false},
+       [](auto&, auto&, auto& in) { return in.TextStyleFile; },
+       "見本.exa"},
       {Field::EffectFile,
        {"fx.txt", false},
        [](auto&, auto&, auto& in) { return in.EffectFilePath; },
@@ -167,7 +176,12 @@ TEST(Controls, LeftColumn) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.frame);
     EXPECT_EQ(GridRow(row.frame, 0, 3), row.cells);
-    EXPECT_EQ(GridRow(row.frame, 1, 3), Cells(3));
+    // The text objects' style below the effect file, both files copied from AviUtl.
+    const Cells second =
+        std::string_view(row.frame) == "row5"
+            ? Cells{"label 文字の見本 ", "entry TextStyleFile 30", "button SelectTextStyle 参照"}
+            : Cells(3);
+    EXPECT_EQ(GridRow(row.frame, 1, 3), second);
   }
   const std::vector<Cells> options = {
       {"check IsAddFilterAsMediaObj フィルタのみを追加する", "check IsFlipHEvenObj 左右反転", "",
@@ -231,6 +245,12 @@ TEST(Controls, CentreColumn) {
       {"label Y中心 : ", "entry YCenter 5"},
       {"label Z中心 : ", "entry ZCenter 5"},
       {"", ""},
+      {"check FollowItems アイテムの再生位置と速度に合わせる", ""},
+      {"check ItemVideoFiles アイテムの動画ファイルを使う", ""},
+      {"", ""},
+      {"check RegionTexts リージョン名を文字に", ""},
+      {"check NoteTexts ノートを文字に", ""},
+      {"check TakeNameTexts テイク名を文字に", ""},
   };
   for (std::size_t r = 0; r < rows.size(); ++r)
     EXPECT_EQ(GridRow("centreColumn", static_cast<int>(r), 2), rows[r]) << "row " << r;
@@ -284,17 +304,18 @@ TEST(Controls, NamesBindingsHandlersAndTabOrder) {
     EXPECT_EQ(c.handler != Handler::None, c.kind == ControlKind::Button);
     if (c.handler != Handler::None) {
       ++handlers[c.handler];
-      EXPECT_EQ(c.objectName, c.handler == Handler::RPPSelelctBtn   ? "RPPSelelctBtn"
-                              : c.handler == Handler::EXOSaveBtn    ? "EXOSaveBtn"
-                              : c.handler == Handler::SelectSrc     ? "SelectSrc"
-                              : c.handler == Handler::SelectEffConf ? "SelectEffConf"
-                              : c.handler == Handler::AddEffect     ? "AddEffect"
-                              : c.handler == Handler::DelEffect     ? "DelEffect"
-                              : c.handler == Handler::Check         ? "Check"
-                              : c.handler == Handler::UseProjectFps ? "UseProjectFps"
-                              : c.handler == Handler::UseEditorFps  ? "UseEditorFps"
-                              : c.handler == Handler::SendToEditor  ? "SendToEditor"
-                                                                    : "Run");
+      EXPECT_EQ(c.objectName, c.handler == Handler::RPPSelelctBtn     ? "RPPSelelctBtn"
+                              : c.handler == Handler::EXOSaveBtn      ? "EXOSaveBtn"
+                              : c.handler == Handler::SelectSrc       ? "SelectSrc"
+                              : c.handler == Handler::SelectEffConf   ? "SelectEffConf"
+                              : c.handler == Handler::SelectTextStyle ? "SelectTextStyle"
+                              : c.handler == Handler::AddEffect       ? "AddEffect"
+                              : c.handler == Handler::DelEffect       ? "DelEffect"
+                              : c.handler == Handler::Check           ? "Check"
+                              : c.handler == Handler::UseProjectFps   ? "UseProjectFps"
+                              : c.handler == Handler::UseEditorFps    ? "UseEditorFps"
+                              : c.handler == Handler::SendToEditor    ? "SendToEditor"
+                                                                      : "Run");
     }
   }
   std::size_t inWindow = 0;
@@ -306,7 +327,7 @@ TEST(Controls, NamesBindingsHandlersAndTabOrder) {
   for (const auto& [field, count] : bound)
     EXPECT_EQ(count, 1) << FieldInfo(field).key;
   // AviUtlに送る and AviUtlのFPSを使う where the program reaches a running editor.
-  EXPECT_EQ(handlers.size(), kReachesEditor ? 11u : 9u);
+  EXPECT_EQ(handlers.size(), kReachesEditor ? 12u : 10u);
   EXPECT_EQ(FindControl(""), nullptr);
   EXPECT_EQ(FindControl("nothing"), nullptr);
   std::vector<std::string> expected{"RPPPath",
@@ -333,6 +354,8 @@ TEST(Controls, NamesBindingsHandlersAndTabOrder) {
                                     "DelEffect",
                                     "EffectFilePath",
                                     "SelectEffConf",
+                                    "TextStyleFile",
+                                    "SelectTextStyle",
                                     "ScriptText",
                                     "Check",
                                     "Run",
@@ -350,11 +373,14 @@ TEST(Controls, NamesBindingsHandlersAndTabOrder) {
                                     "ZCenter",
                                     "FollowItems",
                                     "ItemVideoFiles",
+                                    "RegionTexts",
+                                    "NoteTexts",
+                                    "TakeNameTexts",
                                     "overviewText",
                                     "UseProjectFps"};
   if (kReachesEditor) {
     expected.insert(std::ranges::find(expected, "Run") + 1, "SendToEditor");
-    expected.insert(std::ranges::find(expected, "ItemVideoFiles") + 1, "UseEditorFps");
+    expected.insert(std::ranges::find(expected, "TakeNameTexts") + 1, "UseEditorFps");
   }
   EXPECT_EQ(tab, expected);
 }

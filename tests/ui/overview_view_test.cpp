@@ -40,6 +40,9 @@ TEST(OverviewText, FiguresWarningsAndReasons) {
   Overview noRate = Sample();
   noRate.projectFps.reset();
   noRate.spanSeconds.reset();
+  Overview withTexts = Sample();
+  withTexts.texts = 12;
+  withTexts.textLayers = 2;
   const std::string figures = "オブジェクト 90個、レイヤ 17まで、フレーム 48〜15347 (255.000秒)";
   const struct {
     const char* name;
@@ -65,6 +68,10 @@ TEST(OverviewText, FiguresWarningsAndReasons) {
       {"warnings one a line", OverviewOf::Check, warned, std::nullopt, "30", false,
        "実行すると: " + figures +
            "\nミュートしたアイテム 2個、プロジェクトのFPS 30\n注意: 一つ目\n注意: 二つ目"},
+      {"text objects counted with their layers", OverviewOf::Check, withTexts, std::nullopt, "30",
+       false,
+       "実行すると: " + figures + "、うち文字 12個（2レイヤー）" +
+           "\nミュートしたアイテム 2個、プロジェクトのFPS 30"},
       {"no object", OverviewOf::Check, empty, std::nullopt, "30", true,
        "実行すると: オブジェクト 0個\nミュートしたアイテム 0個、プロジェクトのFPS 不明\n"
        "注意: 書き出すオブジェクトがありません"},
@@ -142,6 +149,9 @@ TEST(TimelinePicture, BarsOnTheirLayersOverTheirFrames) {
       {"shorter than a frame: two pixels wide, marked, painted over the others",
        WithBars({{50, 49, 1, true}, {1, 100, 1, false}}), size,
        Framed(size, {{{x, 2, 100, 19}, kObjectBar}, {{x + 48, 2, 2, 19}, kShorterBar}})},
+      {"a text object in its own colour, on its layer after the media's",
+       WithBars({{1, 100, 1, false}, {51, 100, 2, false, true}}), size,
+       Framed(size, {{{x, 2, 100, 9}, kObjectBar}, {{x + 50, 12, 50, 9}, kTextBar}})},
       {"an object of a frame at the end stays inside",
        WithBars({{1, 99, 1, false}, {100, 100, 1, false}}), size,
        Framed(size, {{{x, 2, 99, 19}, kObjectBar}, {{x + 99, 2, 1, 19}, kObjectBar}})},

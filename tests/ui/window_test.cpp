@@ -324,6 +324,9 @@ void WindowTest::layout() {
   for (const Row& row : leftRows) {
     const QGridLayout* grid = GridOf(h.Find<QFrame>(row.frame));
     QCOMPARE(GridRow(grid, 0, 3), row.cells);
+    if (std::string_view(row.frame) == "row5")
+      QCOMPARE(GridRow(grid, 1, 3), QStringList({"label 文字の見本 ", "entry TextStyleFile=",
+                                                 "button SelectTextStyle 参照"}));
     QCOMPARE(grid->contentsMargins(), row.padding);
   }
 
@@ -392,6 +395,11 @@ void WindowTest::layout() {
        "check FollowItems アイテムの再生位置と速度に合わせる"},
       {"check ItemVideoFiles アイテムの動画ファイルを使う",
        "check ItemVideoFiles アイテムの動画ファイルを使う"},
+      {"", ""},
+      // The words as text objects, after another empty row.
+      {"check RegionTexts リージョン名を文字に", "check RegionTexts リージョン名を文字に"},
+      {"check NoteTexts ノートを文字に", "check NoteTexts ノートを文字に"},
+      {"check TakeNameTexts テイク名を文字に", "check TakeNameTexts テイク名を文字に"},
   };
   QCOMPARE(centre->rowCount(), centreRows.size());
   for (int r = 0; r < centreRows.size(); ++r)
