@@ -99,11 +99,11 @@ ControlSpec Option(int row, int column, Field field) {
 
 // A label, an entry and a "参照" button on one row of the left column.
 void FileRow(std::vector<ControlSpec>& controls, std::string_view frameName, Field field, int chars,
-             std::string_view buttonName, Handler handler, int row = 0) {
+             std::string_view buttonName, Handler handler) {
   const int frame = FrameIndex(frameName);
-  controls.push_back(FieldLabel(frame, row, 0, field, Align::FillWidth));
-  controls.push_back(Entry(frame, row, 1, field, chars, Align::FillWidth));
-  controls.push_back(Button(frame, row, 2, buttonName, "参照", handler, Align::FillWidth));
+  controls.push_back(FieldLabel(frame, 0, 0, field, Align::FillWidth));
+  controls.push_back(Entry(frame, 0, 1, field, chars, Align::FillWidth));
+  controls.push_back(Button(frame, 0, 2, buttonName, "参照", handler, Align::FillWidth));
 }
 
 // The drawing entries of the centre column and their grid rows; row 5 stays empty and a note
@@ -188,8 +188,6 @@ std::vector<ControlSpec> BuildControls() {
       Button(row4, 0, 2, "DelEffect", "効果のクリア", Handler::DelEffect, Align::FillWidth));
 
   FileRow(c, "row5", Field::EffectFile, 30, "SelectEffConf", Handler::SelectEffConf);
-  // How the text objects look, below the effects' file: both are files copied from AviUtl.
-  FileRow(c, "row5", Field::TextStyleFile, 30, "SelectTextStyle", Handler::SelectTextStyle, 1);
 
   const int row6 = FrameIndex("row6");
   c.push_back(FieldLabel(row6, 0, 0, Field::Script, Align::FillWidth));
@@ -236,16 +234,24 @@ std::vector<ControlSpec> BuildControls() {
     option.columnSpan = 2;
     c.push_back(option);
   }
+  // How the texts look: the path as wide as the drawing's values (its end shows, and 参照
+  // fills it), 参照 below as AviUtlのFPSを使う stands.
+  c.push_back(FieldLabel(centre, 21, 0, Field::TextStyleFile, Align::Fill));
+  c.push_back(Entry(centre, 21, 1, Field::TextStyleFile, 5, Align::Fill));
+  ControlSpec browse =
+      Button(centre, 22, 0, "SelectTextStyle", "参照", Handler::SelectTextStyle, Align::Left);
+  browse.columnSpan = 2;
+  c.push_back(browse);
   if (kReachesEditor) {
     // The running editor below them: what it has open, and its frame rate for the FPS entry.
-    for (const auto& [row, name] : {std::pair{22, kEditorStatusName}, {23, kEditorProjectName}}) {
+    for (const auto& [row, name] : {std::pair{24, kEditorStatusName}, {25, kEditorProjectName}}) {
       ControlSpec status = Label(centre, row, 0, "", Align::Left);
       status.objectName = std::string(name);
       status.columnSpan = 2;
       status.widthChars = 30;
       c.push_back(status);
     }
-    ControlSpec useFps = Button(centre, 24, 0, "UseEditorFps", "AviUtlのFPSを使う",
+    ControlSpec useFps = Button(centre, 26, 0, "UseEditorFps", "AviUtlのFPSを使う",
                                 Handler::UseEditorFps, Align::Left);
     useFps.columnSpan = 2;
     c.push_back(useFps);

@@ -109,6 +109,29 @@ TEST(TakeFollower, ReadsSectionsAndStretchMarkers) {
   EXPECT_TRUE(stretched.stretchMarkers);
 }
 
+// An empty item whose notes hold words times words, not a picture (ノートを文字に).
+TEST(TakeFollower, TellsAnEmptyItemThatHoldsWords) {
+  const struct {
+    const char* name;
+    const char* block;
+    bool wordsOnly;
+  } rows[] = {
+      {"notes without a take", "  POSITION 1\n  LENGTH 2\n  <NOTES\n    |歌詞\n    |\n  >\n>\n",
+       true},
+      {"blank notes", "  POSITION 1\n  LENGTH 2\n  <NOTES\n    |  \n    |\n  >\n>\n", false},
+      {"no notes", "  POSITION 1\n  LENGTH 2\n>\n", false},
+      {"a take marker's EMPTY source", "  <NOTES\n    |la\n  >\n  <SOURCE EMPTY\n  >\n>\n", true},
+      {"a take's name", "  <NOTES\n    |la\n  >\n  NAME vocal.wav\n>\n", false},
+      {"a take's source", "  <NOTES\n    |la\n  >\n  <SOURCE WAVE\n    FILE a.wav\n  >\n>\n",
+       false},
+      {"a notes line that looks like a block", "  <NOTES\n    |<SOURCE WAVE\n  >\n>\n", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(Follow(row.block).wordsOnly, row.wordsOnly);
+  }
+}
+
 // The item of the facts page, from a real project: its second take is the active one.
 TEST(TakeFollower, RealProjectItem) {
   const std::string bytes =

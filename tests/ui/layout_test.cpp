@@ -176,12 +176,7 @@ TEST(Controls, LeftColumn) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.frame);
     EXPECT_EQ(GridRow(row.frame, 0, 3), row.cells);
-    // The text objects' style below the effect file, both files copied from AviUtl.
-    const Cells second =
-        std::string_view(row.frame) == "row5"
-            ? Cells{"label 文字の見本 ", "entry TextStyleFile 30", "button SelectTextStyle 参照"}
-            : Cells(3);
-    EXPECT_EQ(GridRow(row.frame, 1, 3), second);
+    EXPECT_EQ(GridRow(row.frame, 1, 3), Cells(3));
   }
   const std::vector<Cells> options = {
       {"check IsAddFilterAsMediaObj フィルタのみを追加する", "check IsFlipHEvenObj 左右反転", "",
@@ -251,6 +246,8 @@ TEST(Controls, CentreColumn) {
       {"check RegionTexts リージョン名を文字に", ""},
       {"check NoteTexts ノートを文字に", ""},
       {"check TakeNameTexts テイク名を文字に", ""},
+      {"label 文字の見本 ", "entry TextStyleFile 5"},
+      {"button SelectTextStyle 参照", ""},
   };
   for (std::size_t r = 0; r < rows.size(); ++r)
     EXPECT_EQ(GridRow("centreColumn", static_cast<int>(r), 2), rows[r]) << "row " << r;
@@ -354,8 +351,6 @@ TEST(Controls, NamesBindingsHandlersAndTabOrder) {
                                     "DelEffect",
                                     "EffectFilePath",
                                     "SelectEffConf",
-                                    "TextStyleFile",
-                                    "SelectTextStyle",
                                     "ScriptText",
                                     "Check",
                                     "Run",
@@ -376,11 +371,13 @@ TEST(Controls, NamesBindingsHandlersAndTabOrder) {
                                     "RegionTexts",
                                     "NoteTexts",
                                     "TakeNameTexts",
+                                    "TextStyleFile",
+                                    "SelectTextStyle",
                                     "overviewText",
                                     "UseProjectFps"};
   if (kReachesEditor) {
     expected.insert(std::ranges::find(expected, "Run") + 1, "SendToEditor");
-    expected.insert(std::ranges::find(expected, "TakeNameTexts") + 1, "UseEditorFps");
+    expected.insert(std::ranges::find(expected, "SelectTextStyle") + 1, "UseEditorFps");
   }
   EXPECT_EQ(tab, expected);
 }

@@ -324,9 +324,6 @@ void WindowTest::layout() {
   for (const Row& row : leftRows) {
     const QGridLayout* grid = GridOf(h.Find<QFrame>(row.frame));
     QCOMPARE(GridRow(grid, 0, 3), row.cells);
-    if (std::string_view(row.frame) == "row5")
-      QCOMPARE(GridRow(grid, 1, 3), QStringList({"label 文字の見本 ", "entry TextStyleFile=",
-                                                 "button SelectTextStyle 参照"}));
     QCOMPARE(grid->contentsMargins(), row.padding);
   }
 
@@ -400,6 +397,9 @@ void WindowTest::layout() {
       {"check RegionTexts リージョン名を文字に", "check RegionTexts リージョン名を文字に"},
       {"check NoteTexts ノートを文字に", "check NoteTexts ノートを文字に"},
       {"check TakeNameTexts テイク名を文字に", "check TakeNameTexts テイク名を文字に"},
+      // How they look: the path beside its label, 参照 below.
+      {"label 文字の見本 ", "entry TextStyleFile="},
+      {"button SelectTextStyle 参照", "button SelectTextStyle 参照"},
   };
   QCOMPARE(centre->rowCount(), centreRows.size());
   for (int r = 0; r < centreRows.size(); ++r)
