@@ -1,5 +1,5 @@
 // Renders the window as a user sees it after adding effects, for the documentation.
-// Usage: sequora-screenshot [--screen] [--project FILE.rpp] OUTPUT.png [EFFECT ...]
+// Usage: sequora-screenshot [--screen] [--texts] [--project FILE.rpp] OUTPUT.png [EFFECT ...]
 // What it shows is StagePicture's (ui/program.h).
 #include <QApplication>
 #include <QDir>

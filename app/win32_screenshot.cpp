@@ -1,7 +1,7 @@
 // Shows the window as a user sees it after adding effects, for the documentation's picture,
 // and prints where it is on the screen ("geometry WxH+X+Y") for the capture. Runs until the
 // window is closed.
-// Usage: sequora-screenshot [--screen] [--project FILE.rpp] [EFFECT ...]
+// Usage: sequora-screenshot [--screen] [--texts] [--project FILE.rpp] [EFFECT ...]
 // What it shows is StagePicture's (ui/program.h). The window stands at 20, 20 for the usual
 // picture; with --screen or other effects at the screen's top left.
 #include <windows.h>
