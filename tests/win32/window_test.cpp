@@ -429,11 +429,11 @@ TEST(Win32Window, TabOrder) {
     SetKeyboardState(keys);
     return win32::ObjectNameOf(*h.w, GetFocus());
   };
-  SetFocus(h.Find("ItemVideoFiles"));
+  SetFocus(h.Find("SelectTextStyle"));
   EXPECT_EQ(tab(false), "overviewText");
   EXPECT_EQ(tab(false), "effect0Remove");
   EXPECT_EQ(tab(true), "overviewText");
-  EXPECT_EQ(tab(true), "ItemVideoFiles");
+  EXPECT_EQ(tab(true), "SelectTextStyle");
 
   // Enter and Escape in an entry, or in the report, do nothing, as in the Qt window.
   for (const char* name : {"ZCenter", "overviewText"}) {
