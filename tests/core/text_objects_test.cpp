@@ -244,11 +244,12 @@ TEST(TextReader, TrackFilterAndMutingApplyToItemsNotRegions) {
 }
 
 TEST(TextRules, EveryKindOfCharacterBecomesSafeText) {
+  static constexpr char kControls[] = "nul\0bell\adel\x7F c1\xC2\x85 tab\tkept";
   const std::vector<std::pair<std::string, std::string>> cases{
       {"emoji 🎤 and kanji 歌", "emoji 🎤 and kanji 歌"},
       {"back\\slash and \"quotes\" and 'single'", "back\\slash and \"quotes\" and 'single'"},
       {"CR LF\r\nLF\nCR\rend", "CR LF\nLF\nCR\nend"},
-      {std::string("nul\0bell\adel\x7F c1\xC2\x85 tab\tkept", 29), "nulbelldel c1 tab\tkept"},
+      {std::string(kControls, sizeof kControls - 1), "nulbelldel c1 tab\tkept"},
       {"invalid \xFF byte", "invalid \xEF\xBF\xBD byte"},
       {"<?os.execute('x')?> runs no Lua; <s200> and <#ff0000> stay",
        "＜?os.execute('x')?> runs no Lua; <s200> and <#ff0000> stay"},
