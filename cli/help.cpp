@@ -43,6 +43,8 @@ REAPER プロジェクト (.rpp) のアイテムを AviUtl のオブジェクト
    "without_file": 素材ファイルのないテイク (MIDI など。再生位置と速度はそのまま),
    "own_files": テイクの動画・画像ファイルを使ったオブジェクト数,
    "missing_files": そのうちファイルが見つからないもの}
+"RegionTexts"・"NoteTexts"・"TakeNameTexts" のどれかが true のジョブには
+"texts" (そのうちテキストオブジェクトの数) と "text_layers" (それが使うレイヤ数) も付きます。
 "ok" が false のとき数値は null のことがあります。終了ステータスは変換と同じです。
 --send (Windows 版のみ) は書き出したファイルを起動中の AviUtl/AviUtl2 に送ります (結果は
 標準エラーに一行、README 参照)。送れないと分かっているとき (AviUtl がない、プロジェクトが
@@ -61,7 +63,8 @@ constexpr const char* kHelpTail =
                  {"name": 効果名, "params": {パラメータ名: 値, ...}}
                  値の項目は {"start", "movement", "end", "setting"} の文字列
                  (既定は初期値, "移動なし", "", "")、チェック項目は true/false。
-相対パスの "RPPPath", "EXOPath", "EffectFile" はジョブファイルのあるフォルダから辿ります。
+相対パスの "RPPPath", "EXOPath", "TextStyleFile", "EffectFile" はジョブファイルのあるフォルダから
+辿ります。
 同じキーの重複、知らないキー、型の違う値、一覧にない効果名・移動方法・パラメータ名は
 エラーになり、そのジョブは変換しません。
 
