@@ -88,13 +88,13 @@ struct ObjectStream::State {
     for (const TextItem& text : texts)
       times.push_back({text.start, text.end});
     const std::vector<Placement> placements = PlaceTexts(times, fps, lastMediaLayer + 1);
-    const ObjectShape shape{conversion.dict, conversion.inputs, conversion.following, nullptr, {},
-                            &*textStyle};
+    const ObjectShape textShape{
+        conversion.dict, conversion.inputs, conversion.following, nullptr, {}, &*textStyle};
     for (std::size_t i = 0; i < texts.size(); ++i) {
       const ObjectValues& object = values.NextText(texts[i].text, placements[i], texts[i].start);
       ++count;
       for (const ObjectSink& sink : sinks)
-        sink.take(shape, object);
+        sink.take(textShape, object);
     }
     texts.clear();
   }
