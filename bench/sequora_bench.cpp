@@ -102,10 +102,12 @@ struct PieceWriter {
 constexpr const char* kRates[] = {"1", "2", "0.5", "1.37"};
 
 // A project shaped like REAPER's own files: items on 8 tracks, each block with its source.
-// videos: each item's take plays one of seven video clips from its own offset at its own rate,
-// as a music video's cuts do.
-fs::path Project(std::size_t items, bool videos = false) {
-  fs::path path = WorkDir() / ((videos ? "videos-" : "project-") + std::to_string(items) + ".rpp");
+// videos: each item's take plays one of clips video clips from its own offset at its own rate,
+// as a music video's cuts do; with many clips, the items go through them out of order.
+fs::path Project(std::size_t items, bool videos = false, std::size_t clips = 7) {
+  fs::path path =
+      WorkDir() / ((videos ? "videos-" + std::to_string(clips) + "-" : std::string("project-")) +
+                   std::to_string(items) + ".rpp");
   if (fs::exists(path))
     return path;
   PieceWriter out(path);
@@ -128,7 +130,7 @@ fs::path Project(std::size_t items, bool videos = false) {
                       : std::string("      SOFFS 0\r\n      PLAYRATE 1 1 0 -1 0 0.0025\r\n")) +
               "      CHANMODE 0\r\n      GUID {0C7E4F3B-1D2A-4B5C-8E9F-A0B1C2D3E4F5}\r\n" +
               (videos ? "      <SOURCE VIDEO\r\n        FILE \"C:\\Users\\user\\Videos\\clip-" +
-                            std::to_string(i % 7) + ".mp4\"\r\n"
+                            std::to_string(i * 7919 % clips) + ".mp4\"\r\n"
                       : std::string("      <SOURCE WAVE\r\n        FILE "
                                     "\"C:\\Users\\user\\Music\\clip.wav\"\r\n")) +
               "      >\r\n    >\r\n");
@@ -205,16 +207,19 @@ Console Quiet() {
 
 // plain: a video and its drawing; rich: three effects, a script, an effect file and flip.
 // aviutl2 writes the same as an .object, its effects and effect file in AviUtl2's words.
-Scenario MakeScenario(std::size_t items, bool rich, bool aviutl2 = false, bool follow = false) {
+// follow: the items' takes are followed, clips of them (FollowItems, ItemVideoFiles).
+Scenario MakeScenario(std::size_t items, bool rich, bool aviutl2 = false, bool follow = false,
+                      std::size_t clips = 7) {
   Scenario s;
   s.items = items;
-  s.dict.RPPPath = sequora::PathToUtf8(Project(items, follow));
+  s.dict.RPPPath = sequora::PathToUtf8(Project(items, follow, clips));
   s.inputs.FollowItems = follow;
   s.inputs.ItemVideoFiles = follow;
   s.dict.EXOPath =
       sequora::PathToUtf8(WorkDir() / (std::string(aviutl2 ? "aviutl2-" : "") +
-                                       (follow ? "follow-" : "") + (rich ? "rich-" : "plain-") +
-                                       std::to_string(items) + (aviutl2 ? ".object" : ".exo")));
+                                       (follow ? "follow-" + std::to_string(clips) + "-" : "") +
+                                       (rich ? "rich-" : "plain-") + std::to_string(items) +
+                                       (aviutl2 ? ".object" : ".exo")));
   s.dict.SrcPath = "C:\\素材\\clip.mp4";
   if (!rich)
     return s;
@@ -609,6 +614,15 @@ bool Summary() {
         verdict, "follow", 1.5, {"100k", "1M"},
         [](int which) { return MakeScenario(which == 0 ? 100000 : 1000000, true, false, true); },
         {3, 2});
+  }
+  // Many items over a few hundred clips, as a long music video cut from its footage: every
+  // take file is looked for once, however the items go through them.
+  if (Wanted("clips")) {
+    MeasurePair(verdict, "clips", 1.2, {"100k", "1M"},
+                [](int which) {
+                  return MakeScenario(which == 0 ? 100000 : 1000000, false, false, true, 300);
+                },
+                {5, 3});
   }
   if (Wanted("state")) {
     MeasurePair(verdict, "state", 2.0, {"100MB", "1GB"},

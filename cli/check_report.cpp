@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
@@ -107,6 +108,12 @@ std::string CheckReport(const std::string& given, int& status, const EditorLink&
       follow["without_file"] = f.withoutFile;
       follow["own_files"] = f.ownFiles;
       follow["missing_files"] = f.missingFiles;
+      follow["repeats"] = f.repeats;
+      follow["loops_whole"] = f.loopsWhole;
+      follow["start_later"] = f.startLater;
+      follow["before_source"] = f.beforeSource;
+      follow["pictures"] = f.pictures;
+      follow["unwritable_files"] = f.unwritableFiles;
     }
     out["follow"] = std::move(follow);
   }
@@ -116,6 +123,41 @@ std::string CheckReport(const std::string& given, int& status, const EditorLink&
     out["text_layers"] = overview ? Json(overview->textLayers) : Json(nullptr);
   }
   return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+int ListReport(const std::string& given, const Console& console) {
+  Overview overview;
+  try {
+    const std::filesystem::path jobPath = PathFromUtf8(given);
+    Job job = ParseJob(ReadFileBytes(jobPath, texts::kJobFile), jobPath.parent_path(),
+                       PathToUtf8(jobPath));
+    const KeptFile jobFile[] = {{PathToUtf8(jobPath), std::string(texts::kJobFile)}};
+    overview = CheckConversion(job.dict, job.trackText, job.rows, job.inputs, jobFile,
+                               std::numeric_limits<std::size_t>::max());
+  } catch (const std::exception& e) {
+    console.err(given + ": " + FailureText(e));
+    return 1;
+  }
+  const auto text = [](std::string_view value, bool shown) {
+    return shown ? Json(std::string(value)) : Json(nullptr);
+  };
+  for (const ListedObject& o : overview.listed) {
+    Json line = Json::object();
+    line["object"] = o.index;
+    line["layer"] = o.placement.layer;
+    line["start"] = o.placement.start;
+    line["end"] = o.placement.end;
+    line["kind"] = std::string(o.kind);
+    line["file"] = text(o.file, o.kind != "filter" && o.kind != "text");
+    line["position"] = text(o.position, o.kind == "video");
+    line["speed"] = text(o.speed, o.kind == "video");
+    line["loop"] = o.loop;
+    line["follows"] = o.follows;
+    line["why_not"] = text(o.whyNot, !o.follows);
+    line["text"] = text(o.text, o.kind == "text");
+    console.out(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  }
+  return 0;
 }
 
 }  // namespace sequora

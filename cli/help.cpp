@@ -7,7 +7,7 @@ namespace sequora {
 namespace {
 
 constexpr std::string_view kUsage =
-    "使い方: sequora-cli [--check | --send] ジョブ.json [ジョブ.json ...]";
+    "使い方: sequora-cli [--check | --list | --send] ジョブ.json [ジョブ.json ...]";
 
 // Up to the settings fields, after the usage line.
 constexpr const char* kHelpHead =
@@ -22,6 +22,18 @@ REAPER プロジェクト (.rpp) のアイテムを AviUtl のオブジェクト
 ジョブファイル一つが、ウィンドウに値を入れて「実行」を押す一回の変換にあたります。
 ジョブは書かれた順に一つずつ実行され、途中で失敗したジョブがあっても残りも実行されます。
 メッセージボックスの内容は標準エラーに「タイトル: 本文」の一行で出ます。
+
+--list を付けると何も書き出さず、変換した場合のオブジェクトごとに何を再生するかを JSON の
+一行ずつで標準出力に出します (行の数は --check の "objects" と同じです):
+  {"object": 番号 (0 から), "layer": レイヤ, "start": 開始フレーム, "end": 終了フレーム,
+   "kind": "video"・"image"・"filter"・"text", "file": 表示するファイル (filter・text は null),
+   "position": 再生位置 (.exo はフレーム、.object は秒の範囲。video 以外は null),
+   "speed": 再生速度 (video 以外は null), "loop": ループ再生,
+   "follows": アイテムの再生位置と速度に合わせたか,
+   "why_not": 合わせなかった理由 ("off" 選択なし、"image"、"filter"、"text"、"picture" 静止画、
+              "midi"、"click"、"timecode"、"video processor"、"generated"、"no source"),
+   "text": テキストオブジェクトの文字 (text 以外は null)}
+変換できないジョブは標準エラーに理由を出します。
 
 --check を付けると何も書き出さず、ジョブごとに変換した場合の見通しを JSON の一行で
 標準出力に出します (ほかには何も出しません):
@@ -39,10 +51,16 @@ REAPER プロジェクト (.rpp) のアイテムを AviUtl のオブジェクト
   {"followed": テイクの再生位置と速度に合わせたオブジェクト数,
    "reversed": そのうち逆再生にしたもの,
    "reversed_forwards": 逆再生のセクションを順方向に書いたもの (AviUtl2),
-   "stretch_markers": ストレッチマーカーを反映していないテイク,
-   "without_file": 素材ファイルのないテイク (MIDI など。再生位置と速度はそのまま),
+   "stretch_markers": ストレッチマーカーの区間ごとのオブジェクト数,
+   "without_file": 素材ファイルのないテイク (MIDI、ビデオプロセッサなど。再生位置と速度はそのまま),
    "own_files": テイクの動画・画像ファイルを使ったオブジェクト数,
-   "missing_files": そのうちファイルが見つからないもの}
+   "missing_files": そのうちファイルが見つからないもの,
+   "repeats": ループするセクションの繰り返しのオブジェクト数,
+   "loops_whole": ファイル全体をループ再生するオブジェクト数,
+   "start_later": 素材が始まるところから置いたオブジェクト数 (負のオフセット),
+   "before_source": 素材が始まる前に終わりオブジェクトにしなかったアイテム数,
+   "pictures": テイクが静止画のオブジェクト数,
+   "unwritable_files": 書けない文字を含み素材のファイルにしたテイクのファイル数}
 "RegionTexts"・"NoteTexts"・"TakeNameTexts" のどれかが true のジョブには
 "texts" (そのうちテキストオブジェクトの数) と "text_layers" (それが使うレイヤ数) も付きます。
 "ok" が false のとき数値は null のことがあります。終了ステータスは変換と同じです。

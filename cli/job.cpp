@@ -63,6 +63,7 @@ int RunJobFile(const std::filesystem::path& jobPath, const Console& console, con
 int RunCommandLine(const std::vector<std::string>& args, const Console& console,
                    const EditorLink& editor) {
   bool check = false;
+  bool list = false;
   bool send = false;
   std::vector<std::string> jobs;
   for (const std::string& arg : args) {
@@ -72,6 +73,8 @@ int RunCommandLine(const std::vector<std::string>& args, const Console& console,
     }
     if (arg == "--check") {
       check = true;
+    } else if (arg == "--list") {
+      list = true;
     } else if (arg == "--send") {
       if (!CanReachEditor(editor)) {
         console.err(std::string(texts::kSendOnlyOnWindows));
@@ -92,7 +95,7 @@ int RunCommandLine(const std::vector<std::string>& args, const Console& console,
     console.err(std::string(UsageText()));
     return 2;
   }
-  if (jobs.empty()) {
+  if (jobs.empty() || (list && (check || send))) {
     console.err(std::string(UsageText()));
     return 2;
   }
@@ -101,6 +104,8 @@ int RunCommandLine(const std::vector<std::string>& args, const Console& console,
     int status = 0;
     if (check)
       console.out(CheckReport(arg, status, editor));
+    else if (list)
+      status = ListReport(arg, console);
     else
       status = RunJobFile(PathFromUtf8(arg), console, editor, send);
     if (status > worst)

@@ -12,7 +12,7 @@ namespace sequora {
 namespace {
 
 bool Image(const ObjectShape& shape) {
-  return shape.inputs.PlaceAsImage;
+  return shape.inputs.PlaceAsImage || shape.picture;
 }
 
 bool FilterOnly(const MyDict& dict) {

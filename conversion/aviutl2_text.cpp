@@ -79,7 +79,10 @@ void AppendAviutl2Video(ObjectTemplate& object, const MyDict& dict, const Follow
     object.Line("ファイル", Slot::File);
   else
     object.Line("ファイル", dict.SrcPath);
-  object.Line("ループ再生", dict.IsLoop);
+  if (following.playback)
+    object.Line("ループ再生", Slot::Loop);
+  else
+    object.Line("ループ再生", dict.IsLoop);
   // An .exo's video object plays no sound of its own.
   object.Line("音声付き", "0");
 }

@@ -49,15 +49,22 @@ void AppendSource(ObjectTemplate& object, const ObjectShape& shape) {
     return;
   }
   const WindowInputs& inputs = shape.inputs;
+  if (shape.picture) {
+    // A take's still picture: AviUtl's own image object, which has no time to follow.
+    object.Text("\n_name=画像ファイル");
+    object.Line("file", Slot::File);
+    return;
+  }
   object.Text(inputs.PlaceAsImage ? "\n_name=画像ファイル" : "\n_name=動画ファイル");
   if (shape.following.playback) {
     object.Line("再生位置", Slot::PlaybackPosition);
     object.Line("再生速度", Slot::PlaybackSpeed);
+    object.Line("ループ再生", Slot::Loop);
   } else {
     object.Line("再生位置", dict.SrcPosition);
     object.Line("再生速度", PlainSpeed(dict));
+    object.Line("ループ再生", dict.IsLoop);
   }
-  object.Line("ループ再生", dict.IsLoop);
   object.Line("アルファチャンネルを読み込む", dict.IsAlpha);
   if (shape.following.files)
     object.Line("file", Slot::File);

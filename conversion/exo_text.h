@@ -38,8 +38,8 @@ inline void AppendLine(std::string& text, std::string_view key, std::string_view
 
 // What differs from one object to the next: its numbers as the .exo counts them (frames and
 // layers from 1), the same from 0 as AviUtl2 counts them, and texts: an .object video's
-// playback range, and when objects follow their items, the 再生位置, 再生速度 and file of each;
-// a text object's text, in the format's form.
+// playback range, and when objects follow their items, the 再生位置, 再生速度, file and
+// ループ再生 of each; a text object's text, in the format's form.
 enum class Slot {
   Index,
   Start,
@@ -52,6 +52,7 @@ enum class Slot {
   PlaybackPosition,
   PlaybackSpeed,
   File,
+  Loop,
   Text,
 };
 inline constexpr std::size_t kSlotKinds = static_cast<std::size_t>(Slot::Text) + 1;

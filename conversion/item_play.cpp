@@ -1,8 +1,10 @@
 #include "conversion/item_play.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "conversion/ascii.h"
@@ -19,13 +21,139 @@ std::int64_t EntryFrame(std::string_view srcPosition) {
   return static_cast<std::int64_t>(*frame);
 }
 
-Playback TakePlayback(const TakePlay& play, std::int64_t entryFrame, double fps, bool backwards) {
+Playback TakePlayback(const TakePlay& play, std::int64_t entryFrame, double fps, bool backwards,
+                      double seconds) {
   const double clipStart = static_cast<double>(entryFrame - 1) / fps;
-  if (play.reversed && backwards) {
+  if (play.reversed) {
     // Backwards through the section: SOFFS counts from its end.
-    return {clipStart + play.sectionStart + play.sectionLength - play.offset, -play.rate};
+    const double from = clipStart + play.sectionStart + play.sectionLength - play.offset;
+    if (backwards)
+      return {from, -play.rate};
+    return {from - seconds * play.rate, play.rate};
   }
   return {clipStart + play.sectionStart + play.offset, play.rate};
+}
+
+namespace {
+
+// A stretch of the item, from and to seconds into it, playing the take's source from source
+// seconds (as SOFFS counts them) at rate.
+struct Stretch {
+  double from;
+  double to;
+  double source;
+  double rate;
+};
+
+// The item's stretches before its source is looked at: one at the take's rate, or one per
+// stretch segment.
+void Stretches(const MediaItem& item, std::vector<Stretch>& out) {
+  const TakePlay& play = item.play;
+  const double rate = play.rate;
+  out.clear();
+  if (play.markers.empty()) {
+    out.push_back({0, item.length, play.offset, rate});
+    return;
+  }
+  // A stretch that plays source seconds at its start, at, and atRate after it, within the
+  // item.
+  const auto add = [&](double from, double to, double at, double source, double atRate) {
+    const double a = std::max(from, 0.0);
+    const double b = std::min(to, item.length);
+    if (b > a)
+      out.push_back({a, b, source + (a - at) * atRate, atRate});
+  };
+  const std::vector<StretchMarker>& m = play.markers;
+  // Before the first marker and after the last, the take's own rate.
+  const double first = m.front().pos / rate;
+  add(0, first, first, m.front().source, rate);
+  for (std::size_t i = 0; i + 1 < m.size(); ++i) {
+    const double span = m[i + 1].pos - m[i].pos;
+    if (!(span > 0))
+      continue;
+    double k = (m[i + 1].source - m[i].source) / span * rate;
+    // A pair that goes backwards in the source is no stretch REAPER makes.
+    if (!(k > 0) || !std::isfinite(k))
+      k = rate;
+    const double from = m[i].pos / rate;
+    add(from, m[i + 1].pos / rate, from, m[i].source, k);
+  }
+  const double last = m.back().pos / rate;
+  add(last, item.length, last, m.back().source, rate);
+}
+
+}  // namespace
+
+bool PlaysWhole(const MediaItem& item) {
+  const TakePlay& play = item.play;
+  return (play.markers.empty() && !play.loops && play.offset >= 0) ||
+         play.kind != SourceKind::Media || !(item.length > 0) || IsImageFile(play.file);
+}
+
+void CutItem(const MediaItem& item, ItemParts& out) {
+  out.parts.clear();
+  out.repeats = 0;
+  out.segments = 0;
+  out.startsLater = false;
+  out.beforeSource = false;
+  const TakePlay& play = item.play;
+  if (PlaysWhole(item)) {
+    out.parts.push_back(item);
+    return;
+  }
+  thread_local std::vector<Stretch> stretches;
+  Stretches(item, stretches);
+  if (stretches.empty()) {
+    out.parts.push_back(item);
+    return;
+  }
+  const double length = play.sectionLength;
+  const bool loopsSection = play.loops && length > 0;
+  const auto part = [&](double from, double to, double source, double rate) {
+    if (out.parts.size() >= kMaxParts)
+      throw std::runtime_error(texts::TooManyParts(item.position, kMaxParts));
+    MediaItem piece{item.position + from, to - from, item.muted, play};
+    piece.play.offset = source;
+    piece.play.rate = rate;
+    piece.play.markers.clear();
+    piece.play.loops = play.loops && !loopsSection;
+    out.parts.push_back(std::move(piece));
+  };
+  for (const Stretch& s : stretches) {
+    const double end = s.source + (s.to - s.from) * s.rate;
+    if (loopsSection) {
+      // Wrapped at the section's length: each repeat from the section's start.
+      const double firstRepeat = std::floor(s.source / length);
+      const double lastRepeat = std::ceil(end / length) - 1;
+      if (!(lastRepeat - firstRepeat < static_cast<double>(kMaxParts)))
+        throw std::runtime_error(texts::TooManyParts(item.position, kMaxParts));
+      for (double n = firstRepeat; n <= lastRepeat; ++n) {
+        const double a = std::max(s.source, n * length);
+        const double b = std::min(end, (n + 1) * length);
+        if (!(b > a))
+          continue;
+        const double from = a == s.source ? s.from : s.from + (a - s.source) / s.rate;
+        const double to = b == end ? s.to : s.from + (b - s.source) / s.rate;
+        if (!(to > from))
+          continue;
+        part(from, to, a - n * length, s.rate);
+        if (a != s.source)
+          ++out.repeats;
+      }
+      continue;
+    }
+    if (s.source >= 0) {
+      part(s.from, s.to, s.source, s.rate);
+    } else if (end > 0) {
+      // Before the source starts nothing plays.
+      part(s.from - s.source / s.rate, s.to, 0, s.rate);
+      if (out.parts.size() == 1)
+        out.startsLater = true;
+    }
+  }
+  if (!play.markers.empty())
+    out.segments = out.parts.size();
+  out.beforeSource = out.parts.empty();
 }
 
 std::string SpeedText(double rate, int decimals) {
@@ -35,6 +163,10 @@ std::string SpeedText(double rate, int decimals) {
   if (result.ec != std::errc())
     throw std::runtime_error(texts::SpeedTooLarge(rate));
   return std::string(digits.data(), result.ptr);
+}
+
+bool IsImageFile(std::string_view path) {
+  return IsPictureFile(path, true);
 }
 
 bool IsPictureFile(std::string_view path, bool imagesOnly) {

@@ -2,15 +2,25 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sequora {
 
 // What the reader hands on and the placement and the writers take: one media item of the
 // project, and where its object lands.
 
-// What a take's source is. MIDI, the click and timecode (LTC) are made by REAPER and play no
-// file that a picture could follow.
-enum class SourceKind : std::uint8_t { None, Media, Midi, Click, Timecode };
+// What a take's source is. Media names a file; MIDI, the click, timecode (LTC), a video
+// processor (VIDEOEFFECT) and any other source that names no file are made by REAPER and play
+// no file that a picture could follow.
+enum class SourceKind : std::uint8_t { None, Media, Midi, Click, Timecode, Processor, Generated };
+
+// One stretch marker of a take (an SM record): pos in take seconds from the item's start
+// before the take's rate, source in seconds of what the take plays.
+struct StretchMarker {
+  double pos;
+  double source;
+  bool operator==(const StretchMarker&) const = default;
+};
 
 // What an item's active take plays.
 struct TakePlay {
@@ -25,8 +35,10 @@ struct TakePlay {
   // A section played backwards, and the section's length in seconds (0 when not a section).
   bool reversed = false;
   double sectionLength = 0;
-  // Stretch markers (SM lines): the rate varies within the item.
-  bool stretchMarkers = false;
+  // Stretch markers (SM lines), in order of pos: the rate varies within the item.
+  std::vector<StretchMarker> markers;
+  // The item loops its source (LOOP 1).
+  bool loops = false;
   // The item has no take at all and notes with words: an empty item that times words, which
   // become a text object rather than a picture when notes are shown (NoteTexts).
   bool wordsOnly = false;

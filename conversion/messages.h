@@ -303,8 +303,9 @@ inline constexpr std::string_view kPositionTooLarge =
 
 // What following the items could not follow, each with its count, on one line after the
 // settings left out.
-inline std::string NotFollowed(std::size_t reversedForwards, std::size_t stretchMarkers,
-                               std::size_t withoutFile) {
+inline std::string NotFollowed(std::size_t reversedForwards, std::size_t withoutFile,
+                               std::size_t beforeSource, std::size_t unwritableFiles,
+                               std::string_view firstUnwritable) {
   std::string text;
   const auto add = [&text](std::size_t count, std::string_view what) {
     if (count == 0)
@@ -312,10 +313,20 @@ inline std::string NotFollowed(std::size_t reversedForwards, std::size_t stretch
     text += text.empty() ? "アイテムに合わせられなかったもの: " : "、";
     text += std::string(what) + " " + std::to_string(count) + "個";
   };
-  add(reversedForwards, "逆再生のセクション（AviUtl2 では順方向に書きました）");
-  add(stretchMarkers, "ストレッチマーカーのあるテイク（速度の変化は書いていません）");
+  add(reversedForwards, "逆再生のセクション（AviUtl2 では同じ範囲を順方向に書きました）");
   add(withoutFile, "素材ファイルのないテイク（再生位置と速度はそのまま）");
+  add(beforeSource, "素材が始まる前に終わるアイテム（オブジェクトにしていません）");
+  if (unwritableFiles > 0)
+    add(unwritableFiles, "書けない文字を含むテイクのファイル（素材のファイルにしました。最初は" +
+                             Quoted(firstUnwritable) + "）");
   return text;
+}
+
+// An item cut into more parts (repeats of a looped section, stretch segments) than one item
+// may give.
+inline std::string TooManyParts(double itemSeconds, std::size_t most) {
+  return "プロジェクトの " + std::to_string(itemSeconds) + " 秒のアイテムはループまたは" +
+         "ストレッチマーカーで " + std::to_string(most) + " 個より多いオブジェクトになります";
 }
 
 inline std::string Aviutl2PositionNotAFrame(std::string_view position) {

@@ -243,6 +243,8 @@ std::string_view TextOf(const ObjectValues& values, Slot slot, std::string_view 
       return values.playbackSpeed;
     case Slot::File:
       return values.file;
+    case Slot::Loop:
+      return values.loop;
     default:
       break;
   }
@@ -272,9 +274,11 @@ struct ObjectBytes {
   explicit ObjectBytes(const ObjectFormat& f) : format(f) {}
 
   const ObjectFormat& format;
-  // Index 0 for objects with the flip section, 1 for those without, 2 for text objects.
-  std::optional<EncodedObject> shapes[3];
-  // The text object's text as the format writes it.
+  // Index 0 for objects with the flip section, 1 for those without; then 1 for a picture
+  // object of a video conversion.
+  std::optional<EncodedObject> shapes[2][2];
+  // The text objects' one shape, and the text of the one at hand as the format writes it.
+  std::optional<EncodedObject> textShape;
   std::string formattedText;
   EncodedText texts[kSlotKinds - static_cast<std::size_t>(Slot::PlaybackRange)];
   // The first character that cannot be encoded; nothing more is written after it.
@@ -302,10 +306,17 @@ struct ObjectBytes {
   // could not.
   const EncodedObject* Prepare(const ObjectShape& shape, const ObjectValues& values,
                                SlotValues& slots) {
-    std::optional<EncodedObject>& encoded = shapes[values.isText ? 2 : values.flip ? 0 : 1];
-    if (!encoded)
-      encoded = EncodeObject(format, values.isText ? AssembleTextObject(format, *shape.textStyle)
-                                                   : AssembleObject(format, shape, values.flip));
+    std::optional<EncodedObject>& encoded =
+        values.isText ? textShape : shapes[values.flip ? 0 : 1][values.picture ? 1 : 0];
+    if (!encoded) {
+      if (values.isText) {
+        encoded = EncodeObject(format, AssembleTextObject(format, *shape.textStyle));
+      } else {
+        ObjectShape own = shape;
+        own.picture = values.picture;
+        encoded = EncodeObject(format, AssembleObject(format, own, values.flip));
+      }
+    }
     if (unencodable)
       return nullptr;
     if (values.isText)

@@ -30,6 +30,10 @@ struct ObjectShape {
   std::string_view script;       // in the format's form (scriptText)
   // How text objects look (readTextStyle's), when the conversion makes them; else null.
   const TextStyle* textStyle = nullptr;
+  // The one thing that differs between objects' shapes besides the flip: this object shows
+  // its take's still picture in a video conversion (an image object). Set by the bytes room
+  // from the object's values.
+  bool picture = false;
 };
 
 // The sections of one object in a format's words. One walk (AssembleObject) puts them in

@@ -99,6 +99,12 @@ struct ObjectStream::State {
     texts.clear();
   }
 
+  void Add(const MediaItem& item) {
+    if (waiting)
+      MakeOrKeepFailure(*waiting, &item);
+    waiting = item;
+  }
+
   // Deferred, a failure stops the objects but not the items, which are passed over.
   void MakeOrKeepFailure(const MediaItem& item, const MediaItem* next) {
     if (!deferred) {
@@ -125,9 +131,22 @@ ObjectStream::~ObjectStream() = default;
 
 void ObjectStream::Add(const MediaItem& item) {
   State& s = *state;
-  if (s.waiting)
-    s.MakeOrKeepFailure(*s.waiting, &item);
-  s.waiting = item;
+  if (!s.conversion.following.playback) {
+    s.Add(item);
+    return;
+  }
+  // Each part of what the item plays is an object of its own. Deferred, an item after a
+  // failure is not cut either: it is passed over.
+  if (s.deferred && s.failure)
+    return;
+  try {
+    for (const MediaItem& part : s.values.Parts(item))
+      s.Add(part);
+  } catch (const std::exception&) {
+    if (!s.deferred)
+      throw;
+    s.failure = std::current_exception();
+  }
 }
 
 void ObjectStream::AddTexts(std::vector<TextItem> texts) {

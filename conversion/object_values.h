@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,6 +36,15 @@ struct ObjectValues {
   std::string_view playbackPosition;
   std::string_view playbackSpeed;
   std::string_view file;
+  // ループ再生 as written: "1" also where the item loops a whole file.
+  std::string_view loop;
+  // The object shows its take's own still picture: an image object, though a video conversion.
+  bool picture = false;
+  // Whether its 再生位置 and 再生速度 follow its item, and why not (a word for lists, empty
+  // when it follows): "off", "no source", "midi", "click", "timecode", "video processor",
+  // "generated", "picture".
+  bool follows = false;
+  std::string_view whyNot;
   // A text object (a region's name, an empty item's notes, a take's name): its text made safe
   // (CleanText) and cut to what the format holds; a media object has none.
   bool isText = false;
@@ -46,6 +56,8 @@ struct TakeFile {
   bool picture = false;  // a picture (an image, for an image object)
   std::string resolved;  // as REAPER finds it from the project's folder, when a picture
   bool exists = false;   // found on the disk, when a picture
+  // The object file's encoding holds resolved (an .exo's Shift_JIS cannot hold every name).
+  bool writable = true;
 };
 
 // Looks a take's FILE up. The conversion's own (DiskTakeFiles) asks the disk; a test gives one
@@ -53,15 +65,25 @@ struct TakeFile {
 using TakeFileLookUp = std::function<const TakeFile&(const std::string& file)>;
 
 // The take files of the project at projectPath as the disk has them, each told and looked for
-// once: items take their files from a few, and the cache is kept small whatever the project
-// holds. imagesOnly: only images count as pictures (画像として配置).
-TakeFileLookUp DiskTakeFiles(std::string projectPath, bool imagesOnly);
+// once: items take their files from a few hundred at most, and every one is kept, so that a
+// project that cycles through them asks the disk once per file; past kKeptTakeFiles files the
+// cache starts again. imagesOnly: only images count as pictures (画像として配置).
+inline constexpr std::size_t kKeptTakeFiles = std::size_t{1} << 16;
+// encode: the format's (ObjectFormat::encode), which tells whether the file's name can be
+// written.
+TakeFileLookUp DiskTakeFiles(std::string projectPath, bool imagesOnly,
+                             std::optional<Unencodable> (*encode)(std::string&, std::string_view));
 
 // The values room: each object's values from its item, in the items' order. Asks the format's
 // record for what its words differ in (the playback range, the followed position and speed),
 // and nothing about bytes.
 struct ObjectValueMaker {
   explicit ObjectValueMaker(const Conversion& conversion, TakeFileLookUp takeFiles = {});
+
+  // The parts of an item that objects follow (CutItem), each an object of its own; the item
+  // itself when they do not follow their items' playback or it plays whole. Valid until the
+  // next call, and as long as item.
+  std::span<const MediaItem> Parts(const MediaItem& item);
 
   // The next object's values from its item and the one after it (null for the last), which
   // its placement may look at. Throws std::runtime_error where the conversion fails for this
@@ -78,8 +100,8 @@ struct ObjectValueMaker {
   const FollowCounts& Followed() const { return follow; }
 
   void StartFollowing();
-  bool FollowPlayback(const TakePlay& play, const Placement& where);
-  void ChooseFile(const TakePlay& play);
+  bool FollowPlayback(const TakePlay& play, const Placement& where, double seconds);
+  bool ChooseFile(const TakePlay& play);
 
   const Conversion& conversion;
   TakeFileLookUp takeFiles;
@@ -98,7 +120,9 @@ struct ObjectValueMaker {
   std::string position;
   std::string speed;
   std::string_view file;
+  std::string_view whyNot;
   FollowCounts follow;
+  ItemParts parts;
   ObjectValues values;
 };
 

@@ -47,6 +47,24 @@ struct TimelineBar {
   bool operator==(const TimelineBar&) const = default;
 };
 
+// One object as sequora-cli --list and the window's list show what it plays.
+struct ListedObject {
+  std::int64_t index = 0;  // from 0, as the file numbers objects
+  Placement placement{};   // frames and layer from 1
+  std::string_view kind;   // "video", "image", "filter" or "text"
+  std::string file;        // empty for a filter or a text object
+  // The 再生位置 as the format writes it (an .exo's frame, an .object's range) and the
+  // 再生速度; empty for an image or a filter object.
+  std::string position;
+  std::string speed;
+  bool loop = false;
+  bool follows = false;
+  // Why it does not follow its item: "off" (not asked), "image", "filter", or what its take
+  // plays ("picture", "midi", "video processor", ...); empty when it follows.
+  std::string_view whyNot;
+  std::string text;  // a text object's words as it shows them
+};
+
 // What converting with the given settings puts on the AviUtl timeline.
 struct Overview {
   // The format written, or to be written; null when not known. The figures count frames and
@@ -75,6 +93,8 @@ struct Overview {
   // Text objects among the objects, and the layers they take (after every media layer).
   std::size_t texts = 0;
   std::int64_t textLayers = 0;
+  // Each object, when the overview was made with its list (MakeOverview's listing).
+  std::vector<ListedObject> listed;
 };
 
 // Gathers the overview from the objects as the writer places them.
@@ -82,6 +102,9 @@ struct OverviewTally {
   std::vector<Placement> placements;
   std::optional<double> firstShorterSeconds;
   std::optional<FollowCounts> follow;
+  // How many objects are listed too (the first ones), and the list.
+  std::size_t listing = 0;
+  std::vector<ListedObject> listed;
 
   // An object at placement whose item starts itemSeconds into the project.
   void Add(double itemSeconds, const Placement& placement);

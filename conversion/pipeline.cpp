@@ -40,13 +40,39 @@ ProjectRead ReadProjectItems(const Conversion& conversion, const Console& consol
   return project;
 }
 
-// The overview's sink: every object's placement.
-ObjectSink TallySink(OverviewTally& tally) {
-  return {[&tally](const ObjectShape&, const ObjectValues& values) {
+// What an object plays, for the list.
+ListedObject Listed(const ObjectFormat& format, const ObjectShape& shape,
+                    const ObjectValues& values) {
+  ListedObject o;
+  o.index = values.index;
+  o.placement = values.placement;
+  o.kind = values.isText                                 ? "text"
+           : shape.dict.IsAddFilterAsMediaObj == "1"     ? "filter"
+           : shape.inputs.PlaceAsImage || values.picture ? "image"
+                                                         : "video";
+  if (values.isText)
+    o.text = values.text;
+  else if (o.kind != "filter")
+    o.file = values.file;
+  if (o.kind == "video") {
+    o.position = format.positionAsTyped ? values.playbackPosition : values.playbackRange;
+    o.speed = values.playbackSpeed;
+    o.loop = values.loop == "1";
+  }
+  o.follows = values.follows;
+  o.whyNot = values.follows ? std::string_view() : o.kind == "video" ? values.whyNot : o.kind;
+  return o;
+}
+
+// The overview's sink: every object's placement, and with a list what it plays.
+ObjectSink TallySink(OverviewTally& tally, const ObjectFormat& format) {
+  return {[&tally, &format](const ObjectShape& shape, const ObjectValues& values) {
             if (values.isText)
               tally.AddText(values.placement);
             else
               tally.Add(values.itemSeconds, values.placement);
+            if (tally.listed.size() < tally.listing)
+              tally.listed.push_back(Listed(format, shape, values));
           },
           {}};
 }
@@ -74,7 +100,7 @@ ProjectRead StreamObjects(const Conversion& conversion, const Console& console,
   std::vector<ObjectSink> sinks{ObjectFileSink(*conversion.format, write)};
   if (tally != nullptr) {
     tally->Reserve(conversion.dict.RPPPath);
-    sinks.push_back(TallySink(*tally));
+    sinks.push_back(TallySink(*tally, *conversion.format));
   }
   ObjectStream objects(conversion, console, std::move(sinks), true);
   ProjectRead project = ReadProjectItems(conversion, console, tally != nullptr,
@@ -90,13 +116,15 @@ ProjectRead StreamObjects(const Conversion& conversion, const Console& console,
   return project;
 }
 
-Overview MakeOverview(const Conversion& conversion, const Console& console) {
+Overview MakeOverview(const Conversion& conversion, const Console& console, std::size_t listing) {
   OverviewTally tally;
+  tally.listing = listing;
   // The objects are made as for writing, for their failures, and handed nowhere.
   const ProjectRead project = StreamObjects(
       conversion, console, [](std::string_view) { return false; }, &tally);
   Overview overview = Summarize(project, conversion.dict.Track, conversion.frameRate, tally);
   overview.format = conversion.format;
+  overview.listed = std::move(tally.listed);
   return overview;
 }
 
@@ -123,7 +151,8 @@ std::string ConversionNotice(const Conversion& conversion, const FollowCounts& f
   std::string notice = LeftOutNotice(*conversion.format, conversion.leftOut);
   // One 注意 for everything a run could not do as asked.
   const std::string notFollowed =
-      texts::NotFollowed(followed.reversedForwards, followed.stretchMarkers, followed.withoutFile);
+      texts::NotFollowed(followed.reversedForwards, followed.withoutFile, followed.beforeSource,
+                         followed.unwritableFiles, followed.firstUnwritable);
   if (!notFollowed.empty())
     notice += (notice.empty() ? "" : "。") + notFollowed;
   if (textsCut > 0)

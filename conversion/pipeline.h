@@ -40,7 +40,9 @@ ProjectRead StreamObjects(const Conversion& conversion, const Console& console,
 // (what cannot be written at all before the project is read), with the same
 // std::runtime_error. What only writing can tell (the output file) is not looked at; see
 // CheckOutputTarget.
-Overview MakeOverview(const Conversion& conversion, const Console& console);
+// listing: the overview lists the first objects, up to this many, too (Overview::listed).
+Overview MakeOverview(const Conversion& conversion, const Console& console,
+                      std::size_t listing = 0);
 
 // Throws std::runtime_error when the object file could not be put where dict.EXOPath says,
 // as far as can be known without writing: first an output that OutputClash refuses, with its

@@ -1,5 +1,6 @@
 #include "conversion/take_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -28,7 +29,37 @@ SourceKind KindOf(std::string_view type) {
     return SourceKind::Click;
   if (type == "LTC")
     return SourceKind::Timecode;
-  return SourceKind::Media;
+  if (type == "VIDEOEFFECT")
+    return SourceKind::Processor;
+  // Until its FILE line comes: a source that names no file is made by REAPER.
+  return SourceKind::Generated;
+}
+
+// The records of an SM line, "pos srcpos [slope]" separated by " + ", added to markers. A
+// record that does not read as two finite numbers is passed over. The slope only shapes the
+// rate between two markers, whose mean it leaves as it is.
+void ReadStretchMarkers(std::string_view fields, std::vector<StretchMarker>& markers) {
+  while (!fields.empty()) {
+    const std::size_t plus = fields.find('+');
+    std::string_view record = fields.substr(0, plus);
+    fields = plus == std::string_view::npos ? std::string_view() : fields.substr(plus + 1);
+    const auto next = [&record]() -> std::optional<double> {
+      const std::size_t from = record.find_first_not_of(" \t");
+      if (from == std::string_view::npos)
+        return std::nullopt;
+      record.remove_prefix(from);
+      const std::size_t end = record.find_first_of(" \t");
+      const std::optional<double> value = ReadNumber(record.substr(0, end));
+      record.remove_prefix(end == std::string_view::npos ? record.size() : end);
+      if (!value || !std::isfinite(*value))
+        return std::nullopt;
+      return value;
+    };
+    const std::optional<double> pos = next();
+    const std::optional<double> source = next();
+    if (pos && source)
+      markers.push_back({*pos, *source});
+  }
 }
 
 }  // namespace
@@ -45,8 +76,11 @@ std::string_view FirstQuotedField(std::string_view text) {
 }
 
 void TakeFollower::EndTake() {
-  if (currentSelected_)
-    active_ = take_;
+  if (!currentSelected_)
+    return;
+  active_ = take_;
+  std::stable_sort(active_.markers.begin(), active_.markers.end(),
+                   [](const StretchMarker& a, const StretchMarker& b) { return a.pos < b.pos; });
 }
 
 void TakeFollower::Line(std::string_view text) {
@@ -71,6 +105,7 @@ void TakeFollower::Line(std::string_view text) {
     if (depth_ == 0) {
       EndTake();
       active_.wordsOnly = !anyTake_ && notesWords_;
+      active_.loops = loops_;
     }
     return;
   }
@@ -117,8 +152,10 @@ void TakeFollower::Line(std::string_view text) {
     } else if (const auto rate = KeywordRest(text, "PLAYRATE")) {
       const std::optional<double> value = FirstNumber(*rate);
       take_.rate = value && *value > 0 ? *value : 1;
-    } else if (KeywordRest(text, "SM")) {
-      take_.stretchMarkers = true;
+    } else if (const auto markers = KeywordRest(text, "SM")) {
+      ReadStretchMarkers(*markers, take_.markers);
+    } else if (const auto loop = KeywordRest(text, "LOOP")) {
+      loops_ = FirstNumber(*loop).value_or(0) == 1;
     }
     return;
   }
@@ -128,6 +165,8 @@ void TakeFollower::Line(std::string_view text) {
       // REAPER writes UTF-8; older saves the system's code page, Japanese here.
       const std::string_view raw = FirstQuotedField(*rest);
       take_.file = IsValidUtf8(raw) ? std::string(raw) : DecodeCp932(raw);
+      if (take_.kind == SourceKind::Generated)
+        take_.kind = SourceKind::Media;
     }
     return;
   }

@@ -29,6 +29,7 @@ struct TakeFollower {
   int innerDepth_ = 0;           // the depth of a section's inner <SOURCE block's lines
   bool section_ = false;         // the take's source is a SECTION
   bool currentSelected_ = true;  // the take being read is the active one so far
+  bool loops_ = false;           // the item's LOOP line
   TakePlay take_;
   TakePlay active_;
 };

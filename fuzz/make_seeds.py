@@ -145,7 +145,7 @@ PROJECT_TOKENS = [b"<TRACK", b"<ITEM", b"POSITION ", b"LENGTH ", b"POSITION", b"
                   # Words timed in REAPER.
                   b"MARKER ", b"<NOTES", b"|", b"NAME ", b"<?",
                   b"VIDEO", b"MIDI", b"FILE \"", b"MODE 2", b"STARTPOS ", b"MUTE 1", b">",
-                  b".mp4\"", b".PNG"]
+                  b".mp4\"", b".PNG", b"LOOP 1", b" + ", b"VIDEOEFFECT", b"SOFFS -"]
 EFFECT_TOKENS = [b"[0.1]\n", b"[", b"\xef\xbb\xbf", b"effect.name=", b"_name=", b".object\""]
 
 

@@ -50,12 +50,58 @@ std::string FollowLine(const FollowCounts& f) {
   std::string line = "アイテムに合わせる: 再生位置と速度 " + std::to_string(f.followed) + "個";
   if (f.reversed > 0)
     line += " (逆再生 " + std::to_string(f.reversed) + "個)";
+  if (f.repeats + f.stretchMarkers + f.loopsWhole + f.startLater + f.pictures > 0) {
+    line += " (ループの繰り返し " + std::to_string(f.repeats) + "個、ストレッチマーカーの区間 " +
+            std::to_string(f.stretchMarkers) + "個、ループ再生 " + std::to_string(f.loopsWhole) +
+            "個、素材の始まりから " + std::to_string(f.startLater) + "個、静止画 " +
+            std::to_string(f.pictures) + "個)";
+  }
   line += "、動画ファイル " + std::to_string(f.ownFiles) + "個";
-  const std::string notFollowed =
-      texts::NotFollowed(f.reversedForwards, f.stretchMarkers, f.withoutFile);
+  const std::string notFollowed = texts::NotFollowed(
+      f.reversedForwards, f.withoutFile, f.beforeSource, f.unwritableFiles, f.firstUnwritable);
   if (!notFollowed.empty())
     line += "。" + notFollowed;
   return line;
+}
+
+// A text object's words on one line of the list: its line breaks shown as " / ".
+std::string OneLine(std::string_view text) {
+  std::string line;
+  for (const char c : text) {
+    if (c == '\n')
+      line += " / ";
+    else
+      line += c;
+  }
+  return line;
+}
+
+// What each listed object plays, one a line, as sequora-cli --list gives it whole.
+void AppendListed(std::vector<std::string>& lines, const Overview& o) {
+  if (o.listed.empty())
+    return;
+  lines.push_back("オブジェクトごと (番号 レイヤ フレーム 種類 再生位置 再生速度 ファイル):");
+  for (const ListedObject& l : o.listed) {
+    std::string line = "  " + std::to_string(l.index) + "  L" + std::to_string(l.placement.layer) +
+                       "  " + std::to_string(l.placement.start) + "-" +
+                       std::to_string(l.placement.end) + "  ";
+    line += l.kind == "video"   ? "動画"
+            : l.kind == "image" ? "画像"
+            : l.kind == "text"  ? "文字"
+                                : "フィルタ";
+    if (l.kind == "video")
+      line += "  " + l.position + "  " + l.speed + (l.loop ? "  ループ" : "");
+    if (!l.file.empty())
+      line += "  " + l.file;
+    if (l.kind == "text")
+      line += "  「" + OneLine(l.text) + "」";
+    if (!l.follows)
+      line += "  (合わせない: " + std::string(l.whyNot) + ")";
+    lines.push_back(std::move(line));
+  }
+  if (o.objects > o.listed.size())
+    lines.push_back("  ほか " + std::to_string(o.objects - o.listed.size()) +
+                    "個 (全部は sequora-cli --list で)");
 }
 
 // Where a frame lands across the inside of the picture, in long double: two 64-bit frames
@@ -93,6 +139,7 @@ std::string OverviewText(OverviewOf of, const Overview* overview,
       lines.push_back(FollowLine(*overview->follow));
     for (const std::string& warning : overview->warnings)
       lines.push_back("注意: " + warning);
+    AppendListed(lines, *overview);
   }
   if (lines.empty())
     return std::string(kOverviewHint);

@@ -99,7 +99,8 @@ std::optional<Conversion> PrepareConversionFor(const ObjectFormat& format, MyDic
 }
 
 Overview CheckConversion(MyDict& dict, std::string_view trackText, const EffectRows& rows,
-                         const WindowInputs& inputs, std::span<const KeptFile> alsoKept) {
+                         const WindowInputs& inputs, std::span<const KeptFile> alsoKept,
+                         std::size_t listing) {
   QuietConsole quiet;
   const std::optional<Conversion> conversion =
       PrepareConversion(dict, trackText, rows, inputs, quiet.console, alsoKept);
@@ -108,7 +109,7 @@ Overview CheckConversion(MyDict& dict, std::string_view trackText, const EffectR
   // The conversion refuses a clashing output before it reads anything, so the check does too.
   if (std::optional<std::string> clash = OutputClash(*conversion))
     throw std::runtime_error(*clash);
-  Overview overview = MakeOverview(*conversion, quiet.console);
+  Overview overview = MakeOverview(*conversion, quiet.console, listing);
   CheckOutputTarget(*conversion);
   return overview;
 }
@@ -131,7 +132,9 @@ CheckOutcome CheckForWindow(MyDict& dict, std::string_view trackText, const Effe
     if (std::optional<std::string> clash = OutputClash(*conversion))
       return fail(*clash);
   try {
-    outcome.overview = MakeOverview(*conversion, quiet.console);
+    // What each object plays is listed where objects follow their items.
+    outcome.overview =
+        MakeOverview(*conversion, quiet.console, conversion->following.asked ? kWindowListed : 0);
     if (!output)
       return fail(std::string(texts::kFillIn));
     CheckOutputTarget(*conversion);

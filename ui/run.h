@@ -71,9 +71,14 @@ bool RunConversion(MyDict& dict, std::string_view trackText, const EffectRows& r
 // RunConversion short of writing (and silent): the same checks, the overview of what it would
 // write, and the output file's target as far as it can be judged without writing (alsoKept as
 // for RunConversion). Throws std::runtime_error with the message of the first failure, a
-// box's text included.
+// box's text included. listing: the overview lists what the first objects, up to this many,
+// play.
 Overview CheckConversion(MyDict& dict, std::string_view trackText, const EffectRows& rows,
-                         const WindowInputs& inputs, std::span<const KeptFile> alsoKept = {});
+                         const WindowInputs& inputs, std::span<const KeptFile> alsoKept = {},
+                         std::size_t listing = 0);
+
+// How many objects the window's overview lists, when objects follow their items.
+inline constexpr std::size_t kWindowListed = 500;
 
 // What the window's overview shows of a run that is not made.
 struct CheckOutcome {

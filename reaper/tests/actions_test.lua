@@ -7,6 +7,8 @@ local here = debug.getinfo(1, "S").source:sub(2):match("^(.*/)")
 local reaperFolder = here .. "../"
 package.path = here .. "?.lua;" .. package.path
 local Standin = require("reaper_standin")
+local Shell = require("shell")
+local Sh, Run, Read = Shell.Sh, Shell.Run, Shell.Read
 
 local cli, exampleRpp = arg[1], arg[2]
 assert(cli and exampleRpp, "usage: lua5.4 actions_test.lua SEQUORA_CLI EXAMPLE_RPP")
@@ -60,26 +62,7 @@ end
 ------------------------------------------------------------------------------------------------
 -- Fixtures: hostile folders for REAPER's resources and for the project.
 
-local function Sh(word)
-  return "'" .. word:gsub("'", "'\\''") .. "'"
-end
-
-local function Run(command)
-  local pipe = io.popen(command)
-  local out = pipe:read("a")
-  pipe:close()
-  return out
-end
-
 local root = Run("mktemp -d"):gsub("%s+$", "")
-
-local function Read(path)
-  local file = io.open(path, "rb")
-  if not file then return nil end
-  local bytes = file:read("a")
-  file:close()
-  return bytes
-end
 
 local function Write(path, bytes)
   local file = assert(io.open(path, "wb"))

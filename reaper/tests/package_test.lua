@@ -7,6 +7,8 @@
 local here = debug.getinfo(1, "S").source:sub(2):match("^(.*/)")
 package.path = here .. "?.lua;" .. package.path
 local Standin = require("reaper_standin")
+local Shell = require("shell")
+local Sh, Run, Read = Shell.Sh, Shell.Run, Shell.Read
 
 local cli, exampleRpp, cmake = arg[1], arg[2], arg[3]
 assert(cli and exampleRpp and cmake, "usage: lua5.4 package_test.lua SEQUORA_CLI EXAMPLE_RPP CMAKE")
@@ -20,25 +22,6 @@ local function Eq(actual, expected, what)
     print("FAILED: " .. what .. "\n  expected " .. string.format("%q", tostring(expected)) ..
         "\n  actual   " .. string.format("%q", tostring(actual)))
   end
-end
-
-local function Sh(word)
-  return "'" .. word:gsub("'", "'\\''") .. "'"
-end
-
-local function Run(command)
-  local pipe = io.popen(command)
-  local out = pipe:read("a")
-  local _, _, status = pipe:close()
-  return out, status
-end
-
-local function Read(path)
-  local file = io.open(path, "rb")
-  if not file then return nil end
-  local bytes = file:read("a")
-  file:close()
-  return bytes
 end
 
 local root = Run("mktemp -d"):gsub("%s+$", "")

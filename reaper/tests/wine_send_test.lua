@@ -10,6 +10,8 @@ local here = debug.getinfo(1, "S").source:sub(2):match("^(.*/)")
 local reaperFolder = here .. "../"
 package.path = here .. "?.lua;" .. package.path
 local Standin = require("reaper_standin")
+local Shell = require("shell")
+local Sh, Run, Read = Shell.Sh, Shell.Run, Shell.Read
 
 local build, exampleRpp = arg[1], arg[2]
 assert(build and exampleRpp, "usage: lua5.4 wine_send_test.lua MINGW_BUILD EXAMPLE_RPP")
@@ -32,17 +34,6 @@ local function Eq(actual, expected, what)
   end
 end
 
-local function Sh(word)
-  return "'" .. word:gsub("'", "'\\''") .. "'"
-end
-
-local function Run(command)
-  local pipe = io.popen(command)
-  local out = pipe:read("a")
-  local _, _, status = pipe:close()
-  return out, status
-end
-
 -- Wine shows the Linux root as drive Z:.
 local function WinPath(path)
   return "Z:" .. path:gsub("/", "\\")
@@ -63,14 +54,6 @@ dofile = function(path)
   local text = file:read("a")
   file:close()
   return assert(load(text, "@" .. path))()
-end
-
-local function Read(path)
-  local file = io.open(path, "rb")
-  if not file then return nil end
-  local bytes = file:read("a")
-  file:close()
-  return bytes
 end
 
 local function Write(path, bytes)

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "conversion/messages.h"
 #include "conversion/paths.h"
 #include "support/test_support.h"
+
+#include <nlohmann/json.hpp>
 
 namespace sequora {
 namespace {
@@ -179,6 +182,80 @@ std::string InJson(std::string_view text) {
     escaped += c;
   }
   return escaped;
+}
+
+// --list prints one line per object of every real project, as many as --check counts, the
+// objects that follow their items as many as it says followed; it writes nothing.
+TEST(SequoraCli, ListShowsEveryObject) {
+  const std::filesystem::path corpus = test::CorpusPath("rpp");
+  if (corpus.empty() || !std::filesystem::exists(corpus))
+    GTEST_SKIP() << "no corpus";
+  test::TempDir dir;
+  std::size_t projects = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    const std::string project = PathToUtf8(entry.path());
+    SCOPED_TRACE(project);
+    for (const char* output : {"out.exo", "out.object"}) {
+      const std::string job =
+          PathToUtf8(dir.Write("job.json", nlohmann::json{{"RPPPath", project},
+                                                          {"EXOPath", output},
+                                                          {"fps", "30"},
+                                                          {"FollowItems", true},
+                                                          {"ItemVideoFiles", true}}
+                                               .dump()));
+      const test::Outcome check = RunCli({"--check", job});
+      const nlohmann::json overview = nlohmann::json::parse(check.out);
+      const test::Outcome list = RunCli({"--list", job});
+      EXPECT_EQ(list.status, check.status);
+      if (check.status != 0)
+        continue;
+      ++projects;
+      std::istringstream lines(list.out);
+      std::size_t objects = 0;
+      std::size_t follows = 0;
+      for (std::string line; std::getline(lines, line);) {
+        const nlohmann::json object = nlohmann::json::parse(line);
+        EXPECT_EQ(object["object"], objects);
+        if (object["follows"].get<bool>())
+          ++follows;
+        ++objects;
+      }
+      EXPECT_EQ(objects, overview["objects"].get<std::size_t>());
+      EXPECT_EQ(follows, overview["follow"]["followed"].get<std::size_t>());
+      EXPECT_FALSE(std::filesystem::exists(dir.path / output));
+    }
+  }
+  EXPECT_GT(projects, 10u);
+  // One object's line whole.
+  dir.Write("one.rpp",
+            "<REAPER_PROJECT 0.1\n  <TRACK\n    <ITEM\n      POSITION 1\n      SNAPOFFS 0\n"
+            "      LENGTH 1\n      SOFFS 10\n      <SOURCE VIDEO\n        FILE \"C:\\v.mp4\"\n"
+            "      >\n    >\n  >\n>\n");
+  const std::string one = PathToUtf8(dir.Write(
+      "one.json", R"({"RPPPath": "one.rpp", "EXOPath": "one.exo", "fps": "30", "SrcPath": "s.mp4",
+                      "FollowItems": true})"));
+  const test::Outcome listed = RunCli({"--list", one});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_EQ(listed.out,
+            "{\"object\":0,\"layer\":1,\"start\":31,\"end\":60,\"kind\":\"video\","
+            "\"file\":\"s.mp4\",\"position\":\"301\",\"speed\":\"100.0\",\"loop\":false,"
+            "\"follows\":true,\"why_not\":null,\"text\":null}\n");
+  EXPECT_EQ(RunCli({"--list", "--check", one}).status, 2);
+  // A region's words, after the media object on a layer of their own.
+  dir.Write(
+      "words.rpp",
+      "<REAPER_PROJECT 0.1\n  MARKER 1 1 'サビ \"1\"' 1\n  MARKER 1 2 \"\" 1\n"
+      "  <TRACK\n    <ITEM\n      POSITION 1\n      SNAPOFFS 0\n      LENGTH 1\n    >\n  >\n>\n");
+  const std::string words = PathToUtf8(
+      dir.Write("words.json", R"({"RPPPath": "words.rpp", "EXOPath": "words.exo", "fps": "30",
+                        "SrcPath": "s.mp4", "RegionTexts": true})"));
+  const test::Outcome wordsListed = RunCli({"--list", words});
+  EXPECT_EQ(wordsListed.status, 0);
+  EXPECT_TRUE(wordsListed.out.ends_with(
+      "{\"object\":1,\"layer\":2,\"start\":31,\"end\":60,\"kind\":\"text\",\"file\":null,"
+      "\"position\":null,\"speed\":null,\"loop\":false,\"follows\":false,\"why_not\":"
+      "\"text\",\"text\":\"サビ \\\"1\\\"\"}\n"))
+      << wordsListed.out;
 }
 
 TEST(SequoraCli, CheckPrintsOneLinePerJobAndWritesNothing) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "conversion/item_play.h"
 
@@ -38,6 +40,119 @@ TEST(ItemPlay, PicturesAreToldByTheirExtension) {
     EXPECT_TRUE(IsPictureFile(image, true)) << image;
   for (const char* sound : {"a.m4a", "b.wav", "mp4", "c.mp4.wav", "d.png.mp3", ""})
     EXPECT_FALSE(IsPictureFile(sound, false)) << sound;
+}
+
+// The parts of an item: (position, length, offset, rate, loops) each, and what was cut.
+TEST(ItemPlay, CutsAnItemIntoWhatPlaysAtOneRate) {
+  struct Part {
+    double position, length, offset, rate;
+    bool loops;
+    bool operator==(const Part&) const = default;
+  };
+  const auto take = [](double offset, double rate, double section, bool loops,
+                       std::vector<StretchMarker> markers = {}) {
+    TakePlay play;
+    play.kind = SourceKind::Media;
+    play.file = "v.mp4";
+    play.offset = offset;
+    play.rate = rate;
+    play.sectionLength = section;
+    play.loops = loops;
+    play.markers = std::move(markers);
+    return play;
+  };
+  const struct {
+    const char* name;
+    double length;
+    TakePlay play;
+    std::vector<Part> parts;
+    std::size_t repeats, segments;
+    bool later, before;
+  } rows[] = {
+      {"plays whole", 2, take(1, 1, 0, false), {{10, 2, 1, 1, false}}, 0, 0, false, false},
+      {"a whole file looped", 2, take(1, 1, 0, true), {{10, 2, 1, 1, true}}, 0, 0, false, false},
+      {"a section longer than the item",
+       2,
+       take(0, 1, 4, true),
+       {{10, 2, 0, 1, false}},
+       0,
+       0,
+       false,
+       false},
+      // Wrapped from the offset's place in the section, each repeat from its start.
+      {"a looped section from its middle",
+       2,
+       take(0.5, 2, 1.5, true),
+       {{10, 0.5, 0.5, 2, false}, {10.5, 0.75, 0, 2, false}, {11.25, 0.75, 0, 2, false}},
+       2,
+       0,
+       false,
+       false},
+      // A negative offset wraps in a looped section.
+      {"a looped section before its start",
+       1,
+       take(-0.25, 1, 1, true),
+       {{10, 0.25, 0.75, 1, false}, {10.25, 0.75, 0, 1, false}},
+       1,
+       0,
+       false,
+       false},
+      {"a negative offset",
+       2,
+       take(-0.5, 2, 0, false),
+       {{10.25, 1.75, 0, 2, false}},
+       0,
+       0,
+       true,
+       false},
+      {"before the source", 1, take(-2, 1, 0, false), {}, 0, 0, false, true},
+      // Markers at the take's rate 2: pos 1 is 0.5 s into the item.
+      {"stretch markers",
+       1.5,
+       take(9, 2, 0, false, {{0, 0}, {1, 1.5}}),
+       {{10, 0.5, 0, 3, false}, {10.5, 1, 1.5, 2, false}},
+       0,
+       2,
+       false,
+       false},
+      // Before the first marker at the take's rate, back from it.
+      {"a first marker inside the item",
+       1,
+       take(0, 1, 0, false, {{0.5, 2}}),
+       {{10, 0.5, 1.5, 1, false}, {10.5, 0.5, 2, 1, false}},
+       0,
+       2,
+       false,
+       false},
+      {"stretch markers in a looped section",
+       2,
+       take(0, 1, 1, true, {{0, 0}, {2, 1}}),
+       {{10, 2, 0, 0.5, false}},
+       0,
+       1,
+       false,
+       false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    MediaItem item{10, row.length};
+    item.play = row.play;
+    ItemParts cut;
+    CutItem(item, cut);
+    std::vector<Part> parts;
+    for (const MediaItem& p : cut.parts)
+      parts.push_back({p.position, p.length, p.play.offset, p.play.rate, p.play.loops});
+    EXPECT_EQ(parts, row.parts);
+    EXPECT_EQ(cut.repeats, row.repeats);
+    EXPECT_EQ(cut.segments, row.segments);
+    EXPECT_EQ(cut.startsLater, row.later);
+    EXPECT_EQ(cut.beforeSource, row.before);
+  }
+  // An item cut into too many parts stops, rather than making millions of objects.
+  MediaItem huge{0, 1e9};
+  huge.play = take(0, 1, 0.001, true);
+  ItemParts cut;
+  EXPECT_THROW(CutItem(huge, cut), std::runtime_error);
 }
 
 TEST(ItemPlay, SpeedAsEachEditorWritesIt) {

@@ -313,13 +313,14 @@ TEST(FollowItems, TheEntryMustBeAWholeFrame) {
 }
 
 // What each format can follow, counted for the notice and the overview: an .exo plays a
-// reversed section backwards, an .object forwards; a picture file of a take is found from
-// the project's folder.
+// reversed section backwards, an .object forwards; stretch markers give a part per segment;
+// a still picture is shown, not followed; a picture file of a take is found from the
+// project's folder.
 TEST(FollowItems, CountsWhatWasFollowed) {
   TakePlay midi;
   midi.kind = SourceKind::Midi;
   TakePlay stretched = Take(0, 1, "song.m4a");
-  stretched.stretchMarkers = true;
+  stretched.markers = {{0, 0}, {0.5, 1}};
   const std::vector<MediaItem> items = {
       Played(0, Take(0.5, 2, "clip.mp4")), Played(1, Take(0.5, 1, "rev.mov", true)),
       Played(2, midi), Played(3, stretched), Played(4, Take(0, 1, "C:\\pics\\still.PNG"))};
@@ -343,7 +344,8 @@ TEST(FollowItems, CountsWhatWasFollowed) {
     wanted.followed = 4;
     wanted.reversed = format.playsBackwards ? 1 : 0;
     wanted.reversedForwards = format.playsBackwards ? 0 : 1;
-    wanted.stretchMarkers = 1;
+    wanted.stretchMarkers = 2;
+    wanted.pictures = 1;
     wanted.withoutFile = 1;
     wanted.ownFiles = 3;
     wanted.missingFiles = 3;
@@ -351,14 +353,33 @@ TEST(FollowItems, CountsWhatWasFollowed) {
   }
 }
 
-// A take's file that Shift_JIS cannot spell stops an .exo, naming the object and its line;
-// an .object holds it.
+// A take's file that Shift_JIS cannot spell does not sink an .exo: that object shows the
+// 素材 entry, and the file is counted; an .object holds it. A 素材 entry that Shift_JIS
+// cannot spell still stops the .exo, naming the object and its line.
 TEST(FollowItems, ATakeFileBeyondShiftJis) {
   const std::vector<MediaItem> items = {Played(0, Take(0, 1, "ok.mp4")),
-                                        Played(1, Take(0, 1, "🎬.mp4"))};
+                                        Played(1, Take(0, 1, "🎬.mp4")),
+                                        Played(2, Take(0, 1, "🎬.mp4"))};
   MyDict dict;
+  dict.SrcPath = "C:\\素材\\clip.mp4";
   WindowInputs inputs;
   inputs.ItemVideoFiles = true;
+  const std::string bytes = Build(dict, inputs, items);
+  EXPECT_NE(bytes.find(Encoded("file=ok.mp4\n")), std::string::npos);
+  EXPECT_EQ(bytes.find("\xF0\x9F"), std::string::npos);
+  const std::string fallback = Encoded("file=C:\\素材\\clip.mp4");
+  EXPECT_NE(bytes.find(fallback), bytes.rfind(fallback));
+  const Conversion conversion = MakeConversion(ExoFormat(), dict, inputs);
+  test::Recorder recorder;
+  ObjectStream stream(conversion, recorder.console(),
+                      {ObjectFileSink(ExoFormat(), [](std::string_view) { return true; })});
+  for (const MediaItem& item : items)
+    stream.Add(item);
+  stream.Finish();
+  EXPECT_EQ(stream.Followed().unwritableFiles, 2u);
+  EXPECT_EQ(stream.Followed().firstUnwritable, "🎬.mp4");
+  EXPECT_EQ(stream.Followed().ownFiles, 1u);
+  dict.SrcPath = "🎬.mp4";
   try {
     Build(dict, inputs, items);
     ADD_FAILURE() << "no failure";

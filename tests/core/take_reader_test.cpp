@@ -3,6 +3,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "conversion/take_reader.h"
 #include "support/test_support.h"
@@ -104,9 +105,26 @@ TEST(TakeFollower, ReadsSectionsAndStretchMarkers) {
   TakePlay stretched = Follow(
       "  SOFFS 1\n  SM 0 0 + 1 1.5\n  <SOURCE WAVE\n    FILE a.wav\n  >\n  TAKE SEL\n"
       "  <SOURCE WAVE\n    FILE b.wav\n  >\n>\n");
-  EXPECT_FALSE(stretched.stretchMarkers) << "the markers are the first take's";
-  stretched = Follow("  SOFFS 1\n  SM 0 0 + 1 1.5\n  <SOURCE WAVE\n    FILE a.wav\n  >\n>\n");
-  EXPECT_TRUE(stretched.stretchMarkers);
+  EXPECT_TRUE(stretched.markers.empty()) << "the markers are the first take's";
+  // Records in order of their place, a slope read past, a record that is no pair left out.
+  stretched = Follow(
+      "  LOOP 1\n  SOFFS 1\n  SM 1 1.5 -0.1 + 0 0 + x 2 + 2\n  <SOURCE WAVE\n    FILE a.wav\n  "
+      ">\n>\n");
+  EXPECT_EQ(stretched.markers, (std::vector<StretchMarker>{{0, 0}, {1, 1.5}}));
+  EXPECT_TRUE(stretched.loops);
+
+  // What plays no file: a video processor, a source that names none, and one that does.
+  const struct {
+    const char* source;
+    SourceKind kind;
+  } sources[] = {{"  <SOURCE VIDEOEFFECT\n    <CODE\n    >\n  >\n>\n", SourceKind::Processor},
+                 {"  <SOURCE WAVE\n  >\n>\n", SourceKind::Generated},
+                 {"  <SOURCE VIDEO\n    FILE \"v.mp4\"\n  >\n>\n", SourceKind::Media},
+                 {"  <SOURCE MIDI\n    FILE \"m.mid\"\n  >\n>\n", SourceKind::Midi}};
+  for (const auto& row : sources) {
+    SCOPED_TRACE(row.source);
+    EXPECT_EQ(Follow(row.source).kind, row.kind);
+  }
 }
 
 // An empty item whose notes hold words times words, not a picture (ノートを文字に).
@@ -158,8 +176,9 @@ TEST(TakeFollower, RealProjectItem) {
     }
   }
   ASSERT_TRUE(follower.Done());
-  EXPECT_EQ(follower.Active(),
-            Play(SourceKind::Media, 15.81272108843538, 1, "01-Guitar0-240929_1418.wav"));
+  TakePlay wanted = Play(SourceKind::Media, 15.81272108843538, 1, "01-Guitar0-240929_1418.wav");
+  wanted.loops = true;  // the item's own LOOP 1
+  EXPECT_EQ(follower.Active(), wanted);
 }
 
 }  // namespace

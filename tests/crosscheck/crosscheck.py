@@ -309,20 +309,21 @@ def take_lines(rng, ind, chaos):
         rate = rng.choice(["1", "2", "0.5", "1.37", "1 1 0 -1 0 0.0025", "0.333333", "0", "-1",
                            "%.4f" % rng.uniform(0.1, 4), "1.5"])
         lines.append([cp(ind + "  PLAYRATE " + rate + rng.choice(["", " 1 0 -1 0 0.0025"]))])
-    if rng.random() < 0.1:
-        lines.append([cp(ind + "  SM 0 0 + 1 1.5")])
+    if rng.random() < 0.15:
+        lines.append([cp(ind + "  SM " + rng.choice(["0 0 + 1 1.5", "0 0.5 + 0.5 1 -0.2 + 2 2.5",
+                                                    "1 3 + 0.25 0.5", "0 0 + x + 3"]))])
     name = rng.choice(TAKE_FILES)
     quote = rng.choice(['"', '"', "'", "`", ""]) if " " not in name else rng.choice(['"', "'"])
     utf8 = rng.random() < 0.7
     enc = (lambda t: t.encode("utf-8")) if utf8 else cp
     file_line = [cp(ind + "    FILE ") + enc(quote + name + quote)]
     kind = rng.choice(["WAVE", "VIDEO", "VIDEO", "MP3", "MIDI", "SECTION", "SECTION", "EMPTY",
-                       "CLICK", "LTC", None])
+                       "CLICK", "LTC", "VIDEOEFFECT", None])
     if kind is None:
         return lines
     if kind == "SECTION":
         lines.append([cp(ind + "  <SOURCE SECTION")])
-        lines.append([cp(ind + "    LENGTH " + rng.choice(["4", "2.5", "10"]))])
+        lines.append([cp(ind + "    LENGTH " + rng.choice(["4", "2.5", "10", "0.5", "0.3"]))])
         mode = rng.choice([None, "2", "3", "1", "0"])
         if mode is not None:
             lines.append([cp(ind + "    MODE " + mode)])
@@ -336,7 +337,7 @@ def take_lines(rng, ind, chaos):
     lines.append([cp(ind + "  <SOURCE " + kind)])
     if kind == "MIDI":
         lines.append([cp(ind + "    HASDATA 1 960 QN")])
-    elif kind not in ("EMPTY", "CLICK", "LTC"):
+    elif kind not in ("EMPTY", "CLICK", "LTC", "VIDEOEFFECT"):
         lines.append(file_line)
         if rng.random() < 0.1:
             lines.append([cp(ind + "    <EXTRA")])
@@ -372,7 +373,8 @@ def item_block(rng, pos_text, len_text, chaos):
         name_bytes = cp(name)
     except UnicodeEncodeError:
         name_bytes = bytes(rng.randrange(0x80, 0x100) for _ in range(3))
-    rest = [[cp(ind + "  LOOP 1")], [cp(ind + "  NAME \"") + name_bytes + b"\""]]
+    loop = rng.choice(["1", "1", "0"])
+    rest = [[cp(ind + "  LOOP " + loop)], [cp(ind + "  NAME \"") + name_bytes + b"\""]]
     if rng.random() < 0.6:
         rest += takes_of(rng, ind, chaos)
     rest.append([cp(ind + ">")])
@@ -964,7 +966,12 @@ def compare(case, work, cli, strict_stdout=False):
         for count, what in ((follow.followed, "takes followed"), (follow.backwards, "played backwards"),
                             (follow.reversed_forwards, "reversed written forwards"),
                             (follow.stretch, "stretch markers"), (follow.without, "takes without a file"),
-                            (follow.own_files, "takes' own files")):
+                            (follow.own_files, "takes' own files"), (follow.repeats, "loop repeats"),
+                            (follow.loops_whole, "whole files looped"),
+                            (follow.later, "start where the source starts"),
+                            (follow.before, "items before their source"),
+                            (follow.pictures, "still pictures"),
+                            (follow.unwritable, "take files Shift_JIS cannot hold")):
             if count:
                 features.add(what)
     if status_b == 0:

@@ -9,7 +9,9 @@ with Python's cp932 codec, numbers are checked against an explicit grammar and t
 read with float(), the object file is encoded with Python's strict shift_jis codec.
 """
 
+import copy
 import json
+import math
 import os
 import re
 import stat
@@ -262,13 +264,15 @@ def read_items(path, tracks, con, takes=False):
 
 class Take:
     def __init__(self):
-        self.kind = "none"      # "media", "midi", "click", "timecode" or "none"
+        self.kind = "none"      # "media", "midi", "click", "timecode", "video processor",
+        #                         "generated" (a source that names no file) or "none"
         self.soffs = 0.0
         self.rate = 1.0
         self.startpos = 0.0
         self.section_length = 0.0
         self.reversed = False
-        self.stretch = False
+        self.markers = []       # (pos, source) of each stretch marker, in order of pos
+        self.loops = False      # the item's LOOP 1
         self.file = ""
 
 
@@ -301,7 +305,9 @@ def _source_kind(rest):
         return "none"
     if name.startswith("MIDI"):
         return "midi"
-    return {"CLICK": "click", "LTC": "timecode"}.get(name, "media")
+    # A source plays a file only once its FILE line is seen.
+    return {"CLICK": "click", "LTC": "timecode", "VIDEOEFFECT": "video processor"}.get(
+        name, "generated")
 
 
 def _block_tree(raw_lines, i):
@@ -337,6 +343,9 @@ def item_take(raw_lines, i):
     takes = [[]]
     active = 0
     for entry in tree:
+        if isinstance(entry, str) and _after(entry, "LOOP") is not None:
+            take.loops = _first_number(_after(entry, "LOOP")) == 1.0
+    for entry in tree:
         if isinstance(entry, str):
             rest = _after(entry, "TAKE")
             if rest is not None:
@@ -353,7 +362,11 @@ def item_take(raw_lines, i):
                 rate = _first_number(_after(entry, "PLAYRATE"))
                 take.rate = rate if rate is not None and rate > 0 else 1.0
             elif _after(entry, "SM") is not None:
-                take.stretch = True
+                for record in _after(entry, "SM").split("+"):
+                    words = [w for w in re.split(r"[ \t]+", record) if w != ""]
+                    numbers = [_first_number(w) for w in words[:2]]
+                    if len(numbers) == 2 and None not in numbers:
+                        take.markers.append((numbers[0], numbers[1]))
             continue
         kind = _after(entry[0][1:], "SOURCE")
         if kind is None:
@@ -368,6 +381,8 @@ def item_take(raw_lines, i):
                     for line in child[1:]:
                         if isinstance(line, str) and _after(line, "FILE") is not None:
                             take.file = _decoded_file(_quoted(_after(line, "FILE")))
+                            if take.kind == "generated":
+                                take.kind = "media"
                 continue
             if section:
                 for word, attr in (("LENGTH", "section_length"), ("STARTPOS", "startpos")):
@@ -377,6 +392,9 @@ def item_take(raw_lines, i):
                     take.reversed = _first_number(_after(child, "MODE")) in (2.0, 3.0)
             elif _after(child, "FILE") is not None:
                 take.file = _decoded_file(_quoted(_after(child, "FILE")))
+                if take.kind == "generated":
+                    take.kind = "media"
+    take.markers.sort(key=lambda m: m[0])
     return take
 
 
@@ -872,8 +890,8 @@ def build_object_text(job, base, sections, con, follow):
             raise Failure(not_an_object_number("描画の" + _q(label), job[key]),
                           "drawing value not a number")
     tracks = parse_track_list(job["Track"])
-    items = read_items(_resolve(base, job["RPPPath"]), tracks, con,
-                       job["FollowItems"] or job["ItemVideoFiles"])
+    items = follow.parts(read_items(_resolve(base, job["RPPPath"]), tracks, con,
+                                    job["FollowItems"] or job["ItemVideoFiles"]))
     image = job["PlaceAsImage"]
     placement = Placement(items, job["fps"], job["NoGap"], job["AlternateLayers"])
     flag = lambda b: "1" if b else "0"  # noqa: E731
@@ -895,6 +913,7 @@ def build_object_text(job, base, sections, con, follow):
             start_seconds = (p - 1) / fps
         for v in (start - 1, end - 1, layer - 1):
             _frame(v)
+        still = False
         text = f"[{n}]\nlayer={layer - 1}\nframe={start - 1},{end - 1}\ngroup=1\n[{n}.0]"
         if filters:
             # A filter object: its own section, the filters after it, no drawing.
@@ -904,19 +923,25 @@ def build_object_text(job, base, sections, con, follow):
         else:
             frames = float(end) - float(start) + 1.0
             begin, rate, speed = start_seconds, 100 / 100.0, "100.00"
-            played = follow.playback(items[n][2], placement.fps, False) if follow.play else None
+            take = items[n][2]
+            played = follow.playback(take, placement.fps, False, items[n][1]) \
+                if follow.play else None
             if played is not None:
                 begin, rate = max(played[0], 0.0), played[1]
                 speed = "%.2f" % (100.0 * rate)
             stop = begin + frames / placement.fps * rate
-            text += (f"\neffect.name=動画ファイル\n再生位置={_seconds(begin)},"
-                     f"{_seconds(stop)},再生範囲,0\n再生速度={speed}"
-                     f"\nファイル={follow.file(items[n][2])}"
-                     f"\nループ再生={flag(job['IsLoop'])}\n音声付き=0")
+            if follow.picture(take):
+                still = True
+                text += f"\neffect.name=画像ファイル\nファイル={follow.file(take)}"
+            else:
+                text += (f"\neffect.name=動画ファイル\n再生位置={_seconds(begin)},"
+                         f"{_seconds(stop)},再生範囲,0\n再生速度={speed}"
+                         f"\nファイル={follow.file(take)}"
+                         f"\nループ再生={follow.loop(take, played, flag(job['IsLoop']))}\n音声付き=0")
         # AviUtl2 saves the drawing right after the source, the filters after it.
         first = 1 if filters else 2
         if not filters:
-            text += f"\n[{n}.1]\neffect.name={'標準描画' if image else '映像再生'}"
+            text += f"\n[{n}.1]\neffect.name={'標準描画' if image or still else '映像再生'}"
             text += f"\nX={job['X']}\nY={job['Y']}\nZ={job['Z']}"
             if job["IsExSet"]:
                 text += (f"\n中心X={job['XCenter']}\n中心Y={job['YCenter']}"
@@ -979,6 +1004,31 @@ class Follow:
         self.reversed_forwards = 0
         self.stretch = 0
         self.without = 0
+        self.repeats = 0
+        self.later = 0
+        self.before = 0
+        self.pictures = 0
+        self.loops_whole = 0
+        self.unwritable = 0
+        self.first_unwritable = ""
+        self.aviutl2 = is_object_path(job["EXOPath"])
+
+    def parts(self, items):
+        """The items as the objects play them: cut into parts when the playback is followed."""
+        if not self.play:
+            return items
+        result = []
+        for item in items:
+            parts, repeats, segments, later, before = cut_item(item)
+            result += parts
+            self.repeats += repeats
+            self.stretch += segments
+            self.later += 1 if later else 0
+            self.before += 1 if before else 0
+        return result
+
+    def loop(self, take, played, flag):
+        return "1" if played is not None and take.loops else flag
 
     def read_entry(self, text):
         try:
@@ -990,22 +1040,56 @@ class Follow:
             raise Failure("再生位置が整数ではありません", "playback position not whole")
         self.entry = int(value)
 
-    def playback(self, take, fps, backwards):
+    def playback(self, take, fps, backwards, seconds):
         """(seconds into the clip at the object's first frame, rate; negative backwards), or
-        None for a take that plays no file."""
+        None for a take that plays no file or a still picture. seconds: the object's length."""
         if take.kind != "media":
             self.without += 1
             return None
+        if take.file.lower().endswith(PICTURE_IMAGES):
+            self.pictures += 1
+            return None
         self.followed += 1
-        if take.stretch:
-            self.stretch += 1
+        if take.loops:
+            self.loops_whole += 1
         clip = float(self.entry - 1) / fps
-        if take.reversed and backwards:
-            self.backwards += 1
-            return clip + take.startpos + take.section_length - take.soffs, -take.rate
         if take.reversed:
-            self.reversed_forwards += 1
-        return clip + take.startpos + take.soffs, take.rate
+            top = clip + take.startpos + take.section_length - take.soffs
+            if backwards:
+                self.backwards += 1
+                played = top, -take.rate
+            else:
+                # The same footage forwards: from where REAPER's backwards playing ends.
+                self.reversed_forwards += 1
+                played = top - seconds * take.rate, take.rate
+        else:
+            played = clip + take.startpos + take.soffs, take.rate
+        last = played[0] + seconds * played[1]
+        if not (abs(played[0] * fps) < 9e18 and abs(last * fps) < 9e18):
+            raise Failure("アイテムの再生位置が大きすぎてフレーム番号にできません",
+                          "followed position beyond 64 bits")
+        return played
+
+    def picture(self, take):
+        """Whether the object shows its take's own still picture as an image object."""
+        return self.files and not self.images_only and take.kind == "media" and \
+            take.file.lower().endswith(PICTURE_IMAGES) and self._writable(self._resolved(take))
+
+    def _resolved(self, take):
+        name = take.file
+        if name.startswith(("/", "\\")) or name[1:2] == ":":
+            return name
+        cut = max(self.rpp.rfind("/"), self.rpp.rfind("\\"))
+        return name if cut < 0 else self.rpp[:cut + 1] + name
+
+    def _writable(self, path):
+        if self.aviutl2:
+            return True
+        try:
+            path.encode("shift_jis")
+            return True
+        except UnicodeEncodeError:
+            return False
 
     def file(self, take):
         if not self.files:
@@ -1015,21 +1099,102 @@ class Follow:
         pictures = PICTURE_IMAGES if self.images_only else PICTURE_IMAGES + PICTURE_VIDEOS
         if take.kind != "media" or name == "" or not lower.endswith(pictures):
             return self.src
+        path = self._resolved(take)
+        if not self._writable(path):
+            if self.unwritable == 0:
+                self.first_unwritable = path
+            self.unwritable += 1
+            return self.src
         self.own_files += 1
-        if name.startswith(("/", "\\")) or name[1:2] == ":":
-            return name
-        cut = max(self.rpp.rfind("/"), self.rpp.rfind("\\"))
-        return name if cut < 0 else self.rpp[:cut + 1] + name
+        return path
 
     def notice(self):
         parts = []
+        unwritable = f"書けない文字を含むテイクのファイル（素材のファイルにしました。最初は「{self.first_unwritable}」）"
         for count, what in ((self.reversed_forwards,
-                             "逆再生のセクション（AviUtl2 では順方向に書きました）"),
-                            (self.stretch, "ストレッチマーカーのあるテイク（速度の変化は書いていません）"),
-                            (self.without, "素材ファイルのないテイク（再生位置と速度はそのまま）")):
+                             "逆再生のセクション（AviUtl2 では同じ範囲を順方向に書きました）"),
+                            (self.without, "素材ファイルのないテイク（再生位置と速度はそのまま）"),
+                            (self.before, "素材が始まる前に終わるアイテム（オブジェクトにしていません）"),
+                            (self.unwritable, unwritable)):
             if count:
                 parts.append(f"{what} {count}個")
         return "アイテムに合わせられなかったもの: " + "、".join(parts) if parts else ""
+
+
+MAX_PARTS = 10000
+
+
+def _piece(take, offset, rate, loops):
+    piece = copy.copy(take)
+    piece.soffs, piece.rate, piece.markers, piece.loops = offset, rate, [], loops
+    return piece
+
+
+def cut_item(item):
+    """The parts of an item that play its take at one rate from one place, each (position,
+    length, take), and what was cut: (parts, repeats, segments, starts later, nothing plays).
+    Source time at t seconds into the item is SOFFS + t * rate; stretch markers give their own
+    pairs (outside them the take's rate); a looped section wraps at its length; before the
+    source's start nothing plays."""
+    pos, length, take = item
+    if take.kind != "media" or take.file.lower().endswith(PICTURE_IMAGES) or not length > 0 or \
+            (not take.markers and not take.loops and take.soffs >= 0):
+        return [item], 0, 0, False, False
+    r = take.rate
+    # (from, to, source at from, rate) over the item, before the source is looked at.
+    runs = []
+    if not take.markers:
+        runs.append((0.0, length, take.soffs, r))
+    else:
+        def run(a, b, at, source, k):
+            a2, b2 = max(a, 0.0), min(b, length)
+            if b2 > a2:
+                runs.append((a2, b2, source + (a2 - at) * k, k))
+        m = take.markers
+        run(0.0, m[0][0] / r, m[0][0] / r, m[0][1], r)
+        for (p0, s0), (p1, s1) in zip(m, m[1:]):
+            if not p1 - p0 > 0:
+                continue
+            k = (s1 - s0) / (p1 - p0) * r
+            if not k > 0 or k in (float("inf"), float("-inf")) or k != k:
+                k = r
+            run(p0 / r, p1 / r, p0 / r, s0, k)
+        run(m[-1][0] / r, length, m[-1][0] / r, m[-1][1], r)
+    if not runs:
+        return [item], 0, 0, False, False
+    section = take.section_length
+    looped = take.loops and section > 0
+    parts, repeats, later = [], 0, False
+
+    def add(a, b, offset, k):
+        if len(parts) >= MAX_PARTS:
+            raise Failure("ループまたはストレッチマーカーでオブジェクトが多すぎます", "too many parts")
+        parts.append((pos + a, b - a, _piece(take, offset, k, take.loops and not looped)))
+
+    for a, b, source, k in runs:
+        end = source + (b - a) * k
+        if looped:
+            n0 = math.floor(source / section)
+            n1 = math.ceil(end / section) - 1
+            if not n1 - n0 < MAX_PARTS:
+                raise Failure("ループまたはストレッチマーカーでオブジェクトが多すぎます", "too many parts")
+            n = n0
+            while n <= n1:
+                lo, hi = max(source, n * section), min(end, (n + 1) * section)
+                if hi > lo:
+                    t0 = a if lo == source else a + (lo - source) / k
+                    t1 = b if hi == end else a + (hi - source) / k
+                    if t1 > t0:
+                        add(t0, t1, lo - n * section, k)
+                        if lo != source:
+                            repeats += 1
+                n += 1
+        elif source >= 0:
+            add(a, b, source, k)
+        elif end > 0:
+            add(a - source / k, b, 0.0, k)
+            later = later or len(parts) == 1
+    return parts, repeats, len(parts) if take.markers else 0, later, not parts
 
 
 def exo_position(seconds, rate, fps):
@@ -1052,8 +1217,8 @@ def _resolve(base, path):
 def build_text(job, base, effects, con, follow):
     _check_values(job, effects, False)
     tracks = parse_track_list(job["Track"])
-    items = read_items(_resolve(base, job["RPPPath"]), tracks, con,
-                       job["FollowItems"] or job["ItemVideoFiles"])
+    items = follow.parts(read_items(_resolve(base, job["RPPPath"]), tracks, con,
+                                    job["FollowItems"] or job["ItemVideoFiles"]))
     media = not job["IsAddFilterAsMediaObj"]
     placement = Placement(items, job["fps"], job["NoGap"], job["AlternateLayers"])
     flag = lambda b: "1" if b else "0"  # noqa: E731
@@ -1067,8 +1232,9 @@ def build_text(job, base, effects, con, follow):
             follow.read_entry(job["SrcPosition"])
         # Where the object plays is known, and may fail, before its effects are made.
         position, speed = job["SrcPosition"], "100"
+        played = None
         if follow.play:
-            played = follow.playback(items[n][2], placement.fps, True)
+            played = follow.playback(items[n][2], placement.fps, True, items[n][1])
             if played is not None:
                 position = str(exo_position(played[0], played[1], placement.fps))
                 speed = "%.1f" % (100.0 * played[1])
@@ -1094,10 +1260,16 @@ def build_text(job, base, effects, con, follow):
         if media:
             head += f"\nclipping={flag(job['clipping'])}\ncamera=0"
             kind = "画像ファイル" if job["PlaceAsImage"] else "動画ファイル"
-            source = (f"\n[{n}.0]\n_name={kind}\n再生位置={position}\n再生速度={speed}"
-                      f"\nループ再生={flag(job['IsLoop'])}"
-                      f"\nアルファチャンネルを読み込む={flag(job['IsAlpha'])}"
-                      f"\nfile={follow.file(items[n][2])}")
+            take = items[n][2]
+            if follow.picture(take):
+                source = f"\n[{n}.0]\n_name=画像ファイル\nfile={follow.file(take)}"
+            else:
+                loop = follow.loop(take, played, flag(job["IsLoop"])) if follow.play \
+                    else flag(job["IsLoop"])
+                source = (f"\n[{n}.0]\n_name={kind}\n再生位置={position}\n再生速度={speed}"
+                          f"\nループ再生={loop}"
+                          f"\nアルファチャンネルを読み込む={flag(job['IsAlpha'])}"
+                          f"\nfile={follow.file(take)}")
             if job["IsExSet"]:
                 drawing = (f"\n[{n}.{k}]\n_name=拡張描画\nX={job['X']}\nY={job['Y']}"
                            f"\nZ={job['Z']}\n拡大率={job['Size']}\n透明度={job['Alpha']}"

@@ -123,6 +123,10 @@ void FollowingTheItemsIsChecked(WindowDriver& window, const Fail& fail) {
   Expect(fail, overview.find("\n" + line) != std::string::npos, "the follow line in: " + overview);
   Expect(fail, overview.find("見つかりません") == std::string::npos,
          "the file is there: " + overview);
+  // Then what each object plays, the MIDI take's object named as not following.
+  Expect(fail, overview.find("\nオブジェクトごと") != std::string::npos,
+         "the list in: " + overview);
+  Expect(fail, overview.find("(合わせない: midi)") != std::string::npos, "midi in: " + overview);
   Expect(fail, window.ticked("FollowItems") && window.ticked("ItemVideoFiles"), "the ticks stay");
 
   // Following needs the 再生位置 entry as a whole frame: 確認 says why it cannot run.

@@ -95,6 +95,30 @@ TEST(OverviewText, FiguresWarningsAndReasons) {
   }
 }
 
+// What each object plays is listed after the figures, one a line, and the objects beyond the
+// list are counted.
+TEST(OverviewText, ListsWhatObjectsPlay) {
+  Overview o = Sample();
+  o.frameRate = ReadFrameRate("30");
+  o.objects = 5;
+  o.follow = FollowCounts{};
+  o.follow->followed = 1;
+  ListedObject video{0, {1, 30, 1}, "video", "C:\\v\\a.mp4", "301", "100.0", true, true, "", ""};
+  ListedObject midi{1, {31, 60, 1}, "video", "C:\\素材.mp4", "1", "100", false, false, "midi", ""};
+  ListedObject image{2, {61, 90, 2}, "image", "p.png", "", "", false, false, "image", ""};
+  ListedObject words{3, {1, 90, 3}, "text", "", "", "", false, false, "text", "サビ\n二行目"};
+  o.listed = {video, midi, image, words};
+  const std::string text = OverviewText(OverviewOf::Check, &o, std::nullopt, false);
+  const std::string list =
+      "\nオブジェクトごと (番号 レイヤ フレーム 種類 再生位置 再生速度 ファイル):"
+      "\n  0  L1  1-30  動画  301  100.0  ループ  C:\\v\\a.mp4"
+      "\n  1  L1  31-60  動画  1  100  C:\\素材.mp4  (合わせない: midi)"
+      "\n  2  L2  61-90  画像  p.png  (合わせない: image)"
+      "\n  3  L3  1-90  文字  「サビ / 二行目」  (合わせない: text)"
+      "\n  ほか 1個 (全部は sequora-cli --list で)";
+  EXPECT_TRUE(text.ends_with(list)) << text;
+}
+
 TEST(OverviewText, FrameRates) {
   const struct {
     double fps;

@@ -614,7 +614,7 @@ TEST(SequoraCliSend, NoAnswerInTime) {
 
 TEST(SequoraCliSend, UsageErrors) {
   const std::string usage =
-      "使い方: sequora-cli [--check | --send] ジョブ.json [ジョブ.json ...]\n";
+      "使い方: sequora-cli [--check | --list | --send] ジョブ.json [ジョブ.json ...]\n";
   const test::TempDir dir;
   const std::string job = WriteJob(dir, "out/例.object");
   const struct {
