@@ -6,7 +6,7 @@
 
 #include "conversion/console.h"
 #include "conversion/settings.h"
-#include "ui/config_ini.h"
+#include "service/config_ini.h"
 #include "ui/program.h"
 #include "ui/qt/fonts.h"
 #include "ui/qt/main_window.h"

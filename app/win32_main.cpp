@@ -12,7 +12,7 @@
 #include "conversion/console.h"
 #include "conversion/paths.h"
 #include "conversion/settings.h"
-#include "ui/config_ini.h"
+#include "service/config_ini.h"
 #include "ui/program.h"
 #include "ui/win32/main_window.h"
 

@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "conversion/messages.h"
-#include "ui/fields.h"
+#include "service/fields.h"
 #include "ui/win32/text.h"
 
 namespace sequora::aviutl2 {

@@ -6,7 +6,7 @@
 
 #include "conversion/messages.h"
 #include "conversion/song_timeline.h"
-#include "ui/run.h"
+#include "service/run.h"
 #include "ui/window.h"
 
 namespace sequora::aviutl2 {

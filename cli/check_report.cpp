@@ -17,7 +17,7 @@
 #include "conversion/overview.h"
 #include "conversion/paths.h"
 #include "conversion/text_codec.h"
-#include "ui/run.h"
+#include "service/run.h"
 
 namespace sequora {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "conversion/console.h"
-#include "ui/editor.h"
+#include "service/editor.h"
 
 namespace sequora {
 

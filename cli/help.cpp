@@ -1,6 +1,6 @@
 #include "cli/help.h"
 
-#include "ui/fields.h"
+#include "service/fields.h"
 
 namespace sequora {
 

@@ -13,7 +13,7 @@
 #include "conversion/frame_rate.h"
 #include "conversion/messages.h"
 #include "conversion/paths.h"
-#include "ui/run.h"
+#include "service/run.h"
 
 namespace sequora {
 

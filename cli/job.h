@@ -8,7 +8,7 @@
 #include "conversion/console.h"
 #include "conversion/settings.h"
 #include "effects/compose.h"
-#include "ui/editor.h"
+#include "service/editor.h"
 
 namespace sequora {
 

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "conversion/settings.h"
-#include "ui/editor.h"
+#include "service/editor.h"
 
 // The running editor as one job sees it: looked at once, and its rate taken for "fps": "editor".
 namespace sequora {

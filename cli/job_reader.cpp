@@ -11,7 +11,7 @@
 #include "conversion/messages.h"
 #include "conversion/paths.h"
 #include "effects/catalogue.h"
-#include "ui/fields.h"
+#include "service/fields.h"
 
 namespace sequora {
 

@@ -14,7 +14,7 @@
 // shellapi.h needs the types of windows.h.
 #include <shellapi.h>
 
-#include "ui/win32/editor_link.h"
+#include "service/win32/editor_link.h"
 #endif
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "ui/config_ini.h"
+#include "service/config_ini.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "conversion/object_format.h"
 #include "conversion/paths.h"
 #include "fuzz_support.h"
+#include "service/run.h"
 #include "support/recorder.h"
 #include "support/split_files.h"
-#include "ui/run.h"
 
 namespace {
 

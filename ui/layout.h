@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "conversion/settings.h"
-#include "ui/editor.h"
-#include "ui/fields.h"
+#include "service/editor.h"
+#include "service/fields.h"
 
 // The window as data: every control with its place, size, binding and handler, the frames
 // they sit in, the effect rows per catalogue entry and the right column that scrolls. A

@@ -13,95 +13,15 @@ namespace sequora {
 
 namespace {
 
-std::string FiguresLine(OverviewOf of, const Overview& o) {
-  std::string line = of == OverviewOf::Written ? "書き出しました" : "実行すると";
-  if (o.format != nullptr && !o.format->shownAs.empty())
-    line += " (" + std::string(o.format->shownAs) + ")";
-  line += ": ";
-  line += "オブジェクト " + std::to_string(o.objects) + "個";
-  if (o.objects == 0 || !o.firstFrame || !o.lastFrame)
-    return line;
-  line += "、レイヤ " + std::to_string(o.layers) + "まで、フレーム " +
-          std::to_string(*o.firstFrame) + "〜" + std::to_string(*o.lastFrame);
-  if (o.spanSeconds)
-    line += " (" + texts::Seconds(*o.spanSeconds) + ")";
-  if (o.texts > 0)
-    line += "、うち" + texts::TextObjectsFigure(o.texts, o.textLayers);
-  return line;
-}
-
-std::string ProjectLine(OverviewOf of, const Overview& o, bool skipMuted) {
-  std::string line = "ミュートしたアイテム " + std::to_string(o.muted) + "個";
-  if (skipMuted && o.muted > 0)
-    line += of == OverviewOf::Written ? " (除きました)" : " (除きます)";
-  line += "、プロジェクトのFPS ";
-  if (!o.projectFps)
-    return line + "不明";
-  line += FrameRateText(*o.projectFps);
-  // REAPER's rate is often the video's, and the FPS entry must be the AviUtl project's: a
-  // difference is worth a look, not a warning.
-  if (o.frameRate.number != o.projectFps)
-    line += " (FPS欄と違います)";
-  return line;
-}
-
-// What the objects follow of their items, and what of it could not be followed.
-std::string FollowLine(const FollowCounts& f) {
-  std::string line = "アイテムに合わせる: 再生位置と速度 " + std::to_string(f.followed) + "個";
-  if (f.reversed > 0)
-    line += " (逆再生 " + std::to_string(f.reversed) + "個)";
-  if (f.repeats + f.stretchMarkers + f.loopsWhole + f.startLater + f.pictures > 0) {
-    line += " (ループの繰り返し " + std::to_string(f.repeats) + "個、ストレッチマーカーの区間 " +
-            std::to_string(f.stretchMarkers) + "個、ループ再生 " + std::to_string(f.loopsWhole) +
-            "個、素材の始まりから " + std::to_string(f.startLater) + "個、静止画 " +
-            std::to_string(f.pictures) + "個)";
-  }
-  line += "、動画ファイル " + std::to_string(f.ownFiles) + "個";
-  const std::string notFollowed = texts::NotFollowed(
-      f.reversedForwards, f.withoutFile, f.beforeSource, f.unwritableFiles, f.firstUnwritable);
-  if (!notFollowed.empty())
-    line += "。" + notFollowed;
-  return line;
-}
-
-// A text object's words on one line of the list: its line breaks shown as " / ".
-std::string OneLine(std::string_view text) {
-  std::string line;
-  for (const char c : text) {
-    if (c == '\n')
-      line += " / ";
-    else
-      line += c;
-  }
-  return line;
-}
-
 // What each listed object plays, one a line, as sequora-cli --list gives it whole.
 void AppendListed(std::vector<std::string>& lines, const Overview& o) {
   if (o.listed.empty())
     return;
-  lines.push_back("オブジェクトごと (番号 レイヤ フレーム 種類 再生位置 再生速度 ファイル):");
-  for (const ListedObject& l : o.listed) {
-    std::string line = "  " + std::to_string(l.index) + "  L" + std::to_string(l.placement.layer) +
-                       "  " + std::to_string(l.placement.start) + "-" +
-                       std::to_string(l.placement.end) + "  ";
-    line += l.kind == "video"   ? "動画"
-            : l.kind == "image" ? "画像"
-            : l.kind == "text"  ? "文字"
-                                : "フィルタ";
-    if (l.kind == "video")
-      line += "  " + l.position + "  " + l.speed + (l.loop ? "  ループ" : "");
-    if (!l.file.empty())
-      line += "  " + l.file;
-    if (l.kind == "text")
-      line += "  「" + OneLine(l.text) + "」";
-    if (!l.follows)
-      line += "  (合わせない: " + std::string(l.whyNot) + ")";
-    lines.push_back(std::move(line));
-  }
+  lines.emplace_back(texts::kListHeading);
+  for (const ListedObject& l : o.listed)
+    lines.push_back(texts::ListedLine(l));
   if (o.objects > o.listed.size())
-    lines.push_back("  ほか " + std::to_string(o.objects - o.listed.size()) +
-                    "個 (全部は sequora-cli --list で)");
+    lines.push_back(texts::ListedRest(o.objects - o.listed.size()));
 }
 
 // Where a frame lands across the inside of the picture, in long double: two 64-bit frames
@@ -124,25 +44,25 @@ std::string OverviewText(OverviewOf of, const Overview* overview,
                          const std::optional<std::string>& failure, bool skipMuted,
                          std::optional<EditorRate> editor) {
   std::vector<std::string> lines;
+  const bool written = of == OverviewOf::Written;
   if (failure)
-    lines.push_back((of == OverviewOf::Written ? "書き出せませんでした: " : "実行できません: ") +
-                    *failure);
+    lines.push_back(texts::OverviewStops(written, *failure));
   if (overview) {
-    lines.push_back(FiguresLine(of, *overview));
+    lines.push_back(texts::OverviewFigures(written, *overview));
     // The editor's project is where the objects go: a rate other than its own shifts every one.
     const FrameRate& entry = overview->frameRate;
     if (editor && entry.number != editor->fps)
-      lines.push_back("注意: " + texts::FpsDiffersFromEditor(entry.text, editor->name,
-                                                             FrameRateText(editor->fps)));
-    lines.push_back(ProjectLine(of, *overview, skipMuted));
+      lines.push_back(texts::OverviewNotice(
+          texts::FpsDiffersFromEditor(entry.text, editor->name, FrameRateText(editor->fps))));
+    lines.push_back(texts::OverviewProject(written, *overview, skipMuted));
     if (overview->follow)
-      lines.push_back(FollowLine(*overview->follow));
+      lines.push_back(texts::OverviewFollow(*overview->follow));
     for (const std::string& warning : overview->warnings)
-      lines.push_back("注意: " + warning);
+      lines.push_back(texts::OverviewNotice(warning));
     AppendListed(lines, *overview);
   }
   if (lines.empty())
-    return std::string(kOverviewHint);
+    return std::string(texts::kOverviewHint);
   std::string text;
   for (const std::string& line : lines)
     text += (text.empty() ? "" : "\n") + line;

@@ -8,6 +8,7 @@
 
 #include "conversion/overview.h"
 #include "ui/layout.h"
+#include "ui/window_texts.h"
 
 // What the overview area of the window shows, free of any toolkit: its text, and the timeline
 // picture as filled rectangles that a renderer paints in order.
@@ -18,10 +19,6 @@ enum class OverviewOf {
   Check,    // a project chosen, 確認, このFPSを使う: what 実行 would write
   Written,  // the run just made: what it wrote
 };
-
-// The text before anything was looked at.
-inline constexpr std::string_view kOverviewHint =
-    "プロジェクトを選ぶと、書き出す内容の概要がここに出ます";
 
 // The frame rate of the project open in the running editor ("AviUtl2"), which the objects'
 // frames must be counted in.

@@ -14,16 +14,17 @@
 #include "conversion/object_format.h"
 #include "conversion/paths.h"
 #include "effects/catalogue.h"
-#include "ui/config_ini.h"
+#include "service/config_ini.h"
+#include "service/run.h"
 #include "ui/overview_view.h"
-#include "ui/run.h"
+#include "ui/window_texts.h"
 
 namespace sequora {
 
 namespace {
 
 // clang-format off
-constexpr FileFilter kProjectTypes[] = {{"REAPERプロジェクトファイル", "*.rpp"}};
+constexpr FileFilter kProjectTypes[] = {{texts::kProjectFileType, "*.rpp"}};
 // The format follows the name: each format's record names its file type, the .exo's first.
 const std::vector<FileFilter> kObjectTypes = [] {
   std::vector<FileFilter> types;
@@ -31,13 +32,13 @@ const std::vector<FileFilter> kObjectTypes = [] {
     types.push_back({format->fileType, format->filePattern});
   return types;
 }();
-constexpr FileFilter kSourceTypes[] = {{"動画ファイル", "*"}};
-constexpr FileFilter kAnyTypes[] = {{"ファイル", "*"}};
+constexpr FileFilter kSourceTypes[] = {{texts::kVideoFileType, "*"}};
+constexpr FileFilter kAnyTypes[] = {{texts::kAnyFileType, "*"}};
 
 const std::array<BrowseSpec, 5> kBrowseButtons{{
     {Handler::RPPSelelctBtn, false, "", kProjectTypes, &MyDict::RPPLastDir, Field::RPPPath,
      "RPPDir"},
-    {Handler::EXOSaveBtn, true, "EXOファイル保存場所の選択", kObjectTypes, &MyDict::EXOLastDir,
+    {Handler::EXOSaveBtn, true, texts::kSaveObjectsCaption, kObjectTypes, &MyDict::EXOLastDir,
      Field::EXOPath, "EXODir"},
     {Handler::SelectSrc, false, "", kSourceTypes, &MyDict::SrcLastDir, Field::SrcPath, "SrcDir"},
     // The effect file is looked for next to the object files.
@@ -274,7 +275,7 @@ Console DialogsConsole(const Dialogs& dialogs) {
   return console;
 }
 
-WindowState::WindowState(MyDict& settings) : dict(settings), overviewText(kOverviewHint) {
+WindowState::WindowState(MyDict& settings) : dict(settings), overviewText(texts::kOverviewHint) {
   for (const SettingField& field : SettingFields())
     values[static_cast<std::size_t>(field.field)] = InitialValue(field.field);
   if (const ControlSpec* chooser = FindControl("effectChooser"))

@@ -14,8 +14,8 @@
 #include "conversion/overview.h"
 #include "conversion/settings.h"
 #include "effects/compose.h"
-#include "ui/editor.h"
-#include "ui/fields.h"
+#include "service/editor.h"
+#include "service/fields.h"
 #include "ui/layout.h"
 #include "ui/overview_view.h"
 
@@ -106,9 +106,9 @@ struct WindowState {
   std::string focus;
   // Looked up relative to the working directory, as every start of the program does.
   std::filesystem::path configFile{"config.ini"};
-  // The overview area: its text (kOverviewHint at start), and the overview its picture draws
-  // and whose frame rate このFPSを使う copies, which is nothing before a project was looked at
-  // and when it could not be.
+  // The overview area: its text (texts::kOverviewHint at start), and the overview its picture
+  // draws and whose frame rate このFPSを使う copies, which is nothing before a project was
+  // looked at and when it could not be.
   std::string overviewText;
   std::optional<Overview> overview;
   // What overviewText was made of, so that it is made again when the running editor's frame

@@ -9,9 +9,9 @@
 #include "cli/job.h"
 #include "conversion/paths.h"
 #include "conversion/text_codec.h"
+#include "service/run.h"
 #include "support/split_files.h"
 #include "support/test_support.h"
-#include "ui/run.h"
 
 namespace sequora {
 namespace {

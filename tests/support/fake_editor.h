@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/editor.h"
+#include "service/editor.h"
 
 // A running editor as the tests play it, for the window's handlers and the job runner.
 namespace sequora::test {

@@ -1,6 +1,6 @@
 // The running editor as the window and the converter see it, through a link that plays the
 // editor: what is shown of it, each outcome of a send, and the window's handlers.
-#include "ui/editor.h"
+#include "service/editor.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "effects/catalogue.h"
-#include "ui/fields.h"
+#include "service/fields.h"
 #include "ui/layout.h"
 #include "ui/window.h"
 

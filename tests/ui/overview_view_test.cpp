@@ -54,7 +54,7 @@ TEST(OverviewText, FiguresWarningsAndReasons) {
     std::string text;
   } rows[] = {
       {"nothing to show", OverviewOf::Check, std::nullopt, std::nullopt, "60", false,
-       std::string(kOverviewHint)},
+       std::string(texts::kOverviewHint)},
       {"a check, the rates differing", OverviewOf::Check, Sample(), std::nullopt, "60", false,
        "実行すると: " + figures +
            "\nミュートしたアイテム 2個、プロジェクトのFPS 30 (FPS欄と違います)"},

@@ -6,8 +6,8 @@
 
 #include "conversion/messages.h"
 #include "conversion/paths.h"
+#include "service/run.h"
 #include "support/test_support.h"
-#include "ui/run.h"
 
 namespace sequora {
 namespace {

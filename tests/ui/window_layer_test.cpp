@@ -106,7 +106,7 @@ TEST(WindowState, StartsAsTheWindowOpens) {
   EXPECT_EQ(state.effectChoice, "座標");
   EXPECT_TRUE(state.rows.values.empty());
   EXPECT_EQ(state.configFile, fs::path("config.ini"));
-  EXPECT_EQ(state.overviewText, kOverviewHint);
+  EXPECT_EQ(state.overviewText, texts::kOverviewHint);
   EXPECT_FALSE(state.overview);
   EXPECT_FALSE(IsEnabled(state, *FindControl("UseProjectFps")));
   EXPECT_TRUE(IsEnabled(state, *FindControl("Check")));

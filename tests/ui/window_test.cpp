@@ -355,8 +355,8 @@ void WindowTest::layout() {
   // Below everything, as wide as the window: the report, このFPSを使う and the picture.
   auto* overview = h.Find<QFrame>("overview");
   QCOMPARE(GridRow(GridOf(overview), 0, 3),
-           QStringList({"text overviewText=" +
-                            QString::fromUtf8(kOverviewHint.data(), kOverviewHint.size()),
+           QStringList({"text overviewText=" + QString::fromUtf8(texts::kOverviewHint.data(),
+                                                                 texts::kOverviewHint.size()),
                         "button UseProjectFps このFPSを使う", "widget overviewPicture"}));
   QCOMPARE(GridOf(overview)->contentsMargins(), QMargins(10, 0, 10, 5));
   QCOMPARE(overview->width(), h.w->window->width());

@@ -19,9 +19,9 @@
 #include "conversion/messages.h"
 #include "conversion/paths.h"
 #include "conversion/text_codec.h"
+#include "service/win32/editor_link.h"
 #include "standin_editor.h"
 #include "support/test_support.h"
-#include "ui/win32/editor_link.h"
 
 namespace sequora {
 

@@ -26,15 +26,15 @@
 
 #include "conversion/messages.h"
 #include "conversion/paths.h"
+#include "service/config_ini.h"
+#include "service/win32/editor_link.h"
 #include "standin_editor.h"
 #include "support/fake_dialogs.h"
 #include "support/tab_order.h"
 #include "support/test_support.h"
 #include "support/window_driver.h"
-#include "ui/config_ini.h"
 #include "ui/layout.h"
 #include "ui/overview_view.h"
-#include "ui/win32/editor_link.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/native_dialogs.h"
 #include "ui/win32/text.h"
@@ -267,7 +267,7 @@ TEST(Win32Window, ControlsFromTheLayout) {
       EXPECT_EQ(win32::ControlText(control), InitialValue(*spec.field).text);
     }
     if (spec.kind == ControlKind::Report) {
-      EXPECT_EQ(win32::ControlText(control), kOverviewHint);
+      EXPECT_EQ(win32::ControlText(control), texts::kOverviewHint);
     }
     // このFPSを使う waits for a project with a frame rate, AviUtlのFPSを使う for an editor with
     // a project open.
@@ -445,7 +445,7 @@ TEST(Win32Window, TabOrder) {
     EXPECT_TRUE(IsWindow(h.w->window));
     EXPECT_EQ(win32::ObjectNameOf(*h.w, GetFocus()), name);
   }
-  EXPECT_EQ(h.Text("overviewText"), kOverviewHint);
+  EXPECT_EQ(h.Text("overviewText"), texts::kOverviewHint);
   EXPECT_TRUE(h.dialogs.calls.empty());
 }
 

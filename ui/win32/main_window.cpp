@@ -20,8 +20,8 @@
 #include "conversion/console.h"
 #include "conversion/messages.h"
 #include "conversion/paths.h"
+#include "service/win32/editor_link.h"
 #include "ui/overview_view.h"
-#include "ui/win32/editor_link.h"
 #include "ui/win32/native_dialogs.h"
 #include "ui/win32/text.h"
 

@@ -1,4 +1,4 @@
-#include "ui/fields.h"
+#include "service/fields.h"
 
 #include <algorithm>
 #include <array>

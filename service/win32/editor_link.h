@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "ui/editor.h"
+#include "service/editor.h"
 
 // The running editor through its drop extension's named objects: the block read under its
 // mutex, a request handed to its message window with WM_COPYDATA.

@@ -1,4 +1,4 @@
-#include "ui/config_ini.h"
+#include "service/config_ini.h"
 
 #include <algorithm>
 #include <array>

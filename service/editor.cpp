@@ -1,4 +1,4 @@
-#include "ui/editor.h"
+#include "service/editor.h"
 
 #include <array>
 #include <charconv>

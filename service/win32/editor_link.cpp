@@ -1,4 +1,4 @@
-#include "ui/win32/editor_link.h"
+#include "service/win32/editor_link.h"
 
 #include <algorithm>
 #include <memory>

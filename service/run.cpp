@@ -1,4 +1,4 @@
-#include "ui/run.h"
+#include "service/run.h"
 
 #include <limits>
 #include <optional>
