@@ -1,6 +1,6 @@
-// A whole conversion from a job, a project and an effect file (the input holds the three,
-// separated by lines "#####"). Whatever they hold, the run either writes an object file
-// that starts with the header (an AviUtl2 .object, when the job's output is named so: UTF-8
+// A whole conversion from a job, a project and an effect file, which is also the text
+// objects' style file when the job names one (the input holds the three, separated by lines
+// "#####"). Whatever they hold, the run either writes an object file that starts with the header (an AviUtl2 .object, when the job's output is named so: UTF-8
 // that starts with its first object), or leaves the old file byte for byte as it was; either
 // way no temporary file stays behind, and everything said is well-formed UTF-8.
 #include <unistd.h>
@@ -97,6 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     job.dict.EXOPath = sequora::PathToUtf8(output);
   if (!job.inputs.EffectFilePath.empty())
     job.inputs.EffectFilePath = sequora::PathToUtf8(effects);
+  // The third file is the text objects' style file too: it is read as an object file.
+  if (!job.inputs.TextStyleFile.empty())
+    job.inputs.TextStyleFile = sequora::PathToUtf8(effects);
 
   sequora::test::Recorder transcript;
   bool written = false;

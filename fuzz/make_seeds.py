@@ -251,6 +251,15 @@ def main():
         + (ROOT / "tests" / "data" / "golden" / "takes.rpp").read_bytes() + SEP,
         "aviutl2-exo-effect-file": JOBS["everything"].replace(b'"o.exo"', b'"o.object"')
         + SEP + corpus("rpp", SMALL_PROJECTS[1]) + SEP + EFFECTS["plain"],
+        # Regions, empty items' notes and take names as text objects, plain and styled by a
+        # real AviUtl2 text object.
+        "texts": b'{"RPPPath": "a", "EXOPath": "b.exo", "fps": "30", "RegionTexts": true,'
+        b' "NoteTexts": true, "TakeNameTexts": true}' + SEP
+        + (ROOT / "tests" / "data" / "texts" / "lyrics.rpp").read_bytes() + SEP,
+        "texts-aviutl2-style": b'{"RPPPath": "a", "EXOPath": "b.object", "fps": "30",'
+        b' "RegionTexts": true, "NoteTexts": true, "TextStyleFile": "s.object"}' + SEP
+        + (ROOT / "tests" / "data" / "texts" / "lyrics.rpp").read_bytes() + SEP
+        + corpus("aviutl2", "gcmz-newline-dest.object"),
     }
     for name, data in conversions.items():
         write("conversion", name, data)
