@@ -1,8 +1,9 @@
 // A whole conversion from a job, a project and an effect file, which is also the text
 // objects' style file when the job names one (the input holds the three, separated by lines
-// "#####"). Whatever they hold, the run either writes an object file that starts with the header (an AviUtl2 .object, when the job's output is named so: UTF-8
-// that starts with its first object), or leaves the old file byte for byte as it was; either
-// way no temporary file stays behind, and everything said is well-formed UTF-8.
+// "#####"). Whatever they hold, the run either writes an object file that starts with the header
+// (an AviUtl2 .object, when the job's output is named so: UTF-8 that starts with its first object),
+// or leaves the old file byte for byte as it was; either way no temporary file stays behind, and
+// everything said is well-formed UTF-8.
 #include <unistd.h>
 
 #include <algorithm>

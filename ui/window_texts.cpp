@@ -20,10 +20,7 @@ std::string OneLine(std::string_view text) {
 }
 
 std::string_view KindWord(std::string_view kind) {
-  return kind == "video"   ? "動画"
-         : kind == "image" ? "画像"
-         : kind == "text"  ? "文字"
-                           : "フィルタ";
+  return kind == "video" ? "動画" : kind == "image" ? "画像" : kind == "text" ? "文字" : "フィルタ";
 }
 
 }  // namespace
