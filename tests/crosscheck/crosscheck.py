@@ -439,6 +439,275 @@ def gen_project(rng, chaos, fps):
     return lines
 
 
+# --------------------------------------------------------------------------
+# Projects with words: regions, empty items' notes, take names (docs/texts.md)
+
+
+WORD_PIECES = ["Intro", "Verse 1", "サビ", "夜に駆ける", "君の声が", "🎤", "🎬", "👨‍👩‍👧", "\\",
+               "C:\\path\\", '"hi"', "'single'", "`back`", "<?os.exit()?>", "<?", "?>", "<s200>",
+               "<#ff0000>", "\t", "\x01", "\x7f", "\x85", "\x9f", "\x1b[0m", "|", "a|b", "ｶﾅ", "髙",
+               "①", "\ufeff", "\u200b", "é", "\u3000", " ", "  ", "=", "[0.0]", "<", "?", "%s",
+               "MARKER", "\u2028", "\U0001F600", "ﾟ", "―", "～", "〜"]
+TAKE_NAMES = ["clip01.wav", "voice.WAV", "素材.mp4", "Take two – サビ", "song.mp3.txt", ".hidden",
+              "name.", "a.b", "first.mp4", "x.MOV", "🎤.flac", "", " ", "Verse 1: 夜に駆ける",
+              "clip.xyz", "v.Mp4", "take 2", "C:\\素材\\v.avi", "x.mp4.wav", "no_ext"]
+TEXT_TAKE_FILES = ["clip.xyz", "C:\\v\\clip.xyz", "first.mp4", "clips/second.mov", "a b.png",
+                   "素材/v.avi", "voice.wav", "noext"]
+
+
+def words(rng, lines=1):
+    """Text for a region's name or a note: every kind of character, now and then very long."""
+    r = rng.random()
+    if r < 0.05:
+        # Around AviUtl's 1,023 units: a character of two units at the cut, line breaks too.
+        n = rng.choice([1020, 1021, 1022, 1023, 1024, 1030, 2000])
+        unit = rng.choice(["a", "あ", "😀", "a😀", "\n"])
+        return (unit * n)[:n] + rng.choice(["", "😀", "ab", "\n", "x" * 5])
+    if r < 0.08:
+        return rng.choice(["", " ", "\t", "  \t "])
+    out = []
+    for _ in range(lines):
+        line = "".join(rng.choice(WORD_PIECES) if rng.random() < 0.5 else random_text(rng, 0.5)
+                       for _ in range(rng.randint(1, 4)))
+        out.append(line)
+    return "\n".join(out)
+
+
+def field(rng, name):
+    """A field as REAPER writes it: bare, or quoted by a character the name does not hold."""
+    if name != "" and not re.search(r"[ \t]", name) and name[0] not in "\"'`" and \
+            rng.random() < 0.8:
+        return name
+    for q in "\"'`":
+        if q not in name:
+            return q + name + q
+    return "`" + name.replace("`", "'") + "`"
+
+
+def line_bytes(rng, text):
+    """A line as REAPER writes it (UTF-8), or as an old save in the code page, or broken."""
+    r = rng.random()
+    if r < 0.1:
+        try:
+            return text.encode("cp932")
+        except UnicodeEncodeError:
+            pass
+    if r < 0.13:
+        data = text.encode("utf-8")
+        i = rng.randrange(len(data) + 1)
+        return data[:i] + rng.choice([b"\xff", b"\x81", b"\xe3\x81", b"\xc0\x80", b"\x85"]) + data[i:]
+    return text.encode("utf-8")
+
+
+def region_lines(rng, fps, chaos):
+    """MARKER lines: regions (a start and its end line), markers, and their faults."""
+    out = []
+    t = rng.choice([0.0, 0.5, rng.uniform(0, 30)])
+    for idx in range(1, rng.randint(1, 8) + 1):
+        start = t
+        length = rng.choice([1.0, 2.5, 4.0, 0.0, 0.5 / fps, 1 / fps, rng.uniform(0, 10)])
+        end = start + length
+        r = rng.random()
+        if r < 0.12:
+            end = start - rng.uniform(0.01, 3)         # ends before it starts
+        if rng.random() < 0.5:
+            t = end
+        elif rng.random() < 0.5:
+            t = start + rng.uniform(-2, length)       # overlaps
+        else:
+            t = end + rng.uniform(0, 3)
+        start_text = decorate_number(rng, dec(rng, start), chaos * 0.3)
+        end_text = decorate_number(rng, dec(rng, end), chaos * 0.3)
+        if rng.random() < 0.01:
+            start_text = rng.choice(["1e300", "-1e300", "inf", "nan", "9e17"])
+        flags = rng.choice(["1", "1", "1", "1", "3", "9", "1.0", "0", "2", "x", "-1"])
+        name = field(rng, words(rng))
+        ind = rng.choice(["  ", "  ", "", "\t", "    "])
+        guid = "{%08X-1111-1111-1111-111111111111}" % idx
+        tail = rng.choice([f" 0 1 R {guid} 0", f" 0 1 B {guid} 0", "", " 16777216 1"])
+        out.append(line_bytes(rng, f"{ind}MARKER {idx} {start_text} {name} {flags}{tail}"))
+        r = rng.random()
+        if r < 0.06:
+            out.append(cp(ind + "RIPPLE 0"))           # the end line must come right after
+        if r < 0.1:
+            continue                                   # no end line: a marker
+        end_name = "\"\"" if rng.random() < 0.9 else field(rng, words(rng))
+        end_flags = flags if rng.random() < 0.9 else rng.choice(["1", "0"])
+        out.append(line_bytes(rng, f"{ind}MARKER {idx} {end_text} {end_name} {end_flags}"))
+    return out
+
+
+def notes_lines(rng, ind, text):
+    out = [cp(ind + rng.choice(["<NOTES", "<NOTES", "<NOTES 0 2"]))]
+    for line in text.split("\n"):
+        r = rng.random()
+        prefix = "|" if r < 0.93 else rng.choice(["c|", "x|", "ab|", ""])
+        out.append(cp(ind + "  ") + line_bytes(rng, prefix + line))
+    out.append(cp(ind + ">"))
+    return out
+
+
+def text_item(rng, ind, fps, pos, length, chaos):
+    """An item block: empty with notes, empty without words, or with named takes (notes too)."""
+    lines = [cp(ind + "<ITEM")]
+    pos_line = cp(ind + "  POSITION " + decorate_number(rng, dec(rng, pos), chaos * 0.3))
+    len_line = cp(ind + "  LENGTH " + decorate_number(rng, dec(rng, length), chaos * 0.3))
+    if rng.random() < 0.03 * chaos + 0.01:
+        lines += [cp(ind + "  IGUID {1}"), pos_line, len_line]   # the media reader's fault
+    else:
+        lines += [pos_line, cp(ind + "  SNAPOFFS 0"), len_line]
+    lines.append(cp(ind + "  LOOP " + rng.choice(["0", "1"])))
+    r = rng.random()
+    if r < 0.6:
+        lines.append(cp(ind + "  MUTE " + rng.choice(["0 0", "1 0", "1", "0", "1.0 0", "０", "x"])))
+    kind = rng.choice(["notes", "notes", "notes", "blank", "none", "named", "named", "named"])
+    if kind == "notes":
+        if rng.random() < 0.1:
+            lines += [cp(ind + "  <SOURCE EMPTY"), cp(ind + "  >")]
+        lines += notes_lines(rng, ind + "  ", words(rng, rng.randint(1, 4)))
+    elif kind == "blank":
+        lines += notes_lines(rng, ind + "  ", rng.choice(["", " ", "\t", "\n", "  \n\t"]))
+    elif kind == "named":
+        if rng.random() < 0.3:
+            lines += notes_lines(rng, ind + "  ", words(rng, rng.randint(1, 2)))
+        takes = rng.choice([1, 1, 1, 2, 3])
+        for k in range(takes):
+            if k:
+                lines.append(cp(ind + "  " + rng.choice(["TAKE", "TAKE SEL", "TAKE NULL",
+                                                          "TAKE NULL SEL"])))
+            if rng.random() < 0.9:
+                name = rng.choice(TAKE_NAMES) if rng.random() < 0.6 else words(rng)
+                lines.append(cp(ind + "  NAME ") + line_bytes(rng, field(rng, name)))
+            lines.append(cp(ind + "  SOFFS 0"))
+            if rng.random() < 0.8:
+                source = rng.choice(["VIDEO", "WAVE", "MIDI", "EMPTY", "SECTION"])
+                lines.append(cp(ind + "  <SOURCE " + source))
+                if source == "SECTION":
+                    lines += [cp(ind + "    LENGTH 2"), cp(ind + "    <SOURCE VIDEO")]
+                lines.append(cp(ind + "    FILE ") + line_bytes(rng, field(rng, rng.choice(TEXT_TAKE_FILES))))
+                if source == "SECTION":
+                    lines.append(cp(ind + "    >"))
+                lines.append(cp(ind + "  >"))
+    lines.append(cp(ind + ">"))
+    return [[l] for l in lines]
+
+
+def gen_text_project(rng, chaos, fps):
+    """A project with words: lines (lists of byte segments) as gen_project gives them."""
+    lines = []
+    header = rng.random() < 0.95
+    if header:
+        lines.append([cp("<REAPER_PROJECT 0.1 \"7.27/win64\" 1735000000")])
+    if rng.random() < 0.3:
+        lines += [[cp("  <NOTES 0 2")], [cp("    |Project notes are no item's words")], [cp("  >")]]
+    lines.append([cp("  TEMPO 120 4 4")])
+    markers = [[l] for l in region_lines(rng, fps, chaos)] if rng.random() < 0.8 else []
+    where = rng.random()
+    if where < 0.85:
+        lines += markers
+    tracks = rng.choice([1, 1, 2, 2, 3])
+    for t in range(tracks):
+        lines.append([cp("  <TRACK {AAAAAAAA-0000-0000-0000-%012d}" % t)])
+        lines.append([cp("    NAME " + rng.choice(["Lyrics", "Video", "\"トラック 2\""]))])
+        if where >= 0.85 and t == 0 and rng.random() < 0.5:
+            lines += markers                        # inside a track: no project's markers
+            markers = []
+        for p, d in gen_items(rng, fps, rng.choice([0, 1, 2, 3, 4, 6])):
+            if rng.random() < 0.15 * chaos:
+                lines += item_block(rng, decorate_number(rng, dec(rng, p), chaos),
+                                    decorate_number(rng, dec(rng, d), chaos), chaos)
+            else:
+                lines += text_item(rng, "    ", fps, p, d, chaos)
+        lines.append([cp("  >")])
+    if where >= 0.85:
+        lines += markers                            # after the tracks, still the project's
+    if header:
+        lines.append([cp(">")])
+    return lines
+
+
+def gen_style(rng, aviutl2):
+    """(TextStyleFile, bytes of the file or None when none is written): a text object copied
+    from either editor, or a file that must be refused."""
+    r = rng.random()
+    if r < 0.08:
+        return rng.choice(["missing.exo", "missing.object", "adir", "project.rpp", "out.exo",
+                           "out.object", "job.json"]), None
+    own = aviutl2
+    if r < 0.18:
+        own = not aviutl2                           # the other editor's: refused
+    name_key = "effect.name" if own else "_name"
+    objects = []
+    if rng.random() < 0.3:
+        objects.append(("0", [name_key + "=動画ファイル", "file=C:\\a.mp4"], []))
+    kind = rng.random()
+    if own:
+        text = [name_key + "=テキスト", "サイズ=40.00", "フォント=Yu Gothic UI", "文字色=ff0000",
+                "テキスト=" + rng.choice(["", "見本", "a\\nb", "\\\\"]), "B=0"]
+        drawing = [name_key + "=標準描画", "X=0.00", "Y=" + rng.choice(["0.00", "250.00"]),
+                   "合成モード=通常"]
+    else:
+        text = [name_key + "=テキスト", "サイズ=34", "表示速度=0.0", "type=" + rng.choice("0123"),
+                "align=" + rng.choice("0147"), "color=ffffff", "font=" + rng.choice(
+                    ["MS UI Gothic", "ＭＳ ゴシック", "①フォント", "メイリオ"]),
+                "text=" + rng.choice(["", "0" * 4096, "41004200" + "0" * 4088])]
+        drawing = [name_key + "=標準描画", "X=0.0", "Y=100.0", "Z=0.0", "拡大率=100.00",
+                   "透明度=0.0", "回転=0.00", "blend=0"]
+    if aviutl2 != own:
+        text = [name_key + "=テキスト", "サイズ=34", "text=" + "0" * 8]
+    if kind < 0.1:
+        text = [l for l in text if not l.startswith(("text=", "テキスト="))]   # no text line
+    elif kind < 0.15:
+        text[0] = text[0] + " "                     # not a text object
+    elif kind < 0.2:
+        text = []                                   # an object without sections' words
+    extra = []
+    if rng.random() < 0.3:
+        extra = [name_key + "=縁取り", "サイズ=3", "color=000000"]
+    sections = [text, drawing] + ([extra] if extra else [])
+    if rng.random() < 0.1:
+        sections = [text, extra or drawing, drawing][:rng.randint(1, 3)]
+    objects.append((str(len(objects)) if rng.random() < 0.8 else "vo", sections, None))
+    lines = []
+    if not own or rng.random() < 0.2:
+        if rng.random() < 0.7 and not own:
+            lines += ["[exedit]", "width=1280", "height=720", "rate=30", "scale=1"]
+    for index, body, _ in objects:
+        if isinstance(body[0], str):
+            body = [body]
+        lines += [f"[{index}]", "start=1", "end=100", "layer=1"] if not own else \
+            [f"[{index}]", "layer=0", "frame=0,99"]
+        order = list(range(len(body)))
+        if len(order) > 1 and rng.random() < 0.05:
+            order.reverse()                         # sections out of order
+        for k in order:
+            lines.append(f"[{index}.{k}]")
+            lines += body[k]
+            if rng.random() < 0.05:
+                lines.append("")
+    if rng.random() < 0.05:
+        lines = lines[:rng.randint(0, len(lines))]
+    end = rng.choice(["\r\n", "\r\n", "\n", "\r"])
+    text = end.join(lines) + (end if rng.random() < 0.8 else "")
+    if own and aviutl2:
+        data = text.encode("utf-8")
+        if rng.random() < 0.2:
+            data = b"\xef\xbb\xbf" + data
+    else:
+        try:
+            data = text.encode("cp932")
+        except UnicodeEncodeError:
+            data = text.encode("utf-8")
+    if rng.random() < 0.05:
+        i = rng.randrange(len(data) + 1)
+        data = data[:i] + rng.choice([b"\xff", b"\x81", b"\xc3"]) + data[i:]
+    if rng.random() < 0.03:
+        data = b""
+    ext = rng.choice([".object"] if own and aviutl2 else [".exo", ".exa", ".exo"])
+    path = rng.choice(["style" + ext, "style" + ext, "./style" + ext, "sub/../style" + ext])
+    return path, data
+
+
 SPECIAL_FRAGMENTS = [
     ["<ITEM", "POSITION\t1", "x", "y"],
     ["<ITEM", "POSITION\t1", "x", "LENGTH 1"],
@@ -661,6 +930,8 @@ def gen_job(rng, chaos):
         if rng.random() < 0.15:
             job["Track"] = ",".join(random_number_text(rng) for _ in range(rng.randint(1, 3)))
     for flag in reference.FLAG_KEYS:
+        if flag in reference.TEXT_FLAG_KEYS:
+            continue  # a share of the cases of their own (gen_case)
         if rng.random() < 0.35:
             job[flag] = rng.random() < 0.7
     # Following the items is worth more cases: their projects carry takes.
@@ -780,8 +1051,31 @@ def gen_case(rng, corpus):
     """A case: a dict that materialise() turns into a folder."""
     chaos = rng.choice([0.0, 0.0, 0.0, 0.3, 0.6, 1.0])
     job, fps = gen_job(rng, chaos)
-    case = {"job": job, "job_raw": None, "bom": False}
-    if corpus and rng.random() < 0.08:
+    case = {"job": job, "job_raw": None, "bom": False, "style": None}
+    texts = rng.random() < 0.3
+    if texts and rng.random() < 0.7:
+        # Most of these jobs convert, so that their words are compared.
+        for key in ["Effect", "Script", "X", "Y", "Z", "Size", "Alpha", "Rotation", "XRotation",
+                    "YRotation", "ZRotation", "XCenter", "YCenter", "ZCenter", "SrcPosition"]:
+            job.pop(key, None)
+        job["fps"] = rng.choice(["30", "60", "29.97", "24", "10", "59.94", "1", "120"])
+        fps = float(job["fps"])
+    if texts:
+        # Words as text objects: one to three sources, a style file or the default.
+        while not any(job.get(k) for k in reference.TEXT_FLAG_KEYS) and rng.random() < 0.95:
+            for key in reference.TEXT_FLAG_KEYS:
+                if rng.random() < 0.5:
+                    job[key] = rng.random() < 0.85
+        if rng.random() < 0.4:
+            job["SkipMuted"] = rng.random() < 0.7
+        if rng.random() < 0.5:
+            job["TextStyleFile"], case["style"] = gen_style(
+                rng, reference.is_object_path(job["EXOPath"]))
+        elif rng.random() < 0.1:
+            job["TextStyleFile"] = ""
+    if texts and not (corpus and rng.random() < 0.1) and rng.random() < 0.85:
+        case["project"] = join_lines(rng, gen_text_project(rng, chaos, fps))
+    elif corpus and rng.random() < 0.08:
         path = rng.choice(corpus)
         with open(path, "rb") as f:
             case["project"] = split_bytes_lines(f.read())
@@ -849,6 +1143,10 @@ def materialise(case, folder):
     if case["effect"] is not None:
         with open(os.path.join(folder, "effects.txt"), "wb") as f:
             f.write(b"".join(case["effect"]))
+    if case.get("style") is not None and case["job_raw"] is None and \
+            "TextStyleFile" in case["job"]:
+        with open(os.path.join(folder, case["job"]["TextStyleFile"]), "wb") as f:
+            f.write(case["style"])
     with open(os.path.join(folder, "out.exo"), "wb") as f:
         f.write(OLD_EXO)
     with open(os.path.join(folder, "out.object"), "wb") as f:
@@ -974,6 +1272,13 @@ def compare(case, work, cli, strict_stdout=False):
                             (follow.unwritable, "take files Shift_JIS cannot hold")):
             if count:
                 features.add(what)
+    for what, count in getattr(con, "text_stats", {}).items():
+        if count:
+            features.add("texts: " + what)
+    if status_b == 0 and follow is not None:
+        for what, count in follow.text_stats.items():
+            if count:
+                features.add("texts: " + what)
     if status_b == 0:
         features.add("written")
         job = case["job"] if isinstance(case["job"], dict) else {}
@@ -1013,19 +1318,23 @@ def read_back(data):
     """objects, highest layer, first start, last end and objects ending before they start, as
     the object file holds them."""
     objects, layers, first, last, shorter = 0, 0, None, None, 0
+    texts, text_layers = 0, set()
     lines = data.split(b"\r\n")
     for i, line in enumerate(lines):
         if re.fullmatch(rb"\[\d+\]", line) and i + 3 < len(lines):
             start = int(lines[i + 1].split(b"=", 1)[1])
             end = int(lines[i + 2].split(b"=", 1)[1])
             layer = int(lines[i + 3].split(b"=", 1)[1])
+            if i + 4 < len(lines) and lines[i + 4] == b"overlay=1":  # no group: a text
+                texts += 1
+                text_layers.add(layer)
             objects += 1
             layers = max(layers, layer)
             first = start if first is None else min(first, start)
             last = end if last is None else max(last, end)
             shorter += end < start
     return {"objects": objects, "layers": layers, "first_frame": first, "last_frame": last,
-            "shorter_than_a_frame": shorter}
+            "shorter_than_a_frame": shorter, "texts": texts, "text_layers": len(text_layers)}
 
 
 def compare_overview(checked, status, before, after, single):
@@ -1050,6 +1359,8 @@ def compare_overview(checked, status, before, after, single):
         return problems  # the same bytes as before: nothing to read back that tells
     figures = read_back(written[0])
     for key, value in figures.items():
+        if key.startswith("text") and key not in result:
+            continue  # only a job that asks for texts counts them
         if result[key] != value:
             problems.append(f"--check {key} {result[key]}, written {value}")
     return problems
@@ -1159,6 +1470,9 @@ def reproducer(case):
             lines.append("  " + repr(l))
     elif case["job_raw"] is None and "EffectFile" in case["job"]:
         lines.append("--- effects.txt does not exist ---")
+    if case.get("style") is not None:
+        lines.append(f"--- {case['job'].get('TextStyleFile')} (bytes) ---")
+        lines.append("  " + repr(case["style"][:3000]))
     lines.append("--- out.exo before the run: " + repr(OLD_EXO))
     return "\n".join(lines)
 
@@ -1175,7 +1489,12 @@ def corpus_cases(corpus):
         for output, fps, position in (("out.exo", "30", "1"), ("out.object", "29.97", "31")):
             job = {"RPPPath": "project.rpp", "EXOPath": output, "fps": fps, "SrcPosition": position,
                    "SrcPath": "C:\\素材\\clip.mp4", "FollowItems": True, "ItemVideoFiles": True}
+            # The words of real projects too: regions and take names beside the same media
+            # objects in the .exo, every source in the .object.
+            job.update({"RegionTexts": True, "TakeNameTexts": True,
+                        "NoteTexts": output == "out.object"})
             yield {"job": job, "job_raw": None, "bom": False, "project": project, "effect": None,
+                   "style": None,
                    "relative": False, "link": False, "job2": None,
                    "job_bytes": json.dumps(job, ensure_ascii=False).encode("utf-8"),
                    "corpus": os.path.basename(path)}

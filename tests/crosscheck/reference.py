@@ -96,14 +96,14 @@ MOVEMENT_CODE = dict(MOVEMENTS)
 
 TEXT_KEYS = {
     "RPPPath": "", "EXOPath": "", "fps": "60", "SrcPath": "", "SrcPosition": "1",
-    "Track": "", "EffectFile": "", "Script": "",
+    "Track": "", "EffectFile": "", "Script": "", "TextStyleFile": "",
     "X": "0.0", "Y": "0.0", "Z": "0.0", "Size": "100.0", "Alpha": "0.0",
     "Rotation": "0.00", "XRotation": "0.00", "YRotation": "0.00", "ZRotation": "0.00",
     "XCenter": "0.0", "YCenter": "0.0", "ZCenter": "0.0",
 }
 FLAG_KEYS = ["IsAddFilterAsMediaObj", "IsAlpha", "IsLoop", "clipping", "IsFlipHEvenObj",
              "IsExSet", "PlaceAsImage", "AlternateLayers", "NoGap", "FollowItems",
-             "ItemVideoFiles"]
+             "ItemVideoFiles", "SkipMuted", "RegionTexts", "NoteTexts", "TakeNameTexts"]
 
 INT64_MIN = -(1 << 63)
 INT64_MAX = (1 << 63) - 1
@@ -224,7 +224,8 @@ def parse_track_list(entry):
 
 
 def read_items(path, tracks, con, takes=False):
-    """(position, length, take) of each item; take is None unless takes are wanted."""
+    """(position, length, take) of each item; take is None unless takes are wanted (they
+    are for following the items, for telling an empty item's words and for muting)."""
     try:
         with open(path, "rb") as f:
             data = f.read()
@@ -252,7 +253,11 @@ def read_items(path, tracks, con, takes=False):
             if "LENGTH" in lines[i + 3]:
                 pos = _field(lines[i + 1], "POSITION ", path, i + 2)
                 length = _field(lines[i + 3], "LENGTH ", path, i + 4)
-                items.append((pos, length, item_take(raw_lines, i) if takes else None))
+                take = None
+                if takes:
+                    take = item_take(raw_lines, i)
+                    take.muted = item_muted(raw_lines, i)
+                items.append((pos, length, take))
                 continue
         con.print_out(BROKEN_ITEM)
     return items
@@ -274,6 +279,8 @@ class Take:
         self.markers = []       # (pos, source) of each stretch marker, in order of pos
         self.loops = False      # the item's LOOP 1
         self.file = ""
+        self.muted = False      # the item's first MUTE line says 1
+        self.words_only = False  # an empty item (no take at all) whose notes hold words
 
 
 def _after(text, word):
@@ -340,6 +347,7 @@ def item_take(raw_lines, i):
     take = Take()
     if tree is None:
         return take
+    take.words_only = _words_only(tree)
     takes = [[]]
     active = 0
     for entry in tree:
@@ -398,6 +406,58 @@ def item_take(raw_lines, i):
     return take
 
 
+def _words_only(tree):
+    """Whether the item has no take at all (no NAME or TAKE line, no source but an EMPTY one)
+    and a line of its notes holds more than blanks after its bar."""
+    words = False
+    for entry in tree:
+        if isinstance(entry, str):
+            if _after(entry, "NAME") is not None or _after(entry, "TAKE") is not None:
+                return False
+            continue
+        kind = _after(entry[0][1:], "SOURCE")
+        if kind is not None and not kind.startswith("EMPTY"):
+            return False
+        if _after(entry[0][1:], "NOTES") is not None:
+            for line in entry[1:]:
+                if isinstance(line, str):
+                    bar = line.find("|")
+                    if 0 <= bar <= 1 and line[bar + 1:].strip(" \t") != "":
+                        words = True
+    return words
+
+
+def item_muted(raw_lines, i):
+    """The item's first MUTE line at its own level, read until its block closes or another
+    item or track begins."""
+    depth = 1
+    for line in raw_lines[i + 1:]:
+        if "<ITEM" in line or "<TRACK" in line:
+            return False
+        text = line.rstrip("\n").lstrip(" \t")
+        if text.startswith("<"):
+            depth += 1
+        elif text.startswith(">"):
+            depth -= 1
+            if depth == 0:
+                return False
+        elif depth == 1:
+            rest = _after(text, "MUTE")
+            if rest is not None:
+                return _mute_on(rest)
+    return False
+
+
+def _mute_on(rest):
+    field = re.split(r"[ \t]", rest, maxsplit=1)[0]
+    if field == "":
+        return False
+    try:
+        return read_number(field.encode("latin-1").decode("utf-8", "replace"), "") == 1.0
+    except Failure:
+        return False
+
+
 def _decoded_file(raw):
     data = raw.encode("latin-1")
     try:
@@ -411,6 +471,422 @@ def _field(line, word, path, lineno):
     if len(parts) < 2:
         raise Failure(f"{path}: {lineno} 行目に \"{word}\" がありません", f"no \"{word}\"")
     return read_number(parts[1][:-1], f"{path}: {lineno} 行目")
+
+
+# --------------------------------------------------------------------------
+# Words timed in REAPER: text objects (docs/texts.md)
+
+TEXT_FLAG_KEYS = ["RegionTexts", "NoteTexts", "TakeNameTexts"]
+TEXT_MEDIA_EXTENSIONS = (".wav", ".mp3", ".flac", ".ogg", ".opus", ".m4a", ".aif", ".aiff", ".wv",
+                         ".mid", ".midi", ".mp4", ".mov", ".avi", ".mkv", ".webm", ".wmv", ".m4v",
+                         ".mpg", ".png", ".jpg", ".jpeg", ".gif", ".bmp")
+EXO_TEXT_UNITS = 1023
+
+
+def wants_texts(job):
+    return any(job[k] for k in TEXT_FLAG_KEYS)
+
+
+def _ascii_lower(text):
+    return "".join(c.lower() if "A" <= c <= "Z" else c for c in text)
+
+
+def _project_field(rest):
+    """(field, what follows) as REAPER writes a field: quoted with ", ' or ` (no escapes), else
+    up to the next blank."""
+    rest = rest.lstrip(" \t")
+    if rest == "":
+        return "", ""
+    if rest[0] in "\"'`":
+        close = rest.find(rest[0], 1)
+        if close < 0:
+            return rest[1:], ""
+        return rest[1:close], rest[close + 1:]
+    cut = re.search(r"[ \t]", rest)
+    if cut is None:
+        return rest, ""
+    return rest[:cut.start()], rest[cut.start():]
+
+
+def _number_or_none(text):
+    try:
+        return read_number(text, "")
+    except Failure:
+        return None
+
+
+def _finite(value):
+    return value is not None and value == value and value not in (float("inf"), float("-inf"))
+
+
+def _has_words(text):
+    return text.strip(" \t\r\n") != ""
+
+
+def take_name_shown(name, file):
+    """A take's name, without the extension when it is a file's name: the take's own file's,
+    or any name ending in a media file's extension."""
+    dot = name.rfind(".")
+    if dot <= 0:
+        return name
+    base = re.split(r"[/\\]", file)[-1]
+    own = file != "" and _ascii_lower(base) == _ascii_lower(name)
+    media = _ascii_lower(name[dot:]) in TEXT_MEDIA_EXTENSIONS
+    return name[:dot] if own or media else name
+
+
+def _line_text(raw):
+    """A project line as text: UTF-8 as REAPER writes, else the system's code page."""
+    try:
+        return raw.decode("utf-8")
+    except UnicodeDecodeError:
+        return raw.decode("cp932", "replace")
+
+
+class _TextItem:
+    def __init__(self, depth, selected):
+        self.depth = depth
+        self.selected = selected
+        self.position = None
+        self.length = None
+        self.muted = False
+        self.has_take = False
+        self.in_notes = False
+        self.notes = None          # the notes' lines joined by LF, None before any
+        self.source_depth = 0
+        self.takes = []            # (name, file, marked SEL) of each take ended
+        self.name, self.file, self.marked = "", "", False
+
+    def end_take(self):
+        self.takes.append((self.name, self.file, self.marked))
+
+    def active(self):
+        """The take after the last TAKE line that says SEL, else the first."""
+        marked = [t for t in self.takes if t[2]]
+        chosen = marked[-1] if marked else self.takes[0]
+        return chosen[0], chosen[1]
+
+
+def read_texts(path, tracks, job, con):
+    """(start, end, text) of every word the job asks for, in file order; regions whose end is
+    before their start are named on the console."""
+    with open(path, "rb") as f:
+        data = f.read()
+    raw_lines = re.split(rb"\r\n|\r|\n", data)
+    if raw_lines and raw_lines[-1] == b"":
+        raw_lines.pop()
+    texts = []
+    depth = 0
+    track = 0
+    item = None
+    region = None  # (start, name) of a region's first line, whose end must follow
+
+    stats = getattr(con, "text_stats", None)
+    if stats is None:
+        stats = con.text_stats = {}
+
+    def add(start, end, text, what):
+        stats[what] = stats.get(what, 0) + 1
+        texts.append((start, end, text))
+
+    def item_line(it, text):
+        nonlocal depth
+        first = text[:1]
+        if it.in_notes:
+            if first == ">":
+                it.in_notes = False
+                depth -= 1
+                return
+            # The bar starts the line, or follows one byte of it (c: the line goes on).
+            bar = text.find("|")
+            if bar < 0 or len(text[:bar].encode("utf-8")) > 1:
+                return
+            if it.notes is None:
+                it.notes = text[bar + 1:]
+            elif bar == 1 and text[0] == "c":
+                it.notes += text[bar + 1:]
+            else:
+                it.notes += "\n" + text[bar + 1:]
+            return
+        if first == "<":
+            depth += 1
+            if depth - 1 == it.depth:
+                if _after(text[1:], "NOTES") is not None:
+                    it.in_notes = True
+                elif _after(text[1:], "SOURCE") is not None:
+                    if not _after(text[1:], "SOURCE").startswith("EMPTY"):
+                        it.has_take = True
+                    it.source_depth = depth
+            return
+        if first == ">":
+            depth -= 1
+            if depth < it.depth:
+                end_item(it)
+            elif depth < it.source_depth:
+                it.source_depth = 0
+            return
+        if depth == it.depth:
+            for word in ("POSITION", "LENGTH", "MUTE", "NAME", "TAKE"):
+                rest = _after(text, word)
+                if rest is None:
+                    continue
+                if word in ("POSITION", "LENGTH", "MUTE"):
+                    value = _number_or_none(re.split(r"[ \t]", rest, maxsplit=1)[0])
+                    value = value if _finite(value) else None
+                    if word == "POSITION":
+                        it.position = value
+                    elif word == "LENGTH":
+                        it.length = value
+                    else:
+                        it.muted = value == 1.0
+                elif word == "NAME":
+                    it.name = _project_field(rest)[0]
+                    it.has_take = True
+                else:
+                    it.end_take()
+                    it.has_take = True
+                    it.name, it.file = "", ""
+                    it.marked = "SEL" in rest
+                return
+            return
+        if it.source_depth > 0 and depth >= it.source_depth:
+            rest = _after(text, "FILE")
+            if rest is not None:
+                it.file = _quoted(rest)
+
+    def end_item(it):
+        nonlocal item
+        it.end_take()
+        item = None
+        if not it.selected or it.position is None or it.length is None or \
+                (job["SkipMuted"] and it.muted):
+            return
+        start = it.position
+        end = start + max(it.length, 0.0)
+        if not it.has_take:
+            if job["NoteTexts"] and it.notes is not None and _has_words(it.notes):
+                add(start, end, it.notes, "notes")
+            return
+        name, file = it.active()
+        if job["TakeNameTexts"] and _has_words(name):
+            add(start, end, take_name_shown(name, file), "take names")
+
+    def marker(rest):
+        nonlocal region
+        _, rest = _project_field(rest)
+        position, rest = _project_field(rest)
+        name, rest = _project_field(rest)
+        flags, rest = _project_field(rest)
+        position = _number_or_none(position)
+        flags = _number_or_none(flags)
+        is_region = _finite(flags) and 0 <= flags < 1e9 and int(flags) & 1 == 1 and \
+            _finite(position)
+        if region is not None:
+            start, open_name = region
+            region = None
+            if is_region:
+                if position < start:
+                    stats["regions ending before they start"] = 1
+                    con.print_out(f"注意:リージョン「{open_name}」は終わりが始まりより前なので文字にしません")
+                elif job["RegionTexts"] and _has_words(open_name):
+                    add(start, position, open_name, "regions")
+                return
+        if is_region:
+            region = (position, name)
+
+    for raw in raw_lines:
+        line = _line_text(raw)
+        if "<TRACK" in line:
+            track += 1
+        text = line.lstrip(" \t")
+        if item is not None:
+            item_line(item, text)
+            continue
+        if depth == 1 and _after(text, "MARKER") is not None:
+            marker(_after(text, "MARKER"))
+            continue
+        region = None
+        if text.startswith("<"):
+            depth += 1
+            if _after(text[1:], "ITEM") is not None:
+                item = _TextItem(depth, tracks is None or track in tracks)
+        elif text.startswith(">"):
+            depth -= 1
+    return texts
+
+
+def clean_text(text):
+    """What a text object may hold of any text: control characters dropped but tab and line
+    breaks, every line break one LF, and "<?" (where AviUtl runs Lua) written "＜?"."""
+    text = text.replace("\r\n", "\n").replace("\r", "\n")
+    out = []
+    for i, ch in enumerate(text):
+        c = ord(ch)
+        if ch in "\n\t":
+            out.append(ch)
+        elif c < 0x20 or 0x7F <= c < 0xA0:
+            continue
+        elif ch == "<" and text[i + 1:i + 2] == "?":
+            out.append("＜")
+        else:
+            out.append(ch)
+    return "".join(out)
+
+
+def cut_units(text, units):
+    """text cut to at most units UTF-16 units, a line break counting as CR LF; whether cut."""
+    used = 0
+    for i, ch in enumerate(text):
+        size = 2 if ch == "\n" or ord(ch) > 0xFFFF else 1
+        if used + size > units:
+            return text[:i], True
+        used += size
+    return text, False
+
+
+def exo_text_hex(text):
+    digits = text.replace("\n", "\r\n").encode("utf-16-le").hex()
+    return digits + "0" * max(0, 4096 - len(digits))
+
+
+def place_texts(texts, fps, first_layer, follow_stats):
+    """(start, end, layer) of each text in time order: the frame after its start's to its
+    end's (one frame at least), on the first layer from first_layer free at those frames."""
+    last = []  # the last frame taken on each text layer
+    placed = []
+    for start_s, end_s, _ in texts:
+        frames = []
+        for seconds in (start_s, end_s):
+            frames_f = seconds * fps
+            if not _finite(frames_f) or not -9e18 <= round(frames_f) <= 9e18:
+                raise Failure("文字のフレームが扱える範囲を超えています", "text frame beyond 64 bits")
+            frames.append(round(frames_f))
+        start = frames[0] + 1
+        end = max(frames[1], start)
+        layer = 0
+        while layer < len(last) and last[layer] >= start:
+            layer += 1
+        if layer:
+            follow_stats["texts moved down a layer"] = 1
+        if layer == len(last):
+            last.append(end)
+        else:
+            last[layer] = end
+        placed.append((start, end, first_layer + layer))
+    return placed
+
+
+EXO_DEFAULT_STYLE = (
+    "[0]\n[0.0]\n_name=テキスト\nサイズ=48\n表示速度=0.0\n文字毎に個別オブジェクト=0\n"
+    "移動座標上に表示する=0\n自動スクロール=0\nB=0\nI=0\ntype=3\nautoadjust=0\nsoft=1\n"
+    "monospace=0\nalign=7\nspacing_x=0\nspacing_y=0\nprecision=1\ncolor=ffffff\n"
+    "color2=000000\nfont=MS UI Gothic\ntext=\n[0.1]\n_name=標準描画\nX=0.0\nY=300.0\nZ=0.0\n"
+    "拡大率=100.00\n透明度=0.0\n回転=0.00\nblend=0\n")
+OBJECT_DEFAULT_STYLE = (
+    "[0]\n[0.0]\neffect.name=テキスト\nサイズ=48.00\n字間=0.00\n行間=0.00\n"
+    "表示速度=0.00\nフォント=Yu Gothic UI\n文字色=ffffff\n影・縁色=000000\n文字装飾=縁取り文字\n"
+    "文字揃え=中央揃え[下]\nB=0\nI=0\nテキスト=\n文字毎に個別オブジェクト=0\n自動スクロール=0\n"
+    "移動座標上に表示=0\nオブジェクトの長さを自動調節=0\n[0.1]\neffect.name=標準描画\n"
+    "X=0.00\nY=400.00\nZ=0.00\nGroup=1\n中心X=0.00\n中心Y=0.00\n中心Z=0.00\nX軸回転=0.00\n"
+    "Y軸回転=0.00\nZ軸回転=0.00\n拡大率=100.000\n縦横比=0.000\n透明度=0.00\n合成モード=通常\n")
+
+
+def _key_of(line, key):
+    return line.startswith(key + "=")
+
+
+def text_style(job, base, aviutl2):
+    """The sections of the text object every text copies: a list of section bodies (lists of
+    lines), and the index of the text's line in the first, which is always there."""
+    name_key, text_key = ("effect.name", "テキスト") if aviutl2 else ("_name", "text")
+    other_key = "_name" if aviutl2 else "effect.name"
+    path = job["TextStyleFile"]
+    if path == "":
+        text = OBJECT_DEFAULT_STYLE if aviutl2 else EXO_DEFAULT_STYLE
+    else:
+        try:
+            with open(_resolve(base, path), "rb") as f:
+                data = f.read()
+        except OSError as e:
+            raise Failure(f"文字の見本を読めません: {path}: {e}", "style file unreadable")
+        if aviutl2:
+            if data.startswith(b"\xef\xbb\xbf"):
+                data = data[3:]
+            text = data.decode("utf-8", "replace")
+        else:
+            text = data.decode("cp932", "replace")
+    lines = re.split(r"\r\n|\r|\n", text)
+    if lines and lines[-1] == "":
+        lines.pop()
+    own = any(_key_of(l, name_key) for l in lines)
+    other = any(_key_of(l, other_key) for l in lines)
+    if other and not own:
+        raise Failure(f"文字の見本「{path}」は他方のエディタのファイルです", "style file of the other editor")
+
+    def header(line):
+        m = re.fullmatch(r"\[([^.]*)(?:\.(.*))?\]", line, re.S)
+        return (m.group(1), m.group(2)) if m else None
+
+    chosen = None
+    for i in range(len(lines) - 1):
+        h = header(lines[i])
+        if h and h[1] == "0" and lines[i + 1] == name_key + "=テキスト":
+            chosen = h[0]
+            break
+    if chosen is None:
+        raise Failure(f"文字の見本「{path}」にテキストオブジェクトがありません", "style file without a text")
+    sections = []
+    inside = False
+    for line in lines:
+        h = header(line)
+        if h is not None:
+            inside = h[0] == chosen and h[1] is not None
+            if inside:
+                sections.append([])
+            continue
+        if inside and line != "":
+            sections[-1].append(line)
+    at = None
+    for j, line in enumerate(sections[0]):
+        if _key_of(line, text_key):
+            at = j
+            break
+    if at is None:
+        sections[0].append(text_key + "=")
+        at = len(sections[0]) - 1
+    sections[0][at] = text_key + "="
+    return sections, at
+
+
+def text_objects(texts, first_index, first_layer, fps, style, aviutl2, follow):
+    """The text objects' texts, in the order and places the rules give; counts the cut texts
+    in follow.texts_cut."""
+    texts = sorted(texts, key=lambda t: t[0])
+    placed = place_texts(texts, fps, first_layer, follow.text_stats)
+    sections, at = style
+    follow.text_stats["text objects written"] = 1
+    out = []
+    for i, ((_, _, words), (start, end, layer)) in enumerate(zip(texts, placed)):
+        n = first_index + i
+        clean = clean_text(words)
+        if aviutl2:
+            value = script_text(clean)
+            head = f"[{n}]\nlayer={layer - 1}\nframe={start - 1},{end - 1}"
+        else:
+            clean, cut = cut_units(clean, EXO_TEXT_UNITS)
+            follow.texts_cut += cut
+            if cut:
+                follow.text_stats["texts cut"] = 1
+            value = exo_text_hex(clean)
+            head = f"\n[{n}]\nstart={start}\nend={end}\nlayer={layer}\noverlay=1\ncamera=0"
+        body = []
+        for k, lines in enumerate(sections):
+            lines = list(lines)
+            if k == 0:
+                lines[at] += value
+            body.append(f"\n[{n}.{k}]" + "".join("\n" + l for l in lines))
+        out.append(head + "".join(body))
+    return out
 
 
 # --------------------------------------------------------------------------
@@ -889,9 +1365,8 @@ def build_object_text(job, base, sections, con, follow):
         if not is_object_number(job[key]):
             raise Failure(not_an_object_number("描画の" + _q(label), job[key]),
                           "drawing value not a number")
-    tracks = parse_track_list(job["Track"])
-    items = follow.parts(read_items(_resolve(base, job["RPPPath"]), tracks, con,
-                                    job["FollowItems"] or job["ItemVideoFiles"]))
+    style = text_style(job, base, True) if wants_texts(job) else None
+    items, texts = read_job_items(job, base, con, follow, style)
     image = job["PlaceAsImage"]
     placement = Placement(items, job["fps"], job["NoGap"], job["AlternateLayers"])
     flag = lambda b: "1" if b else "0"  # noqa: E731
@@ -899,8 +1374,10 @@ def build_object_text(job, base, sections, con, follow):
     effect_lines = None
     start_seconds = None
     e = len(sections)
+    top = 0
     for n in range(len(items)):
         start, end, layer = placement.place(n)
+        top = max(top, layer)
         if follow.play and follow.entry is None:
             follow.read_entry(job["SrcPosition"])
         if not image and not filters and start_seconds is None:
@@ -968,6 +1445,8 @@ def build_object_text(job, base, sections, con, follow):
             text += f"\n[{n}.{k}]\neffect.name=スクリプト制御\nスクリプト={script_text(job['Script'])}"
             k += 1
         objects.append(text)
+    if texts:
+        objects += text_objects(texts, len(items), top + 1, _text_fps(job), style, True, follow)
     return "\n".join(objects) + ("\n" if objects else "")
 
 
@@ -1011,6 +1490,8 @@ class Follow:
         self.loops_whole = 0
         self.unwritable = 0
         self.first_unwritable = ""
+        self.texts_cut = 0
+        self.text_stats = {}  # what the text objects met, for the cross-check's figures
         self.aviutl2 = is_object_path(job["EXOPath"])
 
     def parts(self, items):
@@ -1214,11 +1695,36 @@ def _resolve(base, path):
     return path if os.path.isabs(path) else os.path.join(base, path)
 
 
+def read_job_items(job, base, con, follow, style):
+    """The items the objects show, cut as they play, and the words of the text objects; the
+    words are read after the items, and before an item's failure to be cut is told."""
+    tracks = parse_track_list(job["Track"])
+    rpp = _resolve(base, job["RPPPath"])
+    takes = job["FollowItems"] or job["ItemVideoFiles"] or job["NoteTexts"] or job["SkipMuted"]
+    items = []
+    for item in read_items(rpp, tracks, con, takes):
+        # An empty item whose notes become a text object is no picture as well; muted items
+        # are left out before placement when asked.
+        if job["NoteTexts"] and item[2].words_only:
+            continue
+        if job["SkipMuted"] and item[2].muted:
+            continue
+        items.append(item)
+    texts = read_texts(rpp, tracks, job, con) if style is not None else []
+    return follow.parts(items), texts
+
+
+def _text_fps(job):
+    fps = read_number(job["fps"], "FPS")
+    if fps != fps or fps <= 0 or fps == float("inf"):
+        raise Failure("FPS が正の数ではありません", "fps not positive")
+    return fps
+
+
 def build_text(job, base, effects, con, follow):
     _check_values(job, effects, False)
-    tracks = parse_track_list(job["Track"])
-    items = follow.parts(read_items(_resolve(base, job["RPPPath"]), tracks, con,
-                                    job["FollowItems"] or job["ItemVideoFiles"]))
+    style = text_style(job, base, False) if wants_texts(job) else None
+    items, texts = read_job_items(job, base, con, follow, style)
     media = not job["IsAddFilterAsMediaObj"]
     placement = Placement(items, job["fps"], job["NoGap"], job["AlternateLayers"])
     flag = lambda b: "1" if b else "0"  # noqa: E731
@@ -1226,6 +1732,7 @@ def build_text(job, base, effects, con, follow):
              "audio_rate=44100\naudio_ch=2"]
     effect_lines = None
     e = len(effects)
+    top = 0
     for n in range(len(items)):
         start, end, layer = placement.place(n)
         if follow.play and follow.entry is None:
@@ -1285,6 +1792,9 @@ def build_text(job, base, effects, con, follow):
         else:
             source = f"\n[{n}.0]\n_name=座標\nX=0.0\nY=0.0\nZ=0.0"
         parts.append(head + source + "".join(sections))
+        top = max(top, layer)
+    if texts:
+        parts += text_objects(texts, len(items), top + 1, _text_fps(job), style, False, follow)
     return "".join(parts)
 
 
@@ -1309,6 +1819,8 @@ def output_clash(job, base, job_path):
     """The message when the output is the project, the effect file or the job file itself."""
     output = _resolve(base, job["EXOPath"])
     kept = [(job["RPPPath"], "プロジェクトファイル"), (job["EffectFile"], "効果ファイル")]
+    if wants_texts(job):
+        kept.append((job["TextStyleFile"], "文字の見本"))
     kept = [(_resolve(base, p), what) for p, what in kept if p != ""]
     kept.append((job_path, "ジョブファイル"))
     for path, what in kept:
@@ -1384,6 +1896,9 @@ def run_job(job_path, con):
     notice = object_notice(object_left_settings(job) + left) if aviutl2 else ""
     if follow.notice():
         notice += ("。" if notice else "") + follow.notice()
+    if follow.texts_cut:
+        notice += ("。" if notice else "") + (f"文字が長すぎるテキストオブジェクト {follow.texts_cut}個を "
+                                              f"{EXO_TEXT_UNITS} 文字で切りました（AviUtl の上限）")
     if notice:
         con.box(BOX_NOTICE, notice)
     con.box(BOX_DONE, TEXT_DONE)
