@@ -130,10 +130,14 @@ struct TextWalk {
       const OpenRegion open = std::move(*region);
       region.reset();
       if (isRegion && position && std::isfinite(*position)) {
+        // Only regions asked for are told of: a backward region says nothing to a
+        // conversion of notes or take names alone.
+        if (!sources.regions)
+          return;
         if (*position < open.start) {
           ++read.backwardRegions;
           console.out(texts::BackwardRegion(open.name));
-        } else if (sources.regions && HasWords(open.name)) {
+        } else if (HasWords(open.name)) {
           Add(open.start, *position, TextSource::Region, open.name);
         }
         return;

@@ -38,7 +38,8 @@ struct TextSources {
 // What reading the texts found, beyond the texts themselves, for the overview and --check.
 struct TextsRead {
   std::vector<TextItem> texts;
-  // Regions whose end line is before their start: left out, each named on the console.
+  // Regions whose end line is before their start: left out, each named on the console (when
+  // regions are read).
   std::size_t backwardRegions = 0;
   // Region lines without the end line that must follow them: read as markers, not texts.
   std::size_t regionsWithoutEnd = 0;

@@ -198,6 +198,31 @@ TEST(TextReader, ReadsRegionsNotesAndTakeNamesByTheRules) {
   EXPECT_EQ(read.texts[3].end, 3);
 }
 
+// A backward region is told of only when regions are read: ticking notes or take names alone
+// must not bring a warning about regions that nobody asked to show.
+TEST(TextReader, BackwardRegionIsToldOnlyWhenRegionsAreAsked) {
+  struct Case {
+    const char* name;
+    TextSources sources;
+    std::size_t backward;
+    std::vector<std::string> out;
+  };
+  const std::string line = "注意:リージョン「Backwards」は終わりが始まりより前なので文字にしません";
+  const std::vector<Case> cases{
+      {"regions", {true, false, false, false}, 1, {line}},
+      {"regions and notes", {true, true, false, false}, 1, {line}},
+      {"notes alone", {false, true, false, false}, 0, {}},
+      {"take names alone", {false, false, true, false}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::Recorder recorder;
+    const TextsRead read = ReadTextItems(Fixture(), std::nullopt, c.sources, recorder.console());
+    EXPECT_EQ(read.backwardRegions, c.backward);
+    EXPECT_EQ(recorder.OutLines(), c.out);
+  }
+}
+
 TEST(TextReader, TrackFilterAndMutingApplyToItemsNotRegions) {
   struct Case {
     const char* name;

@@ -550,8 +550,8 @@ def notes_lines(rng, ind, text):
 def text_item(rng, ind, fps, pos, length, chaos):
     """An item block: empty with notes, empty without words, or with named takes (notes too)."""
     lines = [cp(ind + "<ITEM")]
-    pos_line = cp(ind + "  POSITION " + decorate_number(rng, dec(rng, pos), chaos * 0.3))
-    len_line = cp(ind + "  LENGTH " + decorate_number(rng, dec(rng, length), chaos * 0.3))
+    pos_line = cp(ind + "  POSITION " + decorate_number(rng, dec(rng, pos), chaos * 0.1))
+    len_line = cp(ind + "  LENGTH " + decorate_number(rng, dec(rng, length), chaos * 0.1))
     if rng.random() < 0.03 * chaos + 0.01:
         lines += [cp(ind + "  IGUID {1}"), pos_line, len_line]   # the media reader's fault
     else:
@@ -601,7 +601,7 @@ def gen_text_project(rng, chaos, fps):
     if rng.random() < 0.3:
         lines += [[cp("  <NOTES 0 2")], [cp("    |Project notes are no item's words")], [cp("  >")]]
     lines.append([cp("  TEMPO 120 4 4")])
-    markers = [[l] for l in region_lines(rng, fps, chaos)] if rng.random() < 0.8 else []
+    markers = [[l] for l in region_lines(rng, fps, chaos)] if rng.random() < 0.9 else []
     where = rng.random()
     if where < 0.85:
         lines += markers
@@ -655,11 +655,11 @@ def gen_style(rng, aviutl2):
                    "透明度=0.0", "回転=0.00", "blend=0"]
     if aviutl2 != own:
         text = [name_key + "=テキスト", "サイズ=34", "text=" + "0" * 8]
-    if kind < 0.1:
+    if kind < 0.06:
         text = [l for l in text if not l.startswith(("text=", "テキスト="))]   # no text line
-    elif kind < 0.15:
+    elif kind < 0.09:
         text[0] = text[0] + " "                     # not a text object
-    elif kind < 0.2:
+    elif kind < 0.11:
         text = []                                   # an object without sections' words
     extra = []
     if rng.random() < 0.3:
@@ -685,7 +685,7 @@ def gen_style(rng, aviutl2):
             lines += body[k]
             if rng.random() < 0.05:
                 lines.append("")
-    if rng.random() < 0.05:
+    if rng.random() < 0.03:
         lines = lines[:rng.randint(0, len(lines))]
     end = rng.choice(["\r\n", "\r\n", "\n", "\r"])
     text = end.join(lines) + (end if rng.random() < 0.8 else "")
@@ -698,10 +698,10 @@ def gen_style(rng, aviutl2):
             data = text.encode("cp932")
         except UnicodeEncodeError:
             data = text.encode("utf-8")
-    if rng.random() < 0.05:
+    if rng.random() < 0.03:
         i = rng.randrange(len(data) + 1)
         data = data[:i] + rng.choice([b"\xff", b"\x81", b"\xc3"]) + data[i:]
-    if rng.random() < 0.03:
+    if rng.random() < 0.02:
         data = b""
     ext = rng.choice([".object"] if own and aviutl2 else [".exo", ".exa", ".exo"])
     path = rng.choice(["style" + ext, "style" + ext, "./style" + ext, "sub/../style" + ext])
@@ -1053,7 +1053,7 @@ def gen_case(rng, corpus):
     job, fps = gen_job(rng, chaos)
     case = {"job": job, "job_raw": None, "bom": False, "style": None}
     texts = rng.random() < 0.3
-    if texts and rng.random() < 0.7:
+    if texts and rng.random() < 0.8:
         # Most of these jobs convert, so that their words are compared.
         for key in ["Effect", "Script", "X", "Y", "Z", "Size", "Alpha", "Rotation", "XRotation",
                     "YRotation", "ZRotation", "XCenter", "YCenter", "ZCenter", "SrcPosition"]:
@@ -1073,7 +1073,7 @@ def gen_case(rng, corpus):
                 rng, reference.is_object_path(job["EXOPath"]))
         elif rng.random() < 0.1:
             job["TextStyleFile"] = ""
-    if texts and not (corpus and rng.random() < 0.1) and rng.random() < 0.85:
+    if texts and not (corpus and rng.random() < 0.1) and rng.random() < 0.9:
         case["project"] = join_lines(rng, gen_text_project(rng, chaos, fps))
     elif corpus and rng.random() < 0.08:
         path = rng.choice(corpus)

@@ -685,10 +685,12 @@ def read_texts(path, tracks, job, con):
             start, open_name = region
             region = None
             if is_region:
+                if not job["RegionTexts"]:
+                    return  # regions not asked for are not told of
                 if position < start:
                     stats["regions ending before they start"] = 1
                     con.print_out(f"注意:リージョン「{open_name}」は終わりが始まりより前なので文字にしません")
-                elif job["RegionTexts"] and _has_words(open_name):
+                elif _has_words(open_name):
                     add(start, position, open_name, "regions")
                 return
         if is_region:
