@@ -375,6 +375,9 @@ def item_block(rng, pos_text, len_text, chaos):
         name_bytes = bytes(rng.randrange(0x80, 0x100) for _ in range(3))
     loop = rng.choice(["1", "1", "0"])
     rest = [[cp(ind + "  LOOP " + loop)], [cp(ind + "  NAME \"") + name_bytes + b"\""]]
+    if rng.random() < 0.3:
+        rest.insert(1, [cp(ind + "  MUTE " + rng.choice(["0 0", "1 0", "1", "0", "1.0", "１ 0",
+                                                         "", "x"]))])
     if rng.random() < 0.6:
         rest += takes_of(rng, ind, chaos)
     rest.append([cp(ind + ">")])
@@ -458,12 +461,12 @@ TEXT_TAKE_FILES = ["clip.xyz", "C:\\v\\clip.xyz", "first.mp4", "clips/second.mov
 def words(rng, lines=1):
     """Text for a region's name or a note: every kind of character, now and then very long."""
     r = rng.random()
-    if r < 0.05:
+    if r < 0.1:
         # Around AviUtl's 1,023 units: a character of two units at the cut, line breaks too.
         n = rng.choice([1020, 1021, 1022, 1023, 1024, 1030, 2000])
         unit = rng.choice(["a", "あ", "😀", "a😀", "\n"])
         return (unit * n)[:n] + rng.choice(["", "😀", "ab", "\n", "x" * 5])
-    if r < 0.08:
+    if r < 0.13:
         return rng.choice(["", " ", "\t", "  \t "])
     out = []
     for _ in range(lines):
