@@ -458,14 +458,21 @@ TEXT_TAKE_FILES = ["clip.xyz", "C:\\v\\clip.xyz", "first.mp4", "clips/second.mov
                    "素材/v.avi", "voice.wav", "noext"]
 
 
+def long_words(rng):
+    """Around AviUtl's 1,023 units: a character of two units at the cut, line breaks (two
+    units each, as CR LF) too."""
+    unit = rng.choice(["a", "あ", "😀", "a😀", "ab\n", "😀\n", "abc\n", "a\n😀"])
+    per = len(unit.encode("utf-16-le")) // 2 + unit.count("\n")  # units of one repeat
+    n = len(unit) * (1023 // per) + rng.randint(-4, 4)
+    n = rng.choice([n, n, n, 2000])
+    return (unit * n)[:n] + rng.choice(["", "😀", "ab", "\n", "x" * 5, "\nx"])
+
+
 def words(rng, lines=1):
     """Text for a region's name or a note: every kind of character, now and then very long."""
     r = rng.random()
     if r < 0.1:
-        # Around AviUtl's 1,023 units: a character of two units at the cut, line breaks too.
-        n = rng.choice([1020, 1021, 1022, 1023, 1024, 1030, 2000])
-        unit = rng.choice(["a", "あ", "😀", "a😀", "\n"])
-        return (unit * n)[:n] + rng.choice(["", "😀", "ab", "\n", "x" * 5])
+        return long_words(rng)
     if r < 0.13:
         return rng.choice(["", " ", "\t", "  \t "])
     out = []
@@ -553,8 +560,10 @@ def notes_lines(rng, ind, text):
 def text_item(rng, ind, fps, pos, length, chaos):
     """An item block: empty with notes, empty without words, or with named takes (notes too)."""
     lines = [cp(ind + "<ITEM")]
-    pos_line = cp(ind + "  POSITION " + decorate_number(rng, dec(rng, pos), chaos * 0.1))
-    len_line = cp(ind + "  LENGTH " + decorate_number(rng, dec(rng, length), chaos * 0.1))
+    spelt = [dec(rng, x) if rng.random() < 0.7 else decorate_number(rng, dec(rng, x), chaos * 0.1)
+             for x in (pos, length)]
+    pos_line = cp(ind + "  POSITION " + spelt[0])
+    len_line = cp(ind + "  LENGTH " + spelt[1])
     if rng.random() < 0.03 * chaos + 0.01:
         lines += [cp(ind + "  IGUID {1}"), pos_line, len_line]   # the media reader's fault
     else:
@@ -567,7 +576,8 @@ def text_item(rng, ind, fps, pos, length, chaos):
     if kind == "notes":
         if rng.random() < 0.1:
             lines += [cp(ind + "  <SOURCE EMPTY"), cp(ind + "  >")]
-        lines += notes_lines(rng, ind + "  ", words(rng, rng.randint(1, 4)))
+        text = long_words(rng) if rng.random() < 0.4 else words(rng, rng.randint(1, 4))
+        lines += notes_lines(rng, ind + "  ", text)
     elif kind == "blank":
         lines += notes_lines(rng, ind + "  ", rng.choice(["", " ", "\t", "\n", "  \n\t"]))
     elif kind == "named":
@@ -1063,6 +1073,8 @@ def gen_case(rng, corpus):
             job.pop(key, None)
         job["fps"] = rng.choice(["30", "60", "29.97", "24", "10", "59.94", "1", "120"])
         fps = float(job["fps"])
+        if rng.random() < 0.5:
+            job.pop("Track", None)
     if texts:
         # Words as text objects: one to three sources, a style file or the default.
         while not any(job.get(k) for k in reference.TEXT_FLAG_KEYS) and rng.random() < 0.95:
