@@ -7,7 +7,9 @@
 --corpus names the corpus folder (default: $SEQUORA_CORPUS_DIR); some cases then take a real
 project from its rpp/ folder.
 
-Every case gets its own folder with a project, a job, maybe an effect file, and an old
+Every case gets its own folder with a project, a job, maybe an effect file, maybe a style
+file for the text objects (a share of the cases turns regions, empty items' notes and take
+names into text objects, docs/texts.md), and an old
 object file "out.exo" (and "out.object" for AviUtl2). The folder is copied twice; sequora-cli converts one copy (run from
 another working directory, so relative paths must resolve against the job's folder) and
 reference.py the other. Then the exit statuses, every file left in the two folders (byte
