@@ -169,19 +169,24 @@ bool CutToUnits(std::string& text, std::size_t units) {
 
 std::vector<Placement> PlaceTexts(const std::vector<TextTime>& times, double fps,
                                   std::int64_t firstLayer) {
-  const auto frame = [&](double seconds, std::size_t i, std::string_view what) {
-    const double value = std::nearbyint(seconds * fps);
-    if (!(value >= -9e18 && value <= 9e18))
+  const auto frame = [&](double value, std::size_t i, std::string_view what) {
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= -9e18 && rounded <= 9e18))
       throw std::runtime_error(texts::BeyondFrames(i, what));
-    return static_cast<std::int64_t>(value);
+    return static_cast<std::int64_t>(rounded);
   };
   std::vector<Placement> placements;
   placements.reserve(times.size());
   // The last frame taken on each text layer, from firstLayer on.
   std::vector<std::int64_t> lastTaken;
   for (std::size_t i = 0; i < times.size(); ++i) {
-    const std::int64_t start = frame(times[i].start, i, texts::kStartFrame) + 1;
-    const std::int64_t end = std::max(frame(times[i].end, i, texts::kEndFrame), start);
+    // The frames a media item of the same start and length gets when nothing stands before
+    // it, so that a take's name lies exactly over its picture; one frame at least.
+    const std::int64_t start = frame(times[i].start * fps + 1.0, i, texts::kStartFrame);
+    const std::int64_t length = frame((times[i].end - times[i].start) * fps, i, texts::kItemLength);
+    if (length > 1 && start > std::numeric_limits<std::int64_t>::max() - (length - 1))
+      throw std::runtime_error(texts::BeyondFrames(i, texts::kEndFrame));
+    const std::int64_t end = length > 1 ? start + (length - 1) : start;
     std::size_t layer = 0;
     while (layer < lastTaken.size() && lastTaken[layer] >= start)
       ++layer;

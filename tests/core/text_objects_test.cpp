@@ -364,6 +364,50 @@ TEST(TextObjects, NoTwoShareAFrameOnALayerWhateverOverlaps) {
   }
 }
 
+// A take's name lies over its own picture, frame for frame, wherever the item's times fall
+// between frames (in frames at 30: 10.4 for 20.4, 100.6 for 0.3, 200.5 for 9.5, 300 for 1).
+TEST(TextObjects, TakeNamesStandOnTheirItemsFrames) {
+  std::string rpp = "<REAPER_PROJECT\n  <TRACK\n";
+  for (const auto& [position, length] :
+       std::vector<std::pair<double, double>>{{10.4, 20.4}, {100.6, 0.3}, {200.5, 9.5}, {300, 1}}) {
+    rpp += "    <ITEM\n      POSITION " + std::to_string(position / 30) +
+           "\n      SNAPOFFS 0\n      LENGTH " + std::to_string(length / 30) +
+           "\n      NAME word\n      <SOURCE VIDEO\n" + "        FILE \"a.mp4\"\n      >\n    >\n";
+  }
+  rpp += "  >\n>\n";
+  test::TempDir dir;
+  MyDict dict;
+  dict.RPPPath = dir.Write("takes.rpp", rpp).string();
+  dict.EXOPath = "out.object";
+  dict.fps = "30";
+  WindowInputs inputs;
+  inputs.TakeNameTexts = true;
+  const Conversion conversion = MakeConversion(Aviutl2Format(), dict, inputs);
+  test::Recorder recorder;
+  std::string bytes;
+  StreamObjects(
+      conversion, recorder.console(),
+      [&](std::string_view piece) {
+        bytes += piece;
+        return true;
+      },
+      nullptr);
+  const std::vector<FileObject> objects = Objects(bytes);
+  ASSERT_EQ(objects.size(), 8u) << bytes;
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const std::string media = objects[i].header.at("frame");
+    const std::string text = objects[4 + i].header.at("frame");
+    EXPECT_EQ(objects[4 + i].header.at("layer"), "1");
+    // An object shorter than a frame has its end before its start; its words keep one frame.
+    if (std::stoll(media.substr(media.find(',') + 1)) <
+        std::stoll(media.substr(0, media.find(','))))
+      EXPECT_EQ(text, media.substr(0, media.find(',')) + "," + media.substr(0, media.find(',')));
+    else
+      EXPECT_EQ(text, media);
+  }
+}
+
 TEST(TextObjects, ExoTextLongerThanAviutlHoldsIsCutAndSaid) {
   std::string name(1100, 'a');
   name.replace(1022, 4, "🎤");  // a pair that would straddle the limit
