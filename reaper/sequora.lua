@@ -37,17 +37,31 @@ M.kOptions = {
     job = "FollowItems" },
   { key = "ItemVideoFiles", caption = "アイテムの動画ファイルを使う (1/0)", default = "0",
     job = "ItemVideoFiles" },
-  -- Text objects: when the converter gains an option for the project's texts, its row goes
-  -- here (a flag with its job key), and the dialog, the extended state and the job follow.
-  { key = "EffectFile", caption = "効果ファイル (空なら使わない)", default = "" },
+  -- The project's words as text objects: three flags kept one by one, as the job has them,
+  -- but typed on one line of the dialog (its group), which holds at most 16 lines.
+  { key = "RegionTexts", caption = "リージョン名を文字に", default = "0", job = "RegionTexts",
+    group = "Texts", word = "リージョン名", aliases = { "リージョン", "region", "regions" } },
+  { key = "NoteTexts", caption = "ノートを文字に", default = "0", job = "NoteTexts",
+    group = "Texts", word = "ノート", aliases = { "note", "notes" } },
+  { key = "TakeNameTexts", caption = "テイク名を文字に", default = "0", job = "TakeNameTexts",
+    group = "Texts", word = "テイク名", aliases = { "テイク", "take", "takes" } },
+  { key = "TextStyleFile", caption = "文字の見本 (.exo/.exa/.object、空なら白の縁取り文字)",
+    default = "", path = "TextStyleFile" },
+  { key = "EffectFile", caption = "効果ファイル (空なら使わない)", default = "",
+    path = "EffectFile" },
   { key = "StyleFile", caption = "スタイルファイル (ジョブの雛形 .json)", default = "" },
+}
+-- Lines of the dialog that hold several options: the caption, and the words a line may hold.
+M.kGroups = {
+  Texts = { caption = "文字にするもの (リージョン名 ノート テイク名、空ならなし)" },
 }
 -- Not a project option: where this machine's converter is, when not the one shipped here.
 M.kConverterKey = "Converter"
 M.kConverterCaption = "変換プログラム (空なら同梱のもの)"
 
 -- The keys the action writes into every job; a style file's own values for them give way.
-local kOwnedKeys = { RPPPath = true, EXOPath = true, fps = true, Track = true, EffectFile = true }
+local kOwnedKeys = { RPPPath = true, EXOPath = true, fps = true, Track = true, EffectFile = true,
+  TextStyleFile = true }
 
 ------------------------------------------------------------------------------------------------
 -- JSON: the job is written as UTF-8 JSON, the style file and --check's line are read.
@@ -508,8 +522,12 @@ function M.BuildJob(args)
   for _, option in ipairs(M.kOptions) do
     if option.job then Put(job, option.job, settings[option.key] == "1") end
   end
-  if settings.EffectFile ~= "" then
-    Put(job, "EffectFile", Resolve(args.projectPath, settings.EffectFile))
+  -- Paths relative to the project's folder, as the user sees them; the job file itself lies
+  -- elsewhere, and the converter would take them from its folder.
+  for _, option in ipairs(M.kOptions) do
+    if option.path and settings[option.key] ~= "" then
+      Put(job, option.path, Resolve(args.projectPath, settings[option.key]))
+    end
   end
   return job
 end
@@ -599,6 +617,11 @@ local function Summary(check, fps)
         Number(check.first_frame) .. "〜" .. Number(check.last_frame)
   end
   if fps ~= "editor" then text = text .. " (" .. fps .. " fps)" end
+  -- --check counts the text objects only when a text option is on.
+  if Number(check.texts) and Number(check.text_layers) then
+    text = text .. "\nうち文字 " .. Number(check.texts) .. " 個 (" .. Number(check.text_layers) ..
+        " レイヤ)"
+  end
   local lines = { text }
   if type(check.warnings) == "table" then
     for _, warning in ipairs(check.warnings) do
@@ -784,20 +807,90 @@ function M.Write(scriptFolder)
   Show("write", Convert("write", scriptFolder))
 end
 
--- 設定: REAPER's own input dialog, one line per option, until the values are right or it is
--- cancelled. The values are separated by a line feed, which no single-line entry can hold.
+-- The lines of 設定's dialog, in order: an option of its own on each, except that the options
+-- of a group share the line where the first of them stands.
+function M.DialogLines()
+  local lines, groups = {}, {}
+  for _, option in ipairs(M.kOptions) do
+    local line = option.group and groups[option.group]
+    if line then
+      line.options[#line.options + 1] = option
+    else
+      line = { caption = option.group and M.kGroups[option.group].caption or option.caption,
+        group = option.group, options = { option } }
+      lines[#lines + 1] = line
+      if option.group then groups[option.group] = line end
+    end
+  end
+  return lines
+end
+
+-- What each line shows of the settings: a group names the words of its options that are on.
+function M.DialogValues(settings)
+  local values = {}
+  for i, line in ipairs(M.DialogLines()) do
+    if line.group then
+      local words = {}
+      for _, option in ipairs(line.options) do
+        if Flag(settings[option.key]) == "1" then words[#words + 1] = option.word end
+      end
+      values[i] = table.concat(words, " ")
+    else
+      values[i] = settings[line.options[1].key] or ""
+    end
+  end
+  return values
+end
+
+-- The options typed on the dialog's lines, by key; nil and the reason for a word of a group
+-- that names none of its options.
+function M.ReadDialogValues(values)
+  local typed = {}
+  for i, line in ipairs(M.DialogLines()) do
+    local value = values[i] or ""
+    if line.group then
+      for _, option in ipairs(line.options) do typed[option.key] = "0" end
+      -- Japanese separators are several bytes each, so they become blanks before splitting.
+      local spaced = value:gsub("、", " "):gsub("，", " "):gsub("・", " "):gsub("　", " ")
+      for word in spaced:gmatch("[^%s,/]+") do
+        local lower, found = word:lower(), nil
+        for _, option in ipairs(line.options) do
+          if lower == option.word then found = option end
+          for _, alias in ipairs(option.aliases or {}) do
+            if lower == alias then found = option end
+          end
+        end
+        if not found then
+          local words = {}
+          for _, option in ipairs(line.options) do words[#words + 1] = option.word end
+          return nil, line.caption .. " に書けるのは " .. table.concat(words, "、") ..
+              " です: " .. word
+        end
+        typed[found.key] = "1"
+      end
+    else
+      typed[line.options[1].key] = value
+    end
+  end
+  return typed
+end
+
+-- 設定: REAPER's own input dialog, one line per option (or group), until the values are right
+-- or it is cancelled. The values are separated by a line feed, which no single-line entry can
+-- hold.
 function M.Settings()
   local project = reaper.EnumProjects(-1)
-  local typed = M.LoadSettings(project)
-  typed[M.kConverterKey] = reaper.GetExtState(M.kSection, M.kConverterKey) or ""
+  local shown = M.DialogValues(M.LoadSettings(project))
+  local lines = M.DialogLines()
+  shown[#lines + 1] = reaper.GetExtState(M.kSection, M.kConverterKey) or ""
   while true do
     local captions, values = {}, {}
-    for _, option in ipairs(M.kOptions) do
-      captions[#captions + 1] = option.caption
-      values[#values + 1] = typed[option.key] or ""
+    for i, line in ipairs(lines) do
+      captions[i] = line.caption
+      values[i] = shown[i] or ""
     end
     captions[#captions + 1] = M.kConverterCaption
-    values[#values + 1] = typed[M.kConverterKey]
+    values[#values + 1] = shown[#lines + 1] or ""
     for i, value in ipairs(values) do
       if value:find("[\r\n]") then values[i] = "" end
     end
@@ -805,14 +898,15 @@ function M.Settings()
     local ok, answer = reaper.GetUserInputs(kTitles.settings, #captions,
       table.concat(captions, ",") .. ",separator=\n,extrawidth=240", table.concat(values, "\n"))
     if not ok then return end
-    local fields = {}
-    for field in (answer .. "\n"):gmatch("([^\n]*)\n") do fields[#fields + 1] = field end
-    for i, option in ipairs(M.kOptions) do typed[option.key] = fields[i] or "" end
-    typed[M.kConverterKey] = (fields[#M.kOptions + 1] or ""):gsub("^%s+", ""):gsub("%s+$", "")
-    local settings, why = M.NormaliseSettings(typed)
+    shown = {}
+    for field in (answer .. "\n"):gmatch("([^\n]*)\n") do shown[#shown + 1] = field end
+    local converter = (shown[#lines + 1] or ""):gsub("^%s+", ""):gsub("%s+$", "")
+    local typed, why = M.ReadDialogValues(shown)
+    local settings
+    if typed then settings, why = M.NormaliseSettings(typed) end
     if settings then
       M.SaveSettings(project, settings)
-      reaper.SetExtState(M.kSection, M.kConverterKey, typed[M.kConverterKey], true)
+      reaper.SetExtState(M.kSection, M.kConverterKey, converter, true)
       return
     end
     Show("settings", why)

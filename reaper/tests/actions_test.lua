@@ -165,6 +165,11 @@ local module = LoadModule(Standin.New({ project = { path = "", state = "" } }))
 
 local kDone = "5 個のオブジェクト、レイヤ 1〜2、フレーム 1〜195 (30 fps)"
 
+-- A text object as AviUtl2 copies one (文字の見本): its size is what a text made in its style
+-- keeps.
+local kStyleObject = "[0]\r\nlayer=0\r\nframe=0,9\r\n[0.0]\r\neffect.name=テキスト\r\n" ..
+    "サイズ=72.00\r\nテキスト=見本\r\n[0.1]\r\neffect.name=標準描画\r\nY=300.00\r\n"
+
 ------------------------------------------------------------------------------------------------
 -- 書き出す and AviUtlに送る on Linux, end to end.
 
@@ -190,7 +195,8 @@ Test("書き出す converts the open project beside it, through a job and exact 
   Eq(copy:match("[^/]*$"):match("^%.曲 & 'A' 🎬%.sequora%-[%d-]+%.rpp$") ~= nil, true,
     "the copy's name: " .. copy)
   Eq(job.keys, { "RPPPath", "EXOPath", "fps", "Track", "PlaceAsImage", "AlternateLayers", "NoGap",
-    "SkipMuted", "FollowItems", "ItemVideoFiles" }, "the job's keys")
+    "SkipMuted", "FollowItems", "ItemVideoFiles", "RegionTexts", "NoteTexts", "TakeNameTexts" },
+    "the job's keys")
   Eq({ job.values.EXOPath, job.values.fps, job.values.Track, job.values.NoGap },
     { output, "30", "", false }, "the job's values")
   Eq(world.state.jobs[2], world.state.jobs[1], "the same job checked and converted")
@@ -257,15 +263,19 @@ Test("設定 round-trips through the extended state and steers the next run", fu
   local world = World({
     tracks = { { selected = false }, { selected = true }, { selected = true } },
     inputs = { Typed({ "出力/結果 🎬.exo", ".OBJECT", "29.97", "selected", "1", "0", "はい", "1", "0",
-      "0", "", "", "" }) },
+      "0", " take、リージョン ", "見本 🎬.object", "", "", "" }) },
   })
   Mkdir(world.projectFolder .. "/出力")
+  Write(world.projectFolder .. "/見本 🎬.object", kStyleObject)
   Action(world, "settings")
   Eq(#world.state.boxes, 0, "no box")
   local dialog = world.state.lines[1]
-  Eq(#dialog.captions, 13, "the dialog's fields")
+  -- REAPER's dialog holds 16 lines at most: the three sources of text share one.
+  Eq(#dialog.captions, 15, "the dialog's fields")
+  Eq(dialog.captions[11], "文字にするもの (リージョン名 ノート テイク名、空ならなし)", "the texts' line")
+  Eq(dialog.captions[12], "文字の見本 (.exo/.exa/.object、空なら白の縁取り文字)", "the style's line")
   Eq(dialog.separator, "\n", "the values' separator")
-  Eq(dialog.values, "\nexo\nproject\nall\n0\n0\n0\n0\n0\n0\n\n\n", "the defaults shown")
+  Eq(dialog.values, "\nexo\nproject\nall\n0\n0\n0\n0\n0\n0\n\n\n\n\n", "the defaults shown")
   local stored = {}
   for _, call in ipairs(Calls(world, "SetProjExtState")) do
     Eq(call[2], "Sequora", "the extended state's name")
@@ -273,18 +283,21 @@ Test("設定 round-trips through the extended state and steers the next run", fu
   end
   Eq(stored, { "Output=出力/結果 🎬.exo", "Format=object", "Fps=29.97", "Tracks=selected",
     "PlaceAsImage=1", "AlternateLayers=0", "NoGap=1", "SkipMuted=1", "FollowItems=0",
-    "ItemVideoFiles=0", "EffectFile=", "StyleFile=" }, "what 設定 stored")
+    "ItemVideoFiles=0", "RegionTexts=1", "NoteTexts=0", "TakeNameTexts=1",
+    "TextStyleFile=見本 🎬.object", "EffectFile=", "StyleFile=" }, "what 設定 stored")
   -- Shown again as stored.
   world.state.boxes = {}
   Action(world, "settings")
-  Eq(world.state.lines[2].values, "出力/結果 🎬.exo\nobject\n29.97\nselected\n1\n0\n1\n1\n0\n0\n\n\n",
-    "the stored values shown")
+  Eq(world.state.lines[2].values, "出力/結果 🎬.exo\nobject\n29.97\nselected\n1\n0\n1\n1\n0\n0\n" ..
+    "リージョン名 テイク名\n見本 🎬.object\n\n\n", "the stored values shown")
   Action(world, "write")
   local output = world.projectFolder .. "/出力/結果 🎬.object"
   local job = module.DecodeJson(world.state.jobs[1], "job")
   Eq({ job.values.EXOPath, job.values.fps, job.values.Track, job.values.PlaceAsImage,
-    job.values.NoGap, job.values.SkipMuted }, { output, "29.97", "2,3", true, true, true },
-    "the job of the stored settings")
+    job.values.NoGap, job.values.SkipMuted, job.values.RegionTexts, job.values.NoteTexts,
+    job.values.TakeNameTexts, job.values.TextStyleFile },
+    { output, "29.97", "2,3", true, true, true, true, false, true,
+      world.projectFolder .. "/見本 🎬.object" }, "the job of the stored settings")
   Eq(Read(output):sub(1, 5), "[0]\r\n", "an AviUtl2 file")
 end)
 
@@ -295,6 +308,9 @@ Test("設定 shows what is wrong and asks again; cancel keeps what was stored", 
     { "a rate", { "", "exo", "30fps" }, "FPS は project、AviUtl、または正の数です: 30fps" },
     { "a zero rate", { "", "exo", "0" }, "FPS は project、AviUtl、または正の数です: 0" },
     { "tracks", { "", "exo", "project", "1,3" }, "トラックは all (すべて) か selected (選択中) です: 1,3" },
+    { "a source of text", { "", "exo", "project", "all", "0", "0", "0", "0", "0", "0",
+      "リージョン名 歌詞" }, "文字にするもの (リージョン名 ノート テイク名、空ならなし) に書けるのは " ..
+      "リージョン名、ノート、テイク名 です: 歌詞" },
   }
   for _, case in ipairs(cases) do
     current = "設定 refuses " .. case[1]
@@ -308,7 +324,7 @@ end)
 
 Test("the converter's path of 設定 is the machine's and wins over the shipped one", function()
   local world = World({ converter = false,
-    inputs = { Typed({ "", "exo", "project", "all", "0", "0", "0", "0", "0", "0", "", "",
+    inputs = { Typed({ "", "exo", "project", "all", "0", "0", "0", "0", "0", "0", "", "", "", "",
       cli }) } })
   Action(world, "settings")
   Eq(world.reaper.GetExtState("Sequora", "Converter"), cli, "stored for the machine")
@@ -380,6 +396,39 @@ Test("a style file gives the job its effects; the action's own keys win", functi
   Eq(Box(broken), "スタイルファイル " .. broken.projectFolder .. "/s.json を JSON として読めません " ..
     "(13 バイト目: 値がありません)", "an unreadable style file")
 end)
+
+-- The example with one region over its first second and a half, as REAPER holds it unsaved.
+local withRegion = example:gsub("\n  TEMPO [^\n]*\n", "%0  MARKER 1 0 \"サビ 🎤 \\o/\" 1 0 1 R " ..
+  "{11111111-1111-1111-1111-111111111111} 0\n  MARKER 1 1.5 \"\" 1\n", 1)
+
+Test("the text options reach the job: regions as text objects, 文字の見本 from the project's folder",
+  function()
+    local world = World({ state = withRegion, ext = { ["Sequora/Format"] = "object",
+      ["Sequora/RegionTexts"] = "1", ["Sequora/TextStyleFile"] = "見本 & 'x'/文字 🎬.object" } })
+    Mkdir(world.projectFolder .. "/見本 & 'x'")
+    local style = world.projectFolder .. "/見本 & 'x'/文字 🎬.object"
+    Write(style, kStyleObject)
+    Action(world, "write")
+    local job = module.DecodeJson(world.state.jobs[1], "job")
+    Eq({ job.values.RegionTexts, job.values.NoteTexts, job.values.TakeNameTexts,
+      job.values.TextStyleFile }, { true, false, false, style }, "the job's text options")
+    local output = world.projectFolder .. "/曲 & 'A' 🎬.object"
+    Eq(Box(world), "書き出しました: " .. output .. "\n\n6 個のオブジェクト、レイヤ 1〜3、" ..
+      "フレーム 1〜195 (30 fps)\nうち文字 1 個 (1 レイヤ)", "the box")
+    local written = Read(output)
+    Eq(written:match("layer=(%d+)\r\nframe=0,44\r\n%[%d+%.0%]\r\neffect%.name=テキスト\r\n" ..
+      "サイズ=72%.00\r\nテキスト=サビ 🎤 \\\\o/\r\n"), "2", "the region's text object, in the style")
+    ExpectTidy(world, { "曲 & 'A' 🎬.object", "曲 & 'A' 🎬.rpp", "見本 & 'x'" })
+
+    -- The converter's refusal of a style of the other editor's kind, in its own words.
+    local exo = World({ state = withRegion, ext = { ["Sequora/RegionTexts"] = "1",
+      ["Sequora/TextStyleFile"] = "文字.object" } })
+    Write(exo.projectFolder .. "/文字.object", kStyleObject)
+    Action(exo, "write")
+    Eq(Box(exo), "変換できません: 文字の見本「" .. exo.projectFolder .. "/文字.object」は AviUtl2 の " ..
+      ".object です。.exo には AviUtl の .exo か .exa を選んでください", "the box")
+    ExpectTidy(exo, { "文字.object", "曲 & 'A' 🎬.rpp" })
+  end)
 
 ------------------------------------------------------------------------------------------------
 -- When things go wrong.
