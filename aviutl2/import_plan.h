@@ -1,17 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "conversion/console.h"
-#include "conversion/object_aliases.h"
 #include "conversion/settings.h"
 
 // What the plug-in puts into AviUtl2 for one REAPER project, worked out before AviUtl2 is touched:
-// the objects of the conversion as aliases moved to the insertion point, the song's tempo as BPM
-// grid steps and its markers as marks. No call of the host here, so that every refusal is known
-// before the first change.
+// the objects of the conversion (its text objects too) as aliases moved to the insertion point,
+// the song's tempo as BPM grid steps and its markers as marks. No call of the host here, so that
+// every refusal is known before the first change.
 namespace sequora::aviutl2 {
 
 // The dialog's answer: the conversion's settings (dict.fps is AviUtl2's scene rate, dict.EXOPath
@@ -36,6 +36,16 @@ struct Mark {
   std::string memo;  // UTF-8
 };
 
+// One object as AviUtl2 creates it from an alias: the object's own text as the .object would
+// hold it, numbered as the only object ("[0]", "[0.k]") with its layer= and frame= already
+// where it goes, and that place again (layer and frames from 0, the end inclusive).
+struct ObjectAlias {
+  std::int64_t layer = 0;
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+  std::string text;
+};
+
 struct ImportPlan {
   // Each within AviUtl2's timeline: layers and frames from 0 up to INT_MAX, at least a frame long.
   std::vector<ObjectAlias> objects;
@@ -45,12 +55,14 @@ struct ImportPlan {
   std::vector<std::string> notices;
 };
 
-// The conversion of settings in memory, split into one alias per object (the text sequora-cli
-// writes into an .object for the same settings, each object moved by layer and frame), and, as
-// asked, the song's tempo map and markers placed from frame on at fps frames a second.
-// Nothing, after the console's "エラー" box, when the settings cannot be converted (an entry
-// missing). Throws std::runtime_error with the user's message when the project cannot be read or
-// converted, or an object would leave the timeline.
+// The objects of the conversion of settings, taken one by one as they are made (each the text
+// sequora-cli writes into an .object for the same settings, moved to layer and frame), the
+// text objects of the words asked for on layers of their own after the media's, and, as asked,
+// the song's tempo map and markers placed from frame on at fps frames a second. Nothing, after
+// the console's "エラー" box, when the settings cannot be converted (an entry missing). Throws
+// std::runtime_error with the user's message when the project cannot be read or converted, or
+// an object would leave the timeline. A relative effect or style file is taken from the
+// project's folder, as AviUtl2's own working folder means nothing to the user.
 std::optional<ImportPlan> PlanImport(ImportSettings& settings, int layer, int frame, double fps,
                                      const Console& console);
 

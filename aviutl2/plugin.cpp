@@ -1,8 +1,9 @@
 // Sequora.aux2: AviUtl2's general plug-in. It adds 「REAPERプロジェクトを読み込む…」 to the File
 // menu and takes a .rpp dropped on the timeline; either way Sequora's options are asked in a dialog
 // over AviUtl2 and the objects that sequora-cli would write into an .object are created at the
-// edit cursor (or the drop point) inside the one edit section of the callback, with the song's
-// tempo as the BPM grid and its markers as marks.
+// edit cursor (or the drop point) inside the one edit section of the callback, the project's
+// words as text objects when asked, with the song's tempo as the BPM grid and its markers as
+// marks.
 //
 // Everything the host calls is a C function that lets nothing escape: each catches every
 // exception, and no memory allocated here is handed to the host or freed by it.

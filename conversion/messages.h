@@ -667,7 +667,8 @@ inline std::string TempoGlides(std::size_t count) {
          " か所は、次の点まで一定のテンポとしてグリッドにしました";
 }
 inline std::string RegionsLeftOut(std::size_t count) {
-  return "リージョン " + std::to_string(count) + " 個は読み込んでいません";
+  return "リージョン " + std::to_string(count) +
+         " 個は読み込んでいません（「リージョン名を文字に」で文字にできます）";
 }
 
 // Text objects (リージョン名, 空アイテムのノート, テイク名).

@@ -97,7 +97,13 @@ void ReadTexts(const Conversion& conversion, const Console& console, ProjectRead
 ProjectRead StreamObjects(const Conversion& conversion, const Console& console,
                           const std::function<bool(std::string_view)>& write, OverviewTally* tally,
                           FollowCounts* followed, std::size_t* textsCut) {
-  std::vector<ObjectSink> sinks{ObjectFileSink(*conversion.format, write)};
+  return StreamObjectsTo(conversion, console, {ObjectFileSink(*conversion.format, write)}, tally,
+                         followed, textsCut);
+}
+
+ProjectRead StreamObjectsTo(const Conversion& conversion, const Console& console,
+                            std::vector<ObjectSink> sinks, OverviewTally* tally,
+                            FollowCounts* followed, std::size_t* textsCut) {
   if (tally != nullptr) {
     tally->Reserve(conversion.dict.RPPPath);
     sinks.push_back(TallySink(*tally, *conversion.format));

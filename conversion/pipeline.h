@@ -4,10 +4,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "conversion/console.h"
 #include "conversion/conversion.h"
 #include "conversion/object_format.h"
+#include "conversion/object_sink.h"
 #include "conversion/overview.h"
 
 namespace sequora {
@@ -34,6 +36,12 @@ std::optional<std::string> OutputClash(const Conversion& conversion);
 ProjectRead StreamObjects(const Conversion& conversion, const Console& console,
                           const std::function<bool(std::string_view)>& write, OverviewTally* tally,
                           FollowCounts* followed = nullptr, std::size_t* textsCut = nullptr);
+
+// The same with the objects handed to sinks instead of written: a host that places objects
+// one by one takes each object's own text (ObjectTextSink).
+ProjectRead StreamObjectsTo(const Conversion& conversion, const Console& console,
+                            std::vector<ObjectSink> sinks, OverviewTally* tally,
+                            FollowCounts* followed = nullptr, std::size_t* textsCut = nullptr);
 
 // The overview of converting, without writing anything: the project is read and every object
 // placed and made ready as the conversion does, so that it fails where the conversion would

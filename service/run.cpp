@@ -3,6 +3,7 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "conversion/failure.h"
 #include "conversion/messages.h"
@@ -154,24 +155,21 @@ bool RunConversion(MyDict& dict, std::string_view trackText, const EffectRows& r
   return main(*conversion, console, written);
 }
 
-std::optional<ObjectFileText> MakeAviutl2ObjectText(MyDict& dict, std::string_view trackText,
-                                                    const EffectRows& rows,
-                                                    const WindowInputs& inputs,
-                                                    const Console& console) {
+std::optional<Aviutl2ObjectsMade> MakeAviutl2Objects(MyDict& dict, std::string_view trackText,
+                                                     const EffectRows& rows,
+                                                     const WindowInputs& inputs,
+                                                     const Console& console, ObjectSink sink) {
   const std::optional<Conversion> conversion =
       PrepareConversionFor(Aviutl2Format(), dict, trackText, rows, inputs, console, {}, false);
   if (!conversion)
     return std::nullopt;
-  ObjectFileText made;
+  Aviutl2ObjectsMade made;
   FollowCounts followed;
   std::size_t textsCut = 0;
-  StreamObjects(
-      *conversion, console,
-      [&](std::string_view piece) {
-        made.text.append(piece);
-        return true;
-      },
-      nullptr, &followed, &textsCut);
+  std::vector<ObjectSink> sinks;
+  sinks.push_back(std::move(sink));
+  made.project =
+      StreamObjectsTo(*conversion, console, std::move(sinks), nullptr, &followed, &textsCut);
   made.notice = ConversionNotice(*conversion, followed, textsCut);
   return made;
 }

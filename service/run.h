@@ -9,6 +9,7 @@
 #include "conversion/console.h"
 #include "conversion/conversion.h"
 #include "conversion/object_format.h"
+#include "conversion/object_sink.h"
 #include "conversion/overview.h"
 #include "conversion/pipeline.h"
 #include "conversion/project_reader.h"
@@ -42,19 +43,21 @@ std::optional<Conversion> PrepareConversionFor(const ObjectFormat& format, MyDic
                                                std::span<const KeptFile> alsoKept = {},
                                                bool outputRequired = true);
 
-// An AviUtl2 object file made in memory: the bytes that RunConversion would write into an
-// .object for these settings (dict.EXOPath is neither needed nor looked at), and the one "注意"
-// text it would show (ConversionNotice; empty when there is nothing to say). Nothing, after the
-// console's "エラー" box, when an entry is missing or the rows cannot be composed. Throws
-// std::runtime_error as the conversion does, with nothing made.
-struct ObjectFileText {
-  std::string text;
+// The AviUtl2 objects made in memory, one by one: each object that RunConversion would write
+// into an .object for these settings is handed to sink as it is made (dict.EXOPath is neither
+// needed nor looked at), so that a host that places objects one by one takes them without a
+// file (ObjectTextSink). Returns the one "注意" text it would show (ConversionNotice; empty when
+// there is nothing to say) and what reading the project told. Nothing, after the console's
+// "エラー" box, when an entry is missing or the rows cannot be composed. Throws
+// std::runtime_error as the conversion does; sink may then have been handed objects.
+struct Aviutl2ObjectsMade {
   std::string notice;
+  ProjectRead project;
 };
-std::optional<ObjectFileText> MakeAviutl2ObjectText(MyDict& dict, std::string_view trackText,
-                                                    const EffectRows& rows,
-                                                    const WindowInputs& inputs,
-                                                    const Console& console);
+std::optional<Aviutl2ObjectsMade> MakeAviutl2Objects(MyDict& dict, std::string_view trackText,
+                                                     const EffectRows& rows,
+                                                     const WindowInputs& inputs,
+                                                     const Console& console, ObjectSink sink);
 
 // The run button's work once the window (or a job file) has been copied into dict: the track
 // list, the check of the required fields, the composition of the effect rows (in AviUtl2's

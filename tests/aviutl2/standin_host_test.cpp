@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -351,17 +352,22 @@ std::string Project() {
   return test::DataPath("aviutl2/song.rpp").string();
 }
 
+// A path as a JSON string, quotes included.
+std::string JsonPath(const std::string& path) {
+  std::string escaped;
+  for (char c : path)
+    escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return "\"" + escaped + "\"";
+}
+
 // What sequora-cli writes into an .object for the same settings, each object numbered as the only
 // one and moved by layers and frames: the alias the plug-in must hand AviUtl2.
-std::vector<std::string> CliAliases(const std::string& jobSettings, int layers, int frames) {
+std::vector<std::string> CliAliases(const std::string& jobSettings, int layers, int frames,
+                                    const std::string& project = Project()) {
   test::TempDir dir;
   const fs::path out = dir.path / "out.object";
-  std::string project = Project();
-  std::string escaped;
-  for (char c : project)
-    escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
   const fs::path job =
-      dir.Write("job.json", "{\"RPPPath\": \"" + escaped + "\", \"EXOPath\": \"out.object\"" +
+      dir.Write("job.json", "{\"RPPPath\": " + JsonPath(project) + ", \"EXOPath\": \"out.object\"" +
                                 (jobSettings.empty() ? "" : ", " + jobSettings) + "}");
   const test::Outcome run =
       test::RunCommand(test::ShellQuote(SEQUORA_CLI_EXE) + " " + test::ShellQuote(job.string()));
@@ -497,45 +503,130 @@ TEST(StandInHost, DropImportsAtTheDropPoint) {
   EXPECT_TRUE(s.Boxes().empty());
 }
 
-// Every refusal leaves the stand-in's timeline as it was: an object where the import would go,
-// a project that cannot be read, a cancelled file dialog or options dialog.
-TEST(StandInHost, RefusalsLeaveTheTimelineAsItWas) {
+// A text object as AviUtl2 copies one (文字の見本): what the texts made in its style keep.
+constexpr std::string_view kStyleObject =
+    "[0]\r\nlayer=0\r\nframe=0,9\r\n[0.0]\r\neffect.name=テキスト\r\nサイズ=72.00\r\n"
+    "テキスト=見本\r\n[0.1]\r\neffect.name=標準描画\r\nY=300.00\r\n";
+
+// With リージョン名を文字に the song's region comes as a text object, an alias as the media
+// objects are, on a layer of its own after theirs; the markers stay marks. 文字の見本 given
+// relative is taken from the project's folder.
+TEST(StandInHost, RegionsBecomeTextObjectsAfterTheMediaLayers) {
+  test::TempDir dir;
+  const fs::path project = dir.Write("曲 & 'A' 🎬.rpp", test::ReadAll(Project()));
+  const fs::path style = dir.Write("見本 🎬.object", std::string(kStyleObject));
   const struct {
     std::string name;
     std::vector<std::string> answers;
-    bool blocker;
+    std::string job;
+  } cases[] = {
+      {"the default look", {"RegionTexts=1"}, "\"RegionTexts\": true"},
+      {"in the style of 文字の見本",
+       {"RegionTexts=1", "TextStyleFile=見本 🎬.object"},
+       "\"RegionTexts\": true, \"TextStyleFile\": " + JsonPath(style.string())},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    StandIn s;
+    ASSERT_TRUE(s.Load());
+    std::vector<std::string> answers{"open=" + project.string(), "dialog=ok", "X=12.5"};
+    answers.insert(answers.end(), row.answers.begin(), row.answers.end());
+    s.Answer(answers);
+    s.ChooseMenu();
+    EXPECT_EQ(Aliases(s.host.timeline),
+              CliAliases("\"fps\": \"30\", \"X\": \"12.5\", " + row.job, 2, 100, project.string()));
+    // Three media objects on layers 2 and 3, then the region "Verse" (1 s to 2 s) on layer 4.
+    ASSERT_EQ(s.host.timeline.objects.size(), 4u);
+    const Placed& text = s.host.timeline.objects.back();
+    EXPECT_EQ((std::vector<int>{text.layer, text.start, text.end}),
+              (std::vector<int>{4, 130, 159}));
+    EXPECT_NE(text.alias.find("\r\neffect.name=テキスト\r\n"), std::string::npos) << text.alias;
+    EXPECT_NE(text.alias.find("テキスト=Verse\r\n"), std::string::npos) << text.alias;
+    EXPECT_EQ(text.alias.find("サイズ=72.00") != std::string::npos,
+              row.name == "in the style of 文字の見本");
+    for (std::size_t i = 0; i + 1 < s.host.timeline.objects.size(); ++i)
+      EXPECT_LT(s.host.timeline.objects[i].layer, text.layer);
+    EXPECT_EQ(s.host.timeline.marks, (std::map<int, std::string>{{115, "Intro"}, {145, "サビ 1"}}));
+    // Nothing to say: the region is no longer left out.
+    EXPECT_TRUE(s.Boxes().empty()) << testing::PrintToString(s.Boxes());
+  }
+  // Every source at once, at a drop: the take names of the three items join the region.
+  StandIn s;
+  ASSERT_TRUE(s.Load());
+  s.Answer({"dialog=ok", "RegionTexts=1", "NoteTexts=1", "TakeNameTexts=1"});
+  s.Drop(project.string(), 0, 0);
+  EXPECT_EQ(Aliases(s.host.timeline),
+            CliAliases("\"fps\": \"30\", \"RegionTexts\": true, \"NoteTexts\": true, "
+                       "\"TakeNameTexts\": true",
+                       0, 0, project.string()));
+  EXPECT_EQ(s.host.timeline.objects.size(), 7u);
+}
+
+// Every refusal leaves the stand-in's timeline as it was: an object where the import would go,
+// a project that cannot be read, a cancelled file dialog or options dialog.
+TEST(StandInHost, RefusalsLeaveTheTimelineAsItWas) {
+  // A style file of the other editor's kind.
+  test::TempDir dir;
+  const fs::path exoStyle =
+      dir.Write("見本.exo", "[exedit]\r\n[0]\r\nstart=1\r\nend=9\r\n[0.0]\r\n_name=text\r\n");
+  const struct {
+    std::string name;
+    std::vector<std::string> answers;
+    std::optional<Placed> blocker;
     std::string box;
     int cursor = 100;
+    int layer = 2;
   } cases[] = {
       {"an object in the way",
        {"open=" + Project(), "dialog=ok"},
-       true,
+       Placed{2, 40, 130, "[Object]\r\n"},
        "エラー: オブジェクト 1 の場所（レイヤー 3、フレーム 100）には既にオブジェクトがあります。"
        "何も挿入していません。"},
+      {"an object where the region's text would go",
+       {"open=" + Project(), "dialog=ok", "RegionTexts=1"},
+       Placed{4, 150, 200, "[Object]\r\n"},
+       "エラー: オブジェクト 4 の場所（レイヤー 5、フレーム 150）には既にオブジェクトがあります。"
+       "何も挿入していません。"},
+      {"a style file of AviUtl's kind",
+       {"open=" + Project(), "dialog=ok", "RegionTexts=1", "TextStyleFile=" + exoStyle.string()},
+       std::nullopt,
+       "エラー: REAPERプロジェクトを読み込めませんでした。\\n文字の見本「" + exoStyle.string() +
+           "」は AviUtl の .exo/.exa です。"},
       {"an unreadable project",
        {"open=" + Project() + ".missing", "dialog=ok"},
-       false,
+       std::nullopt,
        "エラー: REAPERプロジェクトを読み込めませんでした。\\nプロジェクトファイル「"},
       {"objects past the timeline's last frame",
        {"open=" + Project(), "dialog=ok"},
-       false,
+       std::nullopt,
        "エラー: REAPERプロジェクトを読み込めませんでした。\\nオブジェクト 1 が AviUtl2 "
        "のタイムライン"
        "の範囲を外れます。何も挿入していません。",
        INT_MAX - 10},
-      {"the file dialog cancelled", {"open=", "dialog=ok"}, false, ""},
-      {"the options dialog cancelled", {"open=" + Project(), "dialog=cancel"}, false, ""},
+      {"a text past the timeline's last layer",
+       {"open=" + Project(), "dialog=ok", "RegionTexts=1"},
+       std::nullopt,
+       "エラー: REAPERプロジェクトを読み込めませんでした。\\nオブジェクト 4 が AviUtl2 "
+       "のタイムラインの範囲を外れます。何も挿入していません。",
+       100,
+       INT_MAX - 1},
+      {"the file dialog cancelled", {"open=", "dialog=ok"}, std::nullopt, ""},
+      {"the options dialog cancelled",
+       {"open=" + Project(), "dialog=cancel", "RegionTexts=1"},
+       std::nullopt,
+       ""},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     StandIn s;
     s.host.info.frame = row.cursor;
+    s.host.info.layer = row.layer;
     ASSERT_TRUE(s.Load());
     // What the user had: an object that begins before the cursor and reaches into the first
     // object's frames when asked, a grid and a mark.
     s.host.timeline.objects.push_back({4, 0, 5, "[Object]\r\n"});
     if (row.blocker)
-      s.host.timeline.objects.push_back({2, 40, 130, "[Object]\r\n"});
+      s.host.timeline.objects.push_back(*row.blocker);
     s.host.timeline.grid.push_back({100.0f, 4, 0.0, 0.0f});
     s.host.timeline.marks[7] = "mine";
     const Timeline before = s.host.timeline;
@@ -581,9 +672,10 @@ TEST(StandInHost, TheUsersGridAndMarksStay) {
   EXPECT_EQ(s.host.timeline.marks, (std::map<int, std::string>{{115, "mine"}, {145, "サビ 1"}}));
   const std::vector<std::string> boxes = s.Boxes();
   ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
-  EXPECT_EQ(boxes[0],
-            "注意: リージョン 1 個は読み込んでいません。\\n"
-            "既にマークのあるフレーム 1 か所は元のマークのままです");
+  EXPECT_EQ(
+      boxes[0],
+      "注意: リージョン 1 個は読み込んでいません（「リージョン名を文字に」で文字にできます）。\\n"
+      "既にマークのあるフレーム 1 か所は元のマークのままです");
 }
 
 }  // namespace

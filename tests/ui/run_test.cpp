@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "conversion/messages.h"
+#include "conversion/object_bytes.h"
+#include "conversion/object_format.h"
 #include "conversion/paths.h"
 #include "service/run.h"
 #include "support/test_support.h"
@@ -200,31 +202,46 @@ TEST(Run, AnObjectNameWritesForAviutl2) {
   EXPECT_EQ(f.dict.Effect.size(), 2u);
 }
 
-// The AviUtl2 plug-in's conversion in memory: the bytes of the .object that 実行 writes, and the
-// 注意 it shows, for whatever output name.
-TEST(Run, Aviutl2TextInMemoryIsTheFileWritten) {
+// The AviUtl2 plug-in's conversion in memory, one object at a time: the objects' own texts
+// one after the other are the bytes of the .object that 実行 writes, text objects included,
+// and the 注意 is the one it shows, for whatever output name.
+TEST(Run, Aviutl2ObjectsInMemoryAreTheFileWritten) {
   RunFixture f;
+  f.dict.RPPPath = PathToUtf8(f.dir.Write(
+      "歌.rpp", "<REAPER_PROJECT\n  MARKER 1 1 \"サビ \\o/\" 1\n  MARKER 1 2.5 \"\" 1\n" +
+                    std::string(kProject.substr(kProject.find('\n') + 1))));
   f.exo = f.dir.path / PathFromUtf8("出力.object");
   f.dict.EXOPath = PathToUtf8(f.exo);
   f.dict.fps = "29.97";
   f.dict.clipping = "1";
   f.dict.IsFlipHEvenObj = "1";
   f.inputs.NoGap = true;
+  f.inputs.RegionTexts = true;
   MyDict inMemory = f.dict;
   inMemory.EXOPath = "unused.exo";
   test::Recorder quiet;
-  const std::optional<ObjectFileText> made =
-      MakeAviutl2ObjectText(inMemory, "", f.rows, f.inputs, quiet.console());
+  std::string joined;
+  std::vector<std::int64_t> layers;
+  const auto take = [&](const HostObject& object) {
+    joined += object.text;
+    layers.push_back(object.layer);
+  };
+  const std::optional<Aviutl2ObjectsMade> made = MakeAviutl2Objects(
+      inMemory, "", f.rows, f.inputs, quiet.console(), ObjectTextSink(Aviutl2Format(), take));
   ASSERT_TRUE(made);
   ASSERT_TRUE(f.Run());
-  EXPECT_EQ(made->text, test::ReadAll(f.exo));
+  EXPECT_EQ(joined, test::ReadAll(f.exo));
+  // The media objects on one layer, then the region's text on a layer of its own.
+  EXPECT_EQ(layers, (std::vector<std::int64_t>{0, 0, 1}));
+  EXPECT_NE(joined.find("テキスト=サビ \\\\o/\r\n"), std::string::npos);
   const std::vector<std::string> boxes = f.recorder.Boxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0], std::string(texts::kNoticeTitle) + ":" + made->notice);
   EXPECT_TRUE(quiet.Boxes().empty());
   // An entry missing: the box, and nothing made.
   inMemory.fps.clear();
-  EXPECT_FALSE(MakeAviutl2ObjectText(inMemory, "", f.rows, f.inputs, quiet.console()));
+  EXPECT_FALSE(MakeAviutl2Objects(inMemory, "", f.rows, f.inputs, quiet.console(),
+                                  ObjectTextSink(Aviutl2Format(), take)));
   EXPECT_EQ(quiet.Boxes(), std::vector<std::string>{std::string(texts::kErrorTitle) + ":" +
                                                     std::string(texts::kFillIn)});
 }
