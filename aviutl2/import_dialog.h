@@ -8,8 +8,8 @@
 
 #include "aviutl2/import_plan.h"
 
-// Sequora's options as a dialog over AviUtl2: the settings fields of the window (ui/fields.h) less
-// the project and object-file entries, with the frame rate shown from AviUtl2's scene and not
+// Sequora's options as a dialog over AviUtl2: the settings fields of the window (service/fields.h)
+// less the project and object-file entries, with the frame rate shown from AviUtl2's scene and not
 // editable, the insertion point in place of the output, and the song's tempo and markers.
 namespace sequora::aviutl2 {
 
