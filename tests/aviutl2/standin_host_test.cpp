@@ -695,7 +695,7 @@ int ShowThePicture() {
   if (!s.Load())
     return 1;
   s.Answer({"open=" + Project(), "hold=9000", "dialog=cancel", "SrcPath=C:\\動画\\ライブ.mp4",
-            "NoGap=1"});
+            "NoGap=1", "RegionTexts=1"});
   RECT r{};
   GetWindowRect(s.host.window, &r);
   std::printf("geometry %ldx%ld+%ld+%ld\n", r.right - r.left, r.bottom - r.top, r.left, r.top);
