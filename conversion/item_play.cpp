@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 
@@ -156,7 +157,56 @@ void CutItem(const MediaItem& item, ItemParts& out) {
   out.beforeSource = out.parts.empty();
 }
 
+namespace {
+
+// 100 × rate with decimals places as std::to_chars writes it in fixed notation, worked out
+// in integers: the double is m × 2^-shift with m below 2^53, so m × 10^decimals fits in 64
+// bits and its quotient by 2^shift, rounded half to even as to_chars rounds the exact value,
+// gives every digit. False for what this does not cover (zero, a magnitude of 10^15 or more,
+// one below 2^-10, more than three places), which to_chars writes itself.
+bool ExactFixed(double value, int decimals, std::string& text) {
+  if (!(value != 0) || !(std::fabs(value) < 1e15) || decimals < 0 || decimals > 3)
+    return false;
+  int exponent = 0;
+  const double fraction = std::frexp(std::fabs(value), &exponent);
+  const int shift = 53 - exponent;
+  if (shift <= 0 || shift >= 64)
+    return false;
+  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  std::uint64_t scaled = m;
+  for (int i = 0; i < decimals; ++i)
+    scaled *= 10;
+  std::uint64_t q = scaled >> shift;
+  const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  if (rest > half || (rest == half && (q & 1) != 0))
+    ++q;
+  // The digits with zeros before them, so that at least one stands before the point.
+  std::array<char, 32> digits{};
+  digits.fill('0');
+  char* const first = digits.data() + decimals + 1;
+  char* const last = std::to_chars(first, digits.data() + digits.size(), q).ptr;
+  const auto count = static_cast<std::size_t>(last - first);
+  const auto places = static_cast<std::size_t>(decimals);
+  const std::size_t whole = std::max(count, places + 1);
+  const std::string_view all(last - whole, whole);
+  text.clear();
+  if (value < 0)
+    text += '-';
+  text.append(all.substr(0, whole - places));
+  if (places > 0) {
+    text += '.';
+    text.append(all.substr(whole - places));
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string SpeedText(double rate, int decimals) {
+  std::string text;
+  if (ExactFixed(100.0 * rate, decimals, text))
+    return text;
   std::array<char, 64> digits{};
   const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), 100.0 * rate,
                                     std::chars_format::fixed, decimals);
@@ -173,13 +223,24 @@ bool IsPictureFile(std::string_view path, bool imagesOnly) {
   constexpr std::string_view kImages[] = {".png", ".jpg", ".jpeg", ".bmp", ".gif"};
   constexpr std::string_view kVideos[] = {".mp4", ".mov", ".avi",  ".mkv", ".webm", ".wmv", ".flv",
                                           ".m4v", ".mpg", ".mpeg", ".ts",  ".m2ts", ".mts"};
-  for (std::string_view extension : kImages)
-    if (EndsWithIgnoringAsciiCase(path, extension))
+  // No extension holds a second point: a name ends with one exactly when its part from its
+  // last point is that extension. Asked for every object, so the part is lowered once.
+  constexpr std::size_t kLongest = 5;
+  const std::size_t point = path.rfind('.');
+  if (point == std::string_view::npos || path.size() - point > kLongest)
+    return false;
+  std::array<char, kLongest> lowered{};
+  const std::string_view extension = path.substr(point);
+  for (std::size_t i = 0; i < extension.size(); ++i)
+    lowered[i] = AsciiLower(extension[i]);
+  const std::string_view own(lowered.data(), extension.size());
+  for (std::string_view known : kImages)
+    if (own == known)
       return true;
   if (imagesOnly)
     return false;
-  for (std::string_view extension : kVideos)
-    if (EndsWithIgnoringAsciiCase(path, extension))
+  for (std::string_view known : kVideos)
+    if (own == known)
       return true;
   return false;
 }

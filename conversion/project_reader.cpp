@@ -193,20 +193,81 @@ const char* SkipToMarker(const char* p, const char* end) {
 // piece. LF, CR LF and a lone CR each end a line; a CR that is a piece's last byte may be the
 // first half of a CR LF, which only the next piece tells.
 
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHigh = 0x8080808080808080u;
+
 // The first LF or CR in [p, end), or end. Eight bytes at a time, as item lines are long
-// enough for it to count.
+// enough for it to count: a word is looked at closer only when it holds a control character
+// below CR. The lowest byte that the test flags is the first such character, exactly; bytes
+// above it may be flagged wrongly, and are looked at again.
 const char* FindLineEnd(const char* p, const char* end) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHigh = 0x8080808080808080u;
-  const auto hasZeroByte = [](std::uint64_t w) { return ((w - kOnes) & ~w & kHigh) != 0; };
   while (end - p >= 8) {
     std::uint64_t w;
     std::memcpy(&w, p, sizeof w);
-    if (hasZeroByte(w ^ (kOnes * '\n')) || hasZeroByte(w ^ (kOnes * '\r')))
-      break;
-    p += 8;
+    const std::uint64_t low = (w - kOnes * ('\r' + 1)) & ~w & kHigh;
+    if (low == 0) {
+      p += 8;
+      continue;
+    }
+    p += std::countr_zero(low) / 8;
+    if (*p == '\n' || *p == '\r')
+      return p;
+    ++p;
   }
   while (p < end && *p != '\n' && *p != '\r')
+    ++p;
+  return p;
+}
+
+// The line ends of a piece from a given byte on, found eight bytes at a time and handed out
+// in order: the lines of an item block are short, and looking for each line's end afresh cost
+// more than the lines' reading.
+struct LineEnds {
+  const char* word;  // the next eight bytes to look at, or where the last few are looked at
+  const char* end;
+  const char* flaggedBase = nullptr;
+  std::uint64_t flagged = 0;  // the top bit of each byte of the last word below CR not handed out
+
+  // The first LF or CR at or after p, or end; p never goes back.
+  const char* Next(const char* p) {
+    for (;;) {
+      while (flagged != 0) {
+        const char* const at = flaggedBase + std::countr_zero(flagged) / 8;
+        flagged &= flagged - 1;
+        if (at >= p && (*at == '\n' || *at == '\r'))
+          return at;
+      }
+      if (end - word < 8) {
+        const char* at = std::max(word, p);
+        while (at < end && *at != '\n' && *at != '\r')
+          ++at;
+        word = at == end ? end : at + 1;
+        return at;
+      }
+      std::uint64_t w;
+      std::memcpy(&w, word, sizeof w);
+      // Exactly the bytes below CR: no carry crosses from one byte into the next.
+      flagged = ~(((w & ~kHigh) + kOnes * (0x80 - ('\r' + 1))) | w) & kHigh;
+      flaggedBase = word;
+      word += 8;
+    }
+  }
+};
+
+// The first byte in [p, end) that is neither a blank nor a tab, or end: a line's indentation,
+// eight blanks at a time.
+const char* SkipIndentation(const char* p, const char* end) {
+  while (end - p >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    w ^= kOnes * ' ';
+    if (w != 0) {
+      p += std::countr_zero(w) / 8;
+      break;
+    }
+    p += 8;
+  }
+  while (p < end && (*p == ' ' || *p == '\t'))
     ++p;
   return p;
 }
@@ -586,8 +647,15 @@ struct FactFollower {
   // ties the item to its block once it is taken.
   std::uint64_t OpenBody() {
     ++openedItems;
-    if (facts != nullptr)
-      body = ItemBody{true, 1, openedItems, false, false, false, TakeFollower{}};
+    if (facts != nullptr) {
+      body.open = true;
+      body.depth = 1;
+      body.ordinal = openedItems;
+      body.held = false;
+      body.muted = false;
+      body.muteSeen = false;
+      body.take.Restart();
+    }
     return openedItems;
   }
 
@@ -660,6 +728,36 @@ struct FactFollower {
     return ReadNumber(field) == 1.0;
   }
 
+  // Whether a line of the open item block past the project's head, text after its indentation
+  // and not empty, can change anything FollowLine keeps. On the item's own level most lines
+  // cannot, and their first two letters tell: only the edges of blocks, MUTE and the lines the
+  // take follower reads there (NAME, TAKE, SOFFS, SM, PLAYRATE, LOOP) can. Inside nested blocks
+  // (sources, notes, envelopes) every line is looked at.
+  bool Matters(const char* text, const char* lineEnd) const {
+    const char first = *text;
+    if (first == '<' || first == '>' || body.depth != 1)
+      return true;
+    if (lineEnd - text < 2)
+      return false;
+    const char second = text[1];
+    switch (first) {
+      case 'N':  // NAME
+        return second == 'A';
+      case 'T':  // TAKE
+        return second == 'A';
+      case 'S':  // SOFFS, SM
+        return second == 'O' || second == 'M';
+      case 'P':  // PLAYRATE
+        return second == 'L';
+      case 'L':  // LOOP
+        return second == 'O';
+      case 'M':  // MUTE
+        return second == 'U' && !body.muteSeen;
+      default:
+        return false;
+    }
+  }
+
   // An item block past the project's head is followed, and nothing of the head is.
   bool FollowsBodyAlone() const { return body.open && headDone; }
 
@@ -670,8 +768,9 @@ struct FactFollower {
     const char* const end = lines.End();
     // The next "<" of the piece, looked for once for all the lines before it.
     const char* nextOpen = p;
+    LineEnds ends{p, end};
     while (body.open && p < end) {
-      const char* const lineEnd = FindLineEnd(p, end);
+      const char* const lineEnd = ends.Next(p);
       if (lineEnd == end)
         return p;
       for (; nextOpen < lineEnd; ++nextOpen) {
@@ -682,7 +781,9 @@ struct FactFollower {
         if (MarkerAt(nextOpen, static_cast<std::size_t>(lineEnd - nextOpen)) != Marker::None)
           return p;
       }
-      FollowLine(std::string_view(p, static_cast<std::size_t>(lineEnd - p)), held);
+      // Most of the block's lines do nothing for the follower: their first letters tell.
+      if (const char* text = SkipIndentation(p, lineEnd); text < lineEnd && Matters(text, lineEnd))
+        FollowLine(std::string_view(text, static_cast<std::size_t>(lineEnd - text)), held);
       p = lines.PastLineEnd(lineEnd);
     }
     return p;

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "conversion/lines.h"
 #include "conversion/number.h"
@@ -12,8 +16,47 @@ namespace sequora {
 
 namespace {
 
+// A field of an optional sign and at most 15 digits with an optional point, as REAPER writes
+// its numbers, read as ReadNumber reads it on its short path: the digits as one exact integer
+// over one exact power of ten. False for any other field, which ReadNumber reads.
+bool ReadShortDecimal(std::string_view field, double& value) {
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::size_t i = 0;
+  const bool negative = !field.empty() && field.front() == '-';
+  if (!field.empty() && (field.front() == '-' || field.front() == '+'))
+    ++i;
+  std::uint64_t mantissa = 0;
+  std::size_t digits = 0;
+  std::size_t fraction = 0;
+  bool point = false;
+  for (; i < field.size(); ++i) {
+    const auto digit = static_cast<unsigned char>(field[i] - '0');
+    if (digit < 10) {
+      mantissa = mantissa * 10 + digit;
+      ++digits;
+      fraction += point ? 1 : 0;
+    } else if (field[i] == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || digits > 15)
+    return false;
+  const auto m = static_cast<double>(mantissa);
+  value = fraction == 0 ? m : m / kPowersOfTen[fraction];
+  if (negative)
+    value = -value;
+  return true;
+}
+
 std::optional<double> FirstNumber(std::string_view fields) {
-  const std::size_t end = fields.find_first_of(" \t");
+  std::size_t end = 0;
+  while (end < fields.size() && fields[end] != ' ' && fields[end] != '\t')
+    ++end;
+  if (double value = 0; ReadShortDecimal(fields.substr(0, end), value))
+    return value;
   const std::optional<double> value = ReadNumber(fields.substr(0, end));
   if (!value || !std::isfinite(*value))
     return std::nullopt;
@@ -75,12 +118,56 @@ std::string_view FirstQuotedField(std::string_view text) {
   return text.substr(0, text.find_first_of(" \t"));
 }
 
+namespace {
+
+// play as a new TakePlay, its file's and markers' storage kept for the next item's.
+void ClearKeepingStorage(TakePlay& play) {
+  std::string file = std::move(play.file);
+  std::vector<StretchMarker> markers = std::move(play.markers);
+  play = TakePlay{};
+  file.clear();
+  markers.clear();
+  play.file = std::move(file);
+  play.markers = std::move(markers);
+}
+
+}  // namespace
+
+void TakeFollower::Restart() {
+  TakePlay take = std::move(take_);
+  TakePlay active = std::move(active_);
+  *this = TakeFollower{};
+  ClearKeepingStorage(take);
+  ClearKeepingStorage(active);
+  take_ = std::move(take);
+  active_ = std::move(active);
+}
+
+void TakeFollower::StartTake(std::string_view fields) {
+  anyTake_ = true;
+  EndTake();
+  ClearKeepingStorage(take_);
+  section_ = false;
+  // "TAKE SEL", and "TAKE NULL" for an empty take, perhaps both.
+  bool selected = false;
+  while (!fields.empty()) {
+    const std::size_t end = fields.find_first_of(" \t");
+    selected = selected || fields.substr(0, end) == "SEL";
+    if (end == std::string_view::npos)
+      break;
+    fields.remove_prefix(end + 1);
+  }
+  currentSelected_ = selected;
+}
+
 void TakeFollower::EndTake() {
   if (!currentSelected_)
     return;
-  active_ = take_;
-  std::stable_sort(active_.markers.begin(), active_.markers.end(),
-                   [](const StretchMarker& a, const StretchMarker& b) { return a.pos < b.pos; });
+  // The take read is done with: after it, a new take starts or the block ends.
+  std::swap(active_, take_);
+  if (active_.markers.size() > 1)
+    std::stable_sort(active_.markers.begin(), active_.markers.end(),
+                     [](const StretchMarker& a, const StretchMarker& b) { return a.pos < b.pos; });
 }
 
 void TakeFollower::Line(std::string_view text) {
@@ -128,34 +215,34 @@ void TakeFollower::Line(std::string_view text) {
     return;
   }
   if (depth_ == 1) {
-    if (KeywordRest(text, "NAME"))
-      anyTake_ = true;
-    if (const auto rest = KeywordRest(text, "TAKE")) {
-      anyTake_ = true;
-      EndTake();
-      take_ = TakePlay{};
-      section_ = false;
-      // "TAKE SEL", and "TAKE NULL" for an empty take, perhaps both.
-      bool selected = false;
-      for (std::string_view fields = *rest; !fields.empty();) {
-        const std::size_t end = fields.find_first_of(" \t");
-        selected = selected || fields.substr(0, end) == "SEL";
-        if (end == std::string_view::npos)
-          break;
-        fields.remove_prefix(end + 1);
-      }
-      currentSelected_ = selected;
-      return;
-    }
-    if (const auto offset = KeywordRest(text, "SOFFS")) {
-      take_.offset = FirstNumber(*offset).value_or(0);
-    } else if (const auto rate = KeywordRest(text, "PLAYRATE")) {
-      const std::optional<double> value = FirstNumber(*rate);
-      take_.rate = value && *value > 0 ? *value : 1;
-    } else if (const auto markers = KeywordRest(text, "SM")) {
-      ReadStretchMarkers(*markers, take_.markers);
-    } else if (const auto loop = KeywordRest(text, "LOOP")) {
-      loops_ = FirstNumber(*loop).value_or(0) == 1;
+    // Most of an item's lines are none of these: their first letter tells at once.
+    switch (first) {
+      case 'N':
+        if (KeywordRest(text, "NAME"))
+          anyTake_ = true;
+        break;
+      case 'T':
+        if (const auto rest = KeywordRest(text, "TAKE"))
+          StartTake(*rest);
+        break;
+      case 'S':
+        if (const auto offset = KeywordRest(text, "SOFFS"))
+          take_.offset = FirstNumber(*offset).value_or(0);
+        else if (const auto markers = KeywordRest(text, "SM"))
+          ReadStretchMarkers(*markers, take_.markers);
+        break;
+      case 'P':
+        if (const auto rate = KeywordRest(text, "PLAYRATE")) {
+          const std::optional<double> value = FirstNumber(*rate);
+          take_.rate = value && *value > 0 ? *value : 1;
+        }
+        break;
+      case 'L':
+        if (const auto loop = KeywordRest(text, "LOOP"))
+          loops_ = FirstNumber(*loop).value_or(0) == 1;
+        break;
+      default:
+        break;
     }
     return;
   }
@@ -164,7 +251,10 @@ void TakeFollower::Line(std::string_view text) {
     if (const auto rest = KeywordRest(text, "FILE")) {
       // REAPER writes UTF-8; older saves the system's code page, Japanese here.
       const std::string_view raw = FirstQuotedField(*rest);
-      take_.file = IsValidUtf8(raw) ? std::string(raw) : DecodeCp932(raw);
+      if (IsValidUtf8(raw))
+        take_.file.assign(raw);
+      else
+        take_.file = DecodeCp932(raw);
       if (take_.kind == SourceKind::Generated)
         take_.kind = SourceKind::Media;
     }

@@ -14,12 +14,16 @@ namespace sequora {
 // line ends, up to and including the block's closing ">".
 struct TakeFollower {
   void Line(std::string_view text);
+  // Ready for the next item block, as a new follower, with the storage of the last one's
+  // file names kept: an item each costs no allocation.
+  void Restart();
   // Whether the item's closing ">" has come.
   bool Done() const { return depth_ == 0; }
   const TakePlay& Active() const { return active_; }
 
  private:
   void EndTake();
+  void StartTake(std::string_view fields);
 
   int depth_ = 1;                // 1: the item's own lines
   int notesDepth_ = 0;           // the depth of the item's <NOTES block's lines, 0 outside it
