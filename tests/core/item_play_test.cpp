@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <charconv>
+#include <cmath>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conversion/item_play.h"
@@ -38,6 +42,10 @@ TEST(ItemPlay, PicturesAreToldByTheirExtension) {
   }
   for (const char* image : {"a.png", "B.JPG", "c.jpeg", "d.bmp", "e.GIF"})
     EXPECT_TRUE(IsPictureFile(image, true)) << image;
+  for (const char* other : {"C:\\v.mp4\\clip", "a.PNG.", ".Mp4", "x.tS"})
+    EXPECT_EQ(IsPictureFile(other, false),
+              std::string_view(other).ends_with("S") || std::string_view(other).ends_with("4"))
+        << other;
   for (const char* sound : {"a.m4a", "b.wav", "mp4", "c.mp4.wav", "d.png.mp3", ""})
     EXPECT_FALSE(IsPictureFile(sound, false)) << sound;
 }
@@ -161,6 +169,34 @@ TEST(ItemPlay, SpeedAsEachEditorWritesIt) {
   EXPECT_EQ(SpeedText(-1.37, 2), "-137.00");
   EXPECT_EQ(SpeedText(0.333333, 1), "33.3");
   EXPECT_EQ(SpeedText(0.2, 2), "20.00");
+}
+
+// The speed is worked out in integers where it can be: every digit and every rounding, ties
+// to even included, as std::to_chars writes the same double.
+TEST(ItemPlay, SpeedTextIsWhatToCharsWrites) {
+  std::vector<double> rates = {1,       2,         0.5,     1.37,     -1.37,   0.0025, 0.0015,
+                               0.0005,  -0.0025,   1e-5,    3e-6,     0.125,   1e12,   9.99e12,
+                               1.23e13, 0.1 + 0.2, 1.0 / 3, 0.999995, 0.99995, 1e-300, -0.0,
+                               0,       1e300,     5e-324,  0.005,    0.015,   0.025,  0.0035};
+  // Rates as REAPER's dialogs give them, and their neighbours a bit away.
+  for (int hundredths = -1000; hundredths <= 1000; ++hundredths) {
+    const double rate = hundredths / 100.0;
+    rates.insert(rates.end(), {rate, std::nextafter(rate, 1e9), std::nextafter(rate, -1e9),
+                               hundredths / 1e5, hundredths / 2e4});
+  }
+  for (const double rate : rates) {
+    for (int decimals = 0; decimals <= 4; ++decimals) {
+      std::array<char, 64> want{};
+      const auto result = std::to_chars(want.data(), want.data() + want.size(), 100.0 * rate,
+                                        std::chars_format::fixed, decimals);
+      if (result.ec != std::errc()) {
+        EXPECT_THROW(SpeedText(rate, decimals), std::runtime_error) << rate;
+        continue;
+      }
+      EXPECT_EQ(SpeedText(rate, decimals), std::string(want.data(), result.ptr))
+          << rate << " " << decimals;
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -299,6 +300,151 @@ TEST(ProjectReader, ReadsWhatEachItemsActiveTakePlays) {
   for (const MediaItem& item :
        ReadMediaItemsFromBytes(bytes, tracks, recorder.console(), "t", 1 << 20, &facts))
     EXPECT_EQ(item.play, TakePlay{});
+}
+
+// What a read with the takes wanted comes to, every number to its last bit: the items with
+// their flags and takes, the console's lines, the facts and the failure.
+std::string TakesRead(std::string_view bytes, std::size_t pieceSize) {
+  test::Recorder recorder;
+  ProjectFacts facts;
+  facts.takes = true;
+  std::string outcome;
+  const auto number = [&outcome](double value) {
+    char exact[40];
+    std::snprintf(exact, sizeof exact, "%a ", value);
+    outcome += exact;
+  };
+  try {
+    for (const MediaItem& item :
+         ReadMediaItemsFromBytes(bytes, std::nullopt, recorder.console(), "t", pieceSize, &facts)) {
+      const TakePlay& play = item.play;
+      outcome += "item ";
+      for (const double value : {item.position, item.length, play.offset, play.sectionStart,
+                                 play.rate, play.sectionLength})
+        number(value);
+      outcome += std::to_string(static_cast<int>(play.kind)) + (item.muted ? " muted" : "") +
+                 (play.reversed ? " reversed" : "") + (play.loops ? " loops" : "") +
+                 (play.wordsOnly ? " words" : "") + " [" + play.file + "]";
+      for (const StretchMarker& marker : play.markers) {
+        outcome += " sm ";
+        number(marker.pos);
+        number(marker.source);
+      }
+      outcome += "\n";
+    }
+    outcome += "tracks " + std::to_string(facts.tracks) + "\n";
+    if (facts.fps)
+      number(*facts.fps);
+  } catch (const std::runtime_error& e) {
+    outcome += e.what();
+  }
+  for (const std::string& event : recorder.events)
+    outcome += "\n" + event;
+  return outcome;
+}
+
+// Item blocks that lie whole in a piece are followed by the fast reader, which looks closer
+// only at lines whose first letters can matter; in pieces of one byte every line is walked
+// whole. Both must come to the same takes in every form REAPER or a hand may write a block.
+TEST(ProjectReader, TakesReadAtOnceReadAsLineByLine) {
+  const struct {
+    const char* name;
+    const char* lines;  // the item's own lines after LENGTH, each ended by "\n"
+  } rows[] = {
+      {"file names quoted every way",
+       "SOFFS 1.5\nPLAYRATE 1.37 1 0 -1 0 0.0025\n<SOURCE VIDEO\n  FILE \"C:\\a b\\c.mp4\" 1\n>\n"
+       "TAKE\n<SOURCE VIDEO\n  FILE 'it \"is\".mov'\n>\nTAKE SEL\n<SOURCE VIDEO\n"
+       "  FILE `it's.mp4`\n>\nTAKE\n<SOURCE VIDEO\n  FILE plain.mp4 1\n>\n"},
+      {"an unquoted name and one in the code page of older saves",
+       "<SOURCE VIDEO\n  FILE clip.mp4\n>\nTAKE SEL\n<SOURCE WAVE\n  FILE \"\x82\xa0.wav\"\n>\n"},
+      {"odd spacing",
+       "\tSOFFS\t2.25\n SOFFS  3\nPLAYRATE   0.5\t1\nLOOP\t1\n  MUTE\t1 0\n"
+       "<SOURCE   VIDEO\n\t\tFILE\t\"t.mp4\"\n  \t>\nSOFFS 4 \n"},
+      {"keywords that only begin like one",
+       "SOFFSET 9\nSMOOTH 1\nSNAPOFFS 2\nSEL 1\nMUTED 1\nTAKES SEL\nTAKEN\nLOOPS 1\nPLAYRATE2 3\n"
+       "PLAY 4\nLENGTHS 5\nSOFFS 6\nFILE \"not.mp4\"\n<SOURCE VIDEO\n  FILES \"no.mp4\"\n"
+       "  FILE \"yes.mp4\"\n>\n"},
+      {"several takes, the last selected, one empty",
+       "SOFFS 1\n<SOURCE VIDEO\n  FILE a.mp4\n>\nTAKE NULL\nTAKE\nSOFFS 2\nPLAYRATE 2\n"
+       "<SOURCE VIDEO\n  FILE b.mp4\n>\nTAKE SEL\nSOFFS 3\nPLAYRATE 3\nSM 0 0 + 1 2 0.5 + 2 2.5\n"
+       "<SOURCE VIDEO\n  FILE c.mp4\n>\n"},
+      {"an empty take selected", "<SOURCE VIDEO\n  FILE a.mp4\n>\nTAKE NULL SEL\n"},
+      {"a section and blocks nested in the item",
+       "MUTE 0 0\n<NOTES 0 2\n  |SOFFS 9\n  |TAKE SEL\n  |MUTE 1\n>\n<VOLENV\n  ACT 1 -1\n"
+       "  PT 0 1 0\n  <BEZIER\n    SOFFS 8\n  >\n>\nSOFFS 0.5\nLOOP 1\n<SOURCE SECTION\n"
+       "  LENGTH 4\n  STARTPOS 10\n  MODE 2\n  <SOURCE VIDEO\n    FILE \"in.mp4\"\n"
+       "    <EXTRA\n      FILE \"not.mp4\"\n    >\n  >\n  FILE \"no.mp4\"\n>\n"
+       "<TAKEFX\n  <VST \"x\"\n    FILE \"no.wav\"\n  >\n>\nMUTE 1\n"},
+      {"sources that are no file",
+       "<SOURCE MIDI\n  HASDATA 1 960 QN\n  E 0 90 3c 60\n>\nTAKE SEL\n<SOURCE VIDEOEFFECT\n"
+       "  <CODE\n    | gfx_blit 0\n  >\n>\n"},
+      {"numbers in every form",
+       "SOFFS -1.5\nPLAYRATE 1e0 1\nLOOP 1.0\nSM 0 0 + 1_0 2\n"
+       "TAKE SEL\nSOFFS 1_000.5\nPLAYRATE -2\nLOOP 2\nSM x y + 3 4\n"},
+      {"numbers that are no numbers", "SOFFS abc\nPLAYRATE 0\nLOOP\nSOFFS\nSM\nMUTE x\n"},
+      {"the first MUTE decides", "MUTE 0\nMUTE 1\n"},
+      {"notes with words and no take", "<NOTES 0 2\n  |a few words\n  |\n>\n"},
+      {"notes with blanks alone", "<NOTES 0 2\n|   \n  |\n>\n"},
+      {"notes beside a take's name", "NAME clip\n<NOTES 0 2\n  |words\n>\n"},
+      {"notes beside an empty source", "<NOTES\n  |words\n  >not the end\n>\n<SOURCE EMPTY\n>\n"},
+      {"notes and a name that only begins like one", "NAMES x\nNA\n<NOTES\n|x\n>\n"},
+      {"a muted item", "<X\n  MUTE 0\n>\nMUTE 1 0\n"},
+      {"blank lines and \"<\" or \">\" within lines",
+       "\n   \nNAME \"a<b>c\"\n  > x\nSOFFS 1\nNAME <SOURCE\n"},
+      {"a lone CR ends a line", "NAME a\rSOFFS 7\rPLAYRATE 2\n<SOURCE VIDEO\rFILE cr.mp4\r>\n"},
+      {"a marker's text inside a line opens an item", "NAME \"<ITEM\"\nSOFFS 1\n"},
+      {"a track's marker inside a line", "NOTE <TRACK\nSOFFS 1\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    // The item between two plain ones, whose blocks go on and which must not be disturbed.
+    std::string lines = row.lines;
+    std::string indented;
+    for (std::size_t at = 0; at < lines.size();) {
+      const std::size_t next = lines.find('\n', at);
+      indented += "      " + lines.substr(at, next - at + 1);
+      at = next + 1;
+    }
+    const std::string lf = "<REAPER_PROJECT\n  <TRACK\n" + Item("1", "1") +
+                           "    <ITEM\n      POSITION 2\n      SNAPOFFS 0\n      LENGTH 3\n" +
+                           indented + "    >\n" + Item("4", "1") + "  >\n>\n";
+    std::string crlf;
+    for (const char c : lf)
+      crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const std::string& bytes : {lf, crlf}) {
+      SCOPED_TRACE(bytes.size() == lf.size() ? "LF" : "CR LF");
+      const std::string whole = TakesRead(bytes, std::size_t{1} << 20);
+      EXPECT_NE(whole.find("item "), std::string::npos) << whole;
+      for (const std::size_t pieceSize : {std::size_t{1}, std::size_t{5}}) {
+        SCOPED_TRACE(pieceSize);
+        EXPECT_EQ(TakesRead(bytes, pieceSize), whole);
+      }
+    }
+  }
+}
+
+// The same over every project of the corpus.
+TEST(ProjectReader, CorpusTakesReadAtOnceReadAsLineByLine) {
+  if (test::CorpusDir().empty())
+    GTEST_SKIP() << "no corpus to read: the build's SEQUORA_CORPUS_DIR is empty";
+  std::size_t projects = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(test::CorpusPath("rpp"))) {
+    const std::string extension = entry.path().extension().string();
+    if (extension != ".rpp" && extension != ".RPP")
+      continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    ++projects;
+    const std::string bytes = test::ReadAll(entry.path());
+    const std::string whole = TakesRead(bytes, std::size_t{1} << 20);
+    const std::string lineByLine = TakesRead(bytes, 1);
+    // A project's reading is long: the first line that differs tells enough.
+    std::size_t at = 0;
+    while (at < whole.size() && at < lineByLine.size() && whole[at] == lineByLine[at])
+      ++at;
+    const std::size_t from = whole.rfind('\n', at) == std::string::npos ? 0 : whole.rfind('\n', at);
+    EXPECT_EQ(lineByLine.substr(from, 300), whole.substr(from, 300));
+  }
+  EXPECT_GT(projects, 0u);
 }
 
 TEST(ProjectReader, SkippedTracksAreNeverLookedAt) {
