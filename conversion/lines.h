@@ -38,8 +38,12 @@ inline std::optional<std::string_view> KeywordRest(std::string_view text,
   text.remove_prefix(keyword.size());
   if (!text.empty() && text.front() != ' ' && text.front() != '\t')
     return std::nullopt;
-  const std::size_t from = text.find_first_not_of(" \t");
-  return from == std::string_view::npos ? std::string_view{} : text.substr(from);
+  // A loop rather than find_first_not_of, which looks each character up in the set: this is
+  // asked for most lines of a followed item.
+  std::size_t from = 0;
+  while (from < text.size() && (text[from] == ' ' || text[from] == '\t'))
+    ++from;
+  return from == text.size() ? std::string_view{} : text.substr(from);
 }
 
 }  // namespace sequora

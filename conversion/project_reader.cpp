@@ -219,41 +219,6 @@ const char* FindLineEnd(const char* p, const char* end) {
   return p;
 }
 
-// The line ends of a piece from a given byte on, found eight bytes at a time and handed out
-// in order: the lines of an item block are short, and looking for each line's end afresh cost
-// more than the lines' reading.
-struct LineEnds {
-  const char* word;  // the next eight bytes to look at, or where the last few are looked at
-  const char* end;
-  const char* flaggedBase = nullptr;
-  std::uint64_t flagged = 0;  // the top bit of each byte of the last word below CR not handed out
-
-  // The first LF or CR at or after p, or end; p never goes back.
-  const char* Next(const char* p) {
-    for (;;) {
-      while (flagged != 0) {
-        const char* const at = flaggedBase + std::countr_zero(flagged) / 8;
-        flagged &= flagged - 1;
-        if (at >= p && (*at == '\n' || *at == '\r'))
-          return at;
-      }
-      if (end - word < 8) {
-        const char* at = std::max(word, p);
-        while (at < end && *at != '\n' && *at != '\r')
-          ++at;
-        word = at == end ? end : at + 1;
-        return at;
-      }
-      std::uint64_t w;
-      std::memcpy(&w, word, sizeof w);
-      // Exactly the bytes below CR: no carry crosses from one byte into the next.
-      flagged = ~(((w & ~kHigh) + kOnes * (0x80 - ('\r' + 1))) | w) & kHigh;
-      flaggedBase = word;
-      word += 8;
-    }
-  }
-};
-
 // The first byte in [p, end) that is neither a blank nor a tab, or end: a line's indentation,
 // eight blanks at a time.
 const char* SkipIndentation(const char* p, const char* end) {
@@ -768,9 +733,8 @@ struct FactFollower {
     const char* const end = lines.End();
     // The next "<" of the piece, looked for once for all the lines before it.
     const char* nextOpen = p;
-    LineEnds ends{p, end};
     while (body.open && p < end) {
-      const char* const lineEnd = ends.Next(p);
+      const char* const lineEnd = FindLineEnd(p, end);
       if (lineEnd == end)
         return p;
       for (; nextOpen < lineEnd; ++nextOpen) {
@@ -782,8 +746,18 @@ struct FactFollower {
           return p;
       }
       // Most of the block's lines do nothing for the follower: their first letters tell.
-      if (const char* text = SkipIndentation(p, lineEnd); text < lineEnd && Matters(text, lineEnd))
-        FollowLine(std::string_view(text, static_cast<std::size_t>(lineEnd - text)), held);
+      if (const char* text = SkipIndentation(p, lineEnd);
+          text < lineEnd && Matters(text, lineEnd)) {
+        const std::string_view line(text, static_cast<std::size_t>(lineEnd - text));
+        // On the item's own level a line that neither opens nor closes a block and is no MUTE
+        // line is the take follower's alone.
+        if (body.depth == 1 && *text != '<' && *text != '>' && *text != 'M') {
+          if (facts->takes)
+            body.take.Line(line);
+        } else {
+          FollowLine(line, held);
+        }
+      }
       p = lines.PastLineEnd(lineEnd);
     }
     return p;

@@ -51,13 +51,19 @@ bool ReadShortDecimal(std::string_view field, double& value) {
   return true;
 }
 
-std::optional<double> FirstNumber(std::string_view fields) {
+// The first blank-separated field of text (from its start).
+std::string_view FirstField(std::string_view text) {
   std::size_t end = 0;
-  while (end < fields.size() && fields[end] != ' ' && fields[end] != '\t')
+  while (end < text.size() && text[end] != ' ' && text[end] != '\t')
     ++end;
-  if (double value = 0; ReadShortDecimal(fields.substr(0, end), value))
+  return text.substr(0, end);
+}
+
+std::optional<double> FirstNumber(std::string_view fields) {
+  const std::string_view field = FirstField(fields);
+  if (double value = 0; ReadShortDecimal(field, value))
     return value;
-  const std::optional<double> value = ReadNumber(fields.substr(0, end));
+  const std::optional<double> value = ReadNumber(field);
   if (!value || !std::isfinite(*value))
     return std::nullopt;
   return value;
@@ -115,7 +121,7 @@ std::string_view FirstQuotedField(std::string_view text) {
     const std::size_t close = text.find(quote, 1);
     return text.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
   }
-  return text.substr(0, text.find_first_of(" \t"));
+  return FirstField(text);
 }
 
 namespace {
@@ -203,12 +209,12 @@ void TakeFollower::Line(std::string_view text) {
     if (type && depth_ == 1 && !type->starts_with("EMPTY"))
       anyTake_ = true;
     if (type && depth_ == 1 && sourceDepth_ == 0) {
-      const std::string_view name = type->substr(0, type->find_first_of(" \t"));
+      const std::string_view name = FirstField(*type);
       section_ = name == "SECTION";
       take_.kind = section_ ? SourceKind::None : KindOf(name);
       sourceDepth_ = depth_ + 1;
     } else if (type && section_ && depth_ == sourceDepth_ && innerDepth_ == 0) {
-      take_.kind = KindOf(type->substr(0, type->find_first_of(" \t")));
+      take_.kind = KindOf(FirstField(*type));
       innerDepth_ = depth_ + 1;
     }
     ++depth_;
