@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -163,16 +164,16 @@ namespace {
 // in integers: the double is m × 2^-shift with m below 2^53, so m × 10^decimals fits in 64
 // bits and its quotient by 2^shift, rounded half to even as to_chars rounds the exact value,
 // gives every digit. False for what this does not cover (zero, a magnitude of 10^15 or more,
-// one below 2^-10, more than three places), which to_chars writes itself.
+// one below 2^-11, more than three places), which to_chars writes itself.
 bool ExactFixed(double value, int decimals, std::string& text) {
   if (!(value != 0) || !(std::fabs(value) < 1e15) || decimals < 0 || decimals > 3)
     return false;
-  int exponent = 0;
-  const double fraction = std::frexp(std::fabs(value), &exponent);
-  const int shift = 53 - exponent;
+  // |value| = m × 2^-shift, m with its leading one of a normal double.
+  const auto bits = std::bit_cast<std::uint64_t>(std::fabs(value));
+  const int shift = 1075 - static_cast<int>(bits >> 52);
   if (shift <= 0 || shift >= 64)
     return false;
-  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
   std::uint64_t scaled = m;
   for (int i = 0; i < decimals; ++i)
     scaled *= 10;

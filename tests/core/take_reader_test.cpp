@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "conversion/number.h"
 #include "conversion/take_reader.h"
 #include "support/test_support.h"
 
@@ -124,6 +127,48 @@ TEST(TakeFollower, ReadsSectionsAndStretchMarkers) {
   for (const auto& row : sources) {
     SCOPED_TRACE(row.source);
     EXPECT_EQ(Follow(row.source).kind, row.kind);
+  }
+}
+
+// A take's numbers are read as every number of the project is (ReadNumber), to the last bit,
+// though the usual forms take a shorter path: a number that does not read, or is not finite,
+// counts as none.
+TEST(TakeFollower, ReadsNumbersAsEveryNumberIsRead) {
+  for (const std::string_view number : {"0",
+                                        "1.5",
+                                        "-1.5",
+                                        "+2",
+                                        "5.",
+                                        ".5",
+                                        "-.5",
+                                        "-0",
+                                        "12.350000",
+                                        "123456789012345",
+                                        "1234567890123456",
+                                        "12345678.1234567",
+                                        "0.1234567890123456",
+                                        "1e3",
+                                        "1E-2",
+                                        "1_000.5",
+                                        "1.2.3",
+                                        ".",
+                                        "-",
+                                        "+",
+                                        "",
+                                        "1,5",
+                                        "inf",
+                                        "nan",
+                                        "1e999",
+                                        "１２",
+                                        "0x10",
+                                        "--1",
+                                        "656.3139608297422"}) {
+    SCOPED_TRACE(number);
+    const std::optional<double> read = ReadNumber(number);
+    const double offset = read && std::isfinite(*read) ? *read : 0;
+    const TakePlay play = Follow("  SOFFS " + std::string(number) + " 0\n>\n");
+    EXPECT_EQ(std::signbit(play.offset), std::signbit(offset));
+    EXPECT_TRUE(play.offset == offset) << play.offset << " " << offset;
   }
 }
 
