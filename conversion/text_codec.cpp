@@ -339,6 +339,11 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
 }
 
 std::optional<Unencodable> AppendShiftJis(std::string& result, std::string_view utf8text) {
+  // ASCII without LF is its own Shift_JIS: the numbers and most file names of each object.
+  if (AsciiRunWithoutLf(Bytes(utf8text), utf8text.size()) == utf8text.size()) {
+    result.append(utf8text);
+    return std::nullopt;
+  }
   // ASCII grows only by its CRs, and kanji shrink from three bytes to two.
   result.reserve(result.size() + utf8text.size() + utf8text.size() / 16);
   ChunkedOutput out(result);
