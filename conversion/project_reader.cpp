@@ -228,6 +228,8 @@ const char* SkipIndentation(const char* p, const char* end) {
     w ^= kOnes * ' ';
     if (w != 0) {
       p += std::countr_zero(w) / 8;
+      if (*p != '\t')
+        return p;
       break;
     }
     p += 8;
@@ -758,7 +760,13 @@ struct FactFollower {
           FollowLine(line, held);
         }
       }
-      p = lines.PastLineEnd(lineEnd);
+      // As lines.PastLineEnd, which a CR that ends the piece needs.
+      if (*lineEnd == '\n')
+        p = lineEnd + 1;
+      else if (lineEnd + 1 < end)
+        p = lineEnd[1] == '\n' ? lineEnd + 2 : lineEnd + 1;
+      else
+        p = lines.PastLineEnd(lineEnd);
     }
     return p;
   }
