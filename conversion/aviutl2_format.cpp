@@ -94,14 +94,7 @@ std::optional<Unencodable> EncodeUtf8(std::string& bytes, std::string_view text)
 // A text object's own lines: layer and frames counted from 0, no group (gcmz-1-dest.object's
 // text object has none).
 void AppendTextHeader(ObjectTemplate& object) {
-  object.Text("\n[");
-  object.Number(Slot::Index);
-  object.Text("]\nlayer=");
-  object.Number(Slot::LayerFrom0);
-  object.Text("\nframe=");
-  object.Number(Slot::StartFrom0);
-  object.Text(",");
-  object.Number(Slot::EndFrom0);
+  AppendAviutl2Placement(object);
 }
 
 // Without a style file: AviUtl2's fresh text object item for item (ShapeMotionTestProject.aup2,

@@ -25,7 +25,7 @@ constexpr std::array<std::string_view, 8> kBlendLabels{
 
 }  // namespace
 
-void AppendAviutl2ObjectHeader(ObjectTemplate& object) {
+void AppendAviutl2Placement(ObjectTemplate& object) {
   object.Text("\n[");
   object.Number(Slot::Index);
   object.Text("]\nlayer=");
@@ -34,6 +34,10 @@ void AppendAviutl2ObjectHeader(ObjectTemplate& object) {
   object.Number(Slot::StartFrom0);
   object.Text(",");
   object.Number(Slot::EndFrom0);
+}
+
+void AppendAviutl2ObjectHeader(ObjectTemplate& object) {
+  AppendAviutl2Placement(object);
   object.Text("\ngroup=1");
 }
 

@@ -20,8 +20,10 @@ struct Following;
 // are appended in place and every line is preceded by its line break. docs/aviutl2.md gives
 // the evidence for each form.
 
-// "\n[n]\nlayer=\nframe=S,E\ngroup=1" with slots for the object's index, layer and frames,
-// which the .exo counts from 1 and AviUtl2 from 0.
+// "\n[n]\nlayer=\nframe=S,E" with slots for the object's index, layer and frames, which the
+// .exo counts from 1 and AviUtl2 from 0; a text object's whole header.
+void AppendAviutl2Placement(ObjectTemplate& object);
+// The same and "\ngroup=1": a media object's header.
 void AppendAviutl2ObjectHeader(ObjectTemplate& object);
 
 // Seconds with three decimals, as AviUtl2 writes media positions: 1.001, 0.000.

@@ -19,7 +19,8 @@ bool FilterOnly(const MyDict& dict) {
   return dict.IsAddFilterAsMediaObj == "1";
 }
 
-void AppendHeader(ObjectTemplate& object, const ObjectShape& shape) {
+// "\n[n]\nstart=\nend=\nlayer=", the lines every object of the file begins with.
+void AppendPlacement(ObjectTemplate& object) {
   object.Text("\n[");
   object.Number(Slot::Index);
   object.Text("]\nstart=");
@@ -28,6 +29,10 @@ void AppendHeader(ObjectTemplate& object, const ObjectShape& shape) {
   object.Number(Slot::End);
   object.Text("\nlayer=");
   object.Number(Slot::Layer);
+}
+
+void AppendHeader(ObjectTemplate& object, const ObjectShape& shape) {
+  AppendPlacement(object);
   object.Text("\ngroup=1\noverlay=1");
   if (!FilterOnly(shape.dict)) {
     object.Text("\nclipping=");
@@ -136,14 +141,7 @@ std::vector<std::string> NothingLeftOut(const MyDict&, const WindowInputs&) {
 // A text object's own lines, as AviUtl writes them for one (no group: words belong to no
 // clip).
 void AppendTextHeader(ObjectTemplate& object) {
-  object.Text("\n[");
-  object.Number(Slot::Index);
-  object.Text("]\nstart=");
-  object.Number(Slot::Start);
-  object.Text("\nend=");
-  object.Number(Slot::End);
-  object.Text("\nlayer=");
-  object.Number(Slot::Layer);
+  AppendPlacement(object);
   object.Text("\noverlay=1\ncamera=0");
 }
 

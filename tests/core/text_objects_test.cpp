@@ -120,12 +120,12 @@ std::string Fixture() {
   return test::DataPath("texts/lyrics.rpp").string();
 }
 
-// The fixture converted to output (its extension chooses the format) at 30 fps; the bytes as
-// UTF-8 text.
+// A project (the fixture unless given) converted to output (its extension chooses the format)
+// at 30 fps; the bytes as UTF-8 text.
 std::string Convert(const std::string& output, WindowInputs inputs,
-                    test::Recorder* recorder = nullptr) {
+                    test::Recorder* recorder = nullptr, const std::string& project = Fixture()) {
   MyDict dict;
-  dict.RPPPath = Fixture();
+  dict.RPPPath = project;
   dict.EXOPath = output;
   dict.fps = "30";
   const Conversion conversion = MakeConversion(FormatForOutput(output), dict, inputs);
@@ -331,22 +331,10 @@ TEST(TextObjects, NoTwoShareAFrameOnALayerWhateverOverlaps) {
   }
   rpp += ">\n";
   test::TempDir dir;
-  MyDict dict;
-  dict.RPPPath = dir.Write("many.rpp", rpp).string();
-  dict.EXOPath = "out.object";
-  dict.fps = "30";
   WindowInputs inputs;
   inputs.RegionTexts = true;
-  const Conversion conversion = MakeConversion(Aviutl2Format(), dict, inputs);
-  test::Recorder recorder;
-  std::string bytes;
-  StreamObjects(
-      conversion, recorder.console(),
-      [&](std::string_view piece) {
-        bytes += piece;
-        return true;
-      },
-      nullptr);
+  const std::string bytes =
+      Convert("out.object", inputs, nullptr, dir.Write("many.rpp", rpp).string());
   const std::vector<FileObject> objects = Objects(bytes);
   ASSERT_EQ(objects.size(), 60u);
   std::set<std::pair<std::string, std::int64_t>> taken;
@@ -376,22 +364,10 @@ TEST(TextObjects, TakeNamesStandOnTheirItemsFrames) {
   }
   rpp += "  >\n>\n";
   test::TempDir dir;
-  MyDict dict;
-  dict.RPPPath = dir.Write("takes.rpp", rpp).string();
-  dict.EXOPath = "out.object";
-  dict.fps = "30";
   WindowInputs inputs;
   inputs.TakeNameTexts = true;
-  const Conversion conversion = MakeConversion(Aviutl2Format(), dict, inputs);
-  test::Recorder recorder;
-  std::string bytes;
-  StreamObjects(
-      conversion, recorder.console(),
-      [&](std::string_view piece) {
-        bytes += piece;
-        return true;
-      },
-      nullptr);
+  const std::string bytes =
+      Convert("out.object", inputs, nullptr, dir.Write("takes.rpp", rpp).string());
   const std::vector<FileObject> objects = Objects(bytes);
   ASSERT_EQ(objects.size(), 8u) << bytes;
   for (std::size_t i = 0; i < 4; ++i) {
