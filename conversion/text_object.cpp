@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -180,13 +179,12 @@ std::vector<Placement> PlaceTexts(const std::vector<TextTime>& times, double fps
   // The last frame taken on each text layer, from firstLayer on.
   std::vector<std::int64_t> lastTaken;
   for (std::size_t i = 0; i < times.size(); ++i) {
-    // The frames a media item of the same start and length gets when nothing stands before
-    // it, so that a take's name lies exactly over its picture; one frame at least.
+    // From the frame a media item starting there gets to the frame before the one an item
+    // starting at its end gets: back-to-back words meet without a gap or a shared frame, and
+    // ties round as a media item's start does. One frame at least.
     const std::int64_t start = frame(times[i].start * fps + 1.0, i, texts::kStartFrame);
-    const std::int64_t length = frame((times[i].end - times[i].start) * fps, i, texts::kItemLength);
-    if (length > 1 && start > std::numeric_limits<std::int64_t>::max() - (length - 1))
-      throw std::runtime_error(texts::BeyondFrames(i, texts::kEndFrame));
-    const std::int64_t end = length > 1 ? start + (length - 1) : start;
+    const std::int64_t next = frame(times[i].end * fps + 1.0, i, texts::kEndFrame);
+    const std::int64_t end = std::max(next - 1, start);
     std::size_t layer = 0;
     while (layer < lastTaken.size() && lastTaken[layer] >= start)
       ++layer;

@@ -121,13 +121,14 @@ std::string Fixture() {
 }
 
 // A project (the fixture unless given) converted to output (its extension chooses the format)
-// at 30 fps; the bytes as UTF-8 text.
+// at 30 fps unless given; the bytes as UTF-8 text.
 std::string Convert(const std::string& output, WindowInputs inputs,
-                    test::Recorder* recorder = nullptr, const std::string& project = Fixture()) {
+                    test::Recorder* recorder = nullptr, const std::string& project = Fixture(),
+                    const std::string& fps = "30") {
   MyDict dict;
   dict.RPPPath = project;
   dict.EXOPath = output;
-  dict.fps = "30";
+  dict.fps = fps;
   const Conversion conversion = MakeConversion(FormatForOutput(output), dict, inputs);
   test::Recorder local;
   std::string bytes;
@@ -352,36 +353,29 @@ TEST(TextObjects, NoTwoShareAFrameOnALayerWhateverOverlaps) {
   }
 }
 
-// A take's name lies over its own picture, frame for frame, wherever the item's times fall
-// between frames (in frames at 30: 10.4 for 20.4, 100.6 for 0.3, 200.5 for 9.5, 300 for 1).
-TEST(TextObjects, TakeNamesStandOnTheirItemsFrames) {
-  std::string rpp = "<REAPER_PROJECT\n  <TRACK\n";
-  for (const auto& [position, length] :
-       std::vector<std::pair<double, double>>{{10.4, 20.4}, {100.6, 0.3}, {200.5, 9.5}, {300, 1}}) {
-    rpp += "    <ITEM\n      POSITION " + std::to_string(position / 30) +
-           "\n      SNAPOFFS 0\n      LENGTH " + std::to_string(length / 30) +
-           "\n      NAME word\n      <SOURCE VIDEO\n" + "        FILE \"a.mp4\"\n      >\n    >\n";
+// Regions back to back meet on one layer, without a gap or a shared frame, wherever their
+// bounds fall between frames; each starts on the frame a media item starting there gets (a
+// half frame rounds as an item's start does: 0.5 frames at 2 fps is its second frame).
+TEST(TextObjects, BackToBackWordsMeetOnOneLayer) {
+  const std::vector<double> bounds{0, 0.25, 1.25, 2.3, 3.1, 5};  // 0, 0.5, 2.5, 4.6, 6.2, 10
+  std::string rpp = "<REAPER_PROJECT\n";
+  for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    rpp += "  MARKER " + n + " " + std::to_string(bounds[i]) + " W" + n + " 1\n  MARKER " + n +
+           " " + std::to_string(bounds[i + 1]) + " \"\" 1\n";
   }
-  rpp += "  >\n>\n";
+  rpp += ">\n";
   test::TempDir dir;
   WindowInputs inputs;
-  inputs.TakeNameTexts = true;
+  inputs.RegionTexts = true;
   const std::string bytes =
-      Convert("out.object", inputs, nullptr, dir.Write("takes.rpp", rpp).string());
-  const std::vector<FileObject> objects = Objects(bytes);
-  ASSERT_EQ(objects.size(), 8u) << bytes;
-  for (std::size_t i = 0; i < 4; ++i) {
-    SCOPED_TRACE(i);
-    const std::string media = objects[i].header.at("frame");
-    const std::string text = objects[4 + i].header.at("frame");
-    EXPECT_EQ(objects[4 + i].header.at("layer"), "1");
-    // An object shorter than a frame has its end before its start; its words keep one frame.
-    if (std::stoll(media.substr(media.find(',') + 1)) <
-        std::stoll(media.substr(0, media.find(','))))
-      EXPECT_EQ(text, media.substr(0, media.find(',')) + "," + media.substr(0, media.find(',')));
-    else
-      EXPECT_EQ(text, media);
+      Convert("out.object", inputs, nullptr, dir.Write("words.rpp", rpp).string(), "2");
+  std::vector<std::string> frames;
+  for (const FileObject& o : Objects(bytes)) {
+    EXPECT_EQ(o.header.at("layer"), "0");
+    frames.push_back(o.header.at("frame"));
   }
+  EXPECT_EQ(frames, (std::vector<std::string>{"0,0", "1,2", "3,4", "5,5", "6,9"}));
 }
 
 TEST(TextObjects, ExoTextLongerThanAviutlHoldsIsCutAndSaid) {

@@ -752,23 +752,21 @@ def exo_text_hex(text):
 
 
 def place_texts(texts, fps, first_layer, follow_stats):
-    """(start, end, layer) of each text in time order: the frames an item of its start and
-    length gets alone (one frame at least), on the first layer from first_layer free at those
-    frames."""
+    """(start, end, layer) of each text in time order: from the frame an item starting at its
+    start gets to the frame before the one an item starting at its end gets (one frame at
+    least), on the first layer from first_layer free at those frames."""
     last = []  # the last frame taken on each text layer
     placed = []
     for start_s, end_s, _ in texts:
-        # An item's own frames, as if nothing stood before it: its start's frame after the
-        # first, and its length in frames from there.
+        # From the frame an item starting there gets to the frame before the one an item
+        # starting at its end gets; one frame at least.
         frames = []
-        for value in (start_s * fps + 1.0, (end_s - start_s) * fps):
+        for value in (start_s * fps + 1.0, end_s * fps + 1.0):
             if not _finite(value) or not -9e18 <= round(value) <= 9e18:
                 raise Failure("文字のフレームが扱える範囲を超えています", "text frame beyond 64 bits")
             frames.append(round(value))
         start = frames[0]
-        end = start + frames[1] - 1 if frames[1] > 1 else start
-        if end > 2**63 - 1:
-            raise Failure("文字のフレームが扱える範囲を超えています", "text frame beyond 64 bits")
+        end = max(frames[1] - 1, start)
         layer = 0
         while layer < len(last) and last[layer] >= start:
             layer += 1
