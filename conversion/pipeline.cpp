@@ -7,6 +7,7 @@
 #include "conversion/object_stream.h"
 #include "conversion/paths.h"
 #include "conversion/project_reader.h"
+#include "conversion/read_ahead.h"
 
 namespace sequora {
 
@@ -109,8 +110,12 @@ ProjectRead StreamObjectsTo(const Conversion& conversion, const Console& console
     sinks.push_back(TallySink(*tally, *conversion.format));
   }
   ObjectStream objects(conversion, console, std::move(sinks), true);
-  ProjectRead project = ReadProjectItems(conversion, console, tally != nullptr,
-                                         [&](const MediaItem& item) { objects.Add(item); });
+  ProjectRead project;
+  ReadAhead(
+      [&](const Console& said, const ItemSink& items) {
+        project = ReadProjectItems(conversion, said, tally != nullptr, items);
+      },
+      console, [&](const MediaItem& item) { objects.Add(item); });
   ReadTexts(conversion, console, project, objects);
   objects.Finish();
   if (textsCut != nullptr)
