@@ -32,9 +32,7 @@ struct alignas(64) Piece {
   std::size_t count = 0;
   std::vector<Said> said;
 
-  bool Full() const {
-    return count == kReadAheadPieceItems || said.size() == kReadAheadPieceItems;
-  }
+  bool Full() const { return count == kReadAheadPieceItems || said.size() == kReadAheadPieceItems; }
 };
 
 // Thrown inside the reader when the calling thread has stopped taking items.
@@ -99,12 +97,11 @@ struct Queue {
   }
 
   void Read(const ItemReading& read) {
-    const Console console{
-        [this](const std::string& title, const std::string& text) {
-          Say(Said::To::Info, title, text);
-        },
-        [this](const std::string& text) { Say(Said::To::Out, {}, text); },
-        [this](const std::string& text) { Say(Said::To::Err, {}, text); }};
+    const Console console{[this](const std::string& title, const std::string& text) {
+                            Say(Said::To::Info, title, text);
+                          },
+                          [this](const std::string& text) { Say(Said::To::Out, {}, text); },
+                          [this](const std::string& text) { Say(Said::To::Err, {}, text); }};
     std::exception_ptr failure;
     try {
       read(console, [this](const MediaItem& item) { Take(item); });

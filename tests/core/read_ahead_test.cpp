@@ -93,8 +93,8 @@ TEST(ReadAhead, TheReadersFailureComesAfterWhatWasReadBeforeIt) {
     }
     ASSERT_EQ(heard.lines.size(), failAt + 1);
     if (failAt > 0) {
-      EXPECT_EQ(heard.lines[failAt - 1], "item " + std::to_string(failAt - 1) + " " +
-                                             Numbered(failAt - 1).play.file);
+      EXPECT_EQ(heard.lines[failAt - 1],
+                "item " + std::to_string(failAt - 1) + " " + Numbered(failAt - 1).play.file);
     }
     EXPECT_EQ(heard.lines.back(), "err: last words");
   }
