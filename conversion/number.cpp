@@ -83,12 +83,44 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 // Up to this many significant digits, the digits make an integer that a double holds exactly.
-constexpr int kExactDigits = 15;
+constexpr std::size_t kExactDigits = 15;
 
-// The form in which projects write their times, read on a short path: ASCII blanks around an
-// optional sign and digits with an optional fraction, at most 15 digits in all. The digits
-// are one exact integer and the fraction one exact power of ten, so one division gives the
-// correctly rounded double. False for any other text, which the general path then reads.
+// The digits at p, up to the first byte that is no digit or a second point: an optional sign
+// and digits with an optional fraction, at most 15 digits in all. The digits are one exact
+// integer and the fraction one exact power of ten, so one division gives the correctly
+// rounded double. False when there is no digit or too many; p is left where the digits end.
+bool ReadDecimalDigits(const char*& p, const char* end, double& value) {
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  // Past 15 digits the mantissa may wrap, but such a number is refused.
+  std::uint64_t mantissa = 0;
+  const auto digitsFrom = [&p, end, &mantissa] {
+    const char* const from = p;
+    for (; p < end && IsDigit(*p); ++p)
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+    return static_cast<std::size_t>(p - from);
+  };
+  std::size_t digits = digitsFrom();
+  std::size_t fraction = 0;
+  if (p < end && *p == '.') {
+    ++p;
+    fraction = digitsFrom();
+    digits += fraction;
+  }
+  if (digits == 0 || digits > kExactDigits)
+    return false;
+  const auto m = static_cast<double>(mantissa);
+  value = fraction == 0 ? m : m / kPowersOfTen[fraction];
+  if (negative)
+    value = -value;
+  return true;
+}
+
+// The form in which projects write their times, read on a short path: ASCII blanks around
+// what ReadDecimalDigits reads. False for any other text, which the general path then reads.
 bool ReadPlainDecimal(std::string_view text, double& value) {
   const char* p = text.data();
   const char* end = p + text.size();
@@ -96,35 +128,7 @@ bool ReadPlainDecimal(std::string_view text, double& value) {
     ++p;
   while (end > p && IsAsciiSpace(end[-1]))
     --end;
-  bool negative = false;
-  if (p < end && (*p == '+' || *p == '-')) {
-    negative = *p == '-';
-    ++p;
-  }
-  std::int64_t mantissa = 0;
-  int digits = 0;
-  int fraction = 0;
-  bool point = false;
-  for (; p < end; ++p) {
-    const char c = *p;
-    if (IsDigit(c)) {
-      if (++digits > kExactDigits)
-        return false;
-      mantissa = mantissa * 10 + (c - '0');
-      fraction += point ? 1 : 0;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  if (digits == 0)
-    return false;
-  const auto m = static_cast<double>(mantissa);
-  value = fraction == 0 ? m : m / kPowersOfTen[fraction];
-  if (negative)
-    value = -value;
-  return true;
+  return ReadDecimalDigits(p, end, value) && p == end;
 }
 
 // Exponents are capped far beyond the range of a double, so that adding digit counts to
@@ -243,6 +247,12 @@ std::optional<double> ReadAnyNumber(std::string_view utf8text) {
 }
 
 }  // namespace
+
+bool ReadPlainDecimalField(std::string_view fields, double& value) {
+  const char* p = fields.data();
+  const char* const end = p + fields.size();
+  return ReadDecimalDigits(p, end, value) && (p == end || *p == ' ' || *p == '\t');
+}
 
 std::optional<double> ReadNumber(std::string_view utf8text) {
   if (double value = 0; ReadPlainDecimal(utf8text, value))

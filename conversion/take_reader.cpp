@@ -24,44 +24,8 @@ std::string_view FirstField(std::string_view text) {
   return text.substr(0, end);
 }
 
-// The first field of fields when it is an optional sign and at most 15 digits with an
-// optional point, as REAPER writes its numbers, read as ReadNumber reads such a field on its
-// short path: the digits as one exact integer over one exact power of ten. False for any
-// other field, which ReadNumber reads.
-bool ReadShortDecimal(std::string_view fields, double& value) {
-  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  const char* p = fields.data();
-  const char* const end = p + fields.size();
-  const bool negative = p < end && *p == '-';
-  if (p < end && (*p == '-' || *p == '+'))
-    ++p;
-  // Past 15 digits the mantissa may wrap, but such a field is refused.
-  std::uint64_t mantissa = 0;
-  const auto digitsFrom = [&p, end, &mantissa] {
-    const char* const from = p;
-    for (; p < end && static_cast<unsigned char>(*p - '0') < 10; ++p)
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-    return static_cast<std::size_t>(p - from);
-  };
-  std::size_t digits = digitsFrom();
-  std::size_t fraction = 0;
-  if (p < end && *p == '.') {
-    ++p;
-    fraction = digitsFrom();
-    digits += fraction;
-  }
-  if ((p < end && *p != ' ' && *p != '\t') || digits == 0 || digits > 15)
-    return false;
-  const auto m = static_cast<double>(mantissa);
-  value = fraction == 0 ? m : m / kPowersOfTen[fraction];
-  if (negative)
-    value = -value;
-  return true;
-}
-
 std::optional<double> FirstNumber(std::string_view fields) {
-  if (double value = 0; ReadShortDecimal(fields, value))
+  if (double value = 0; ReadPlainDecimalField(fields, value))
     return value;
   const std::optional<double> value = ReadNumber(FirstField(fields));
   if (!value || !std::isfinite(*value))
