@@ -4,6 +4,7 @@
 #include "conversion/messages.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -248,16 +249,21 @@ std::optional<double> ReadAnyNumber(std::string_view utf8text) {
 
 }  // namespace
 
-bool ReadPlainDecimalField(std::string_view fields, double& value) {
-  const char* p = fields.data();
-  const char* const end = p + fields.size();
-  return ReadDecimalDigits(p, end, value) && (p == end || *p == ' ' || *p == '\t');
-}
-
 std::optional<double> ReadNumber(std::string_view utf8text) {
   if (double value = 0; ReadPlainDecimal(utf8text, value))
     return value;
   return ReadAnyNumber(utf8text);
+}
+
+std::optional<double> ReadFirstNumber(std::string_view fields) {
+  const char* p = fields.data();
+  const char* const end = p + fields.size();
+  if (double value = 0; ReadDecimalDigits(p, end, value) && (p == end || *p == ' ' || *p == '\t'))
+    return value;
+  const std::optional<double> value = ReadNumber(fields.substr(0, fields.find_first_of(" \t")));
+  if (!value || !std::isfinite(*value))
+    return std::nullopt;
+  return value;
 }
 
 }  // namespace sequora

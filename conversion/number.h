@@ -13,9 +13,9 @@ namespace sequora {
 // Nothing when the text is invalid.
 std::optional<double> ReadNumber(std::string_view utf8text);
 
-// The first blank-separated field of fields, from their very start, when it is written as
-// projects write their times (an optional sign and at most 15 digits with an optional point):
-// read as ReadNumber reads it, in one pass. False for any other field, which ReadNumber reads.
-bool ReadPlainDecimalField(std::string_view fields, double& value);
+// The first blank-separated field of a line's fields (from their very start) read as ReadNumber
+// reads it; nothing when it is no number or not finite. The usual form, an optional sign and at
+// most 15 digits with an optional point, is read in one pass: the followed item's fields are.
+std::optional<double> ReadFirstNumber(std::string_view fields);
 
 }  // namespace sequora

@@ -24,15 +24,6 @@ std::string_view FirstField(std::string_view text) {
   return text.substr(0, end);
 }
 
-std::optional<double> FirstNumber(std::string_view fields) {
-  if (double value = 0; ReadPlainDecimalField(fields, value))
-    return value;
-  const std::optional<double> value = ReadNumber(FirstField(fields));
-  if (!value || !std::isfinite(*value))
-    return std::nullopt;
-  return value;
-}
-
 SourceKind KindOf(std::string_view type) {
   if (type == "EMPTY")
     return SourceKind::None;
@@ -86,6 +77,15 @@ std::string_view FirstQuotedField(std::string_view text) {
     return text.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
   }
   return FirstField(text);
+}
+
+std::string_view NextProjectField(std::string_view& rest) {
+  rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(" \t")));
+  const std::string_view field = FirstQuotedField(rest);
+  // A quoted field is followed by its closing quote, unless the line ends first.
+  const bool quoted = field.data() != rest.data();
+  rest.remove_prefix(std::min(rest.size(), field.size() + (quoted ? 2 : 0)));
+  return field;
 }
 
 namespace {
@@ -197,19 +197,19 @@ void TakeFollower::Line(std::string_view text) {
         break;
       case 'S':
         if (const auto offset = KeywordRest(text, "SOFFS"))
-          take_.offset = FirstNumber(*offset).value_or(0);
+          take_.offset = ReadFirstNumber(*offset).value_or(0);
         else if (const auto markers = KeywordRest(text, "SM"))
           ReadStretchMarkers(*markers, take_.markers);
         break;
       case 'P':
         if (const auto rate = KeywordRest(text, "PLAYRATE")) {
-          const std::optional<double> value = FirstNumber(*rate);
+          const std::optional<double> value = ReadFirstNumber(*rate);
           take_.rate = value && *value > 0 ? *value : 1;
         }
         break;
       case 'L':
         if (const auto loop = KeywordRest(text, "LOOP"))
-          loops_ = FirstNumber(*loop).value_or(0) == 1;
+          loops_ = ReadFirstNumber(*loop).value_or(0) == 1;
         break;
       default:
         break;
@@ -232,12 +232,12 @@ void TakeFollower::Line(std::string_view text) {
   }
   if (section_ && depth_ == sourceDepth_) {
     if (const auto length = KeywordRest(text, "LENGTH")) {
-      take_.sectionLength = FirstNumber(*length).value_or(0);
+      take_.sectionLength = ReadFirstNumber(*length).value_or(0);
     } else if (const auto start = KeywordRest(text, "STARTPOS")) {
-      take_.sectionStart = FirstNumber(*start).value_or(0);
+      take_.sectionStart = ReadFirstNumber(*start).value_or(0);
     } else if (const auto modeText = KeywordRest(text, "MODE")) {
       // Documented as 2 for a section played backwards and 3 for backwards alone.
-      const std::optional<double> mode = FirstNumber(*modeText);
+      const std::optional<double> mode = ReadFirstNumber(*modeText);
       take_.reversed = mode && (*mode == 2 || *mode == 3);
     }
   }

@@ -38,8 +38,13 @@ struct TakeFollower {
   TakePlay active_;
 };
 
-// The first field of a FILE line, without its quotes: REAPER quotes a text with ", ' or `
-// when it holds blanks or quotes.
+// The first field of a line's fields (a FILE line's, a MARKER line's name), without its
+// quotes: REAPER quotes a text with ", ' or ` when it holds blanks or starts with a quote, and
+// nothing inside is escaped.
 std::string_view FirstQuotedField(std::string_view text);
+
+// The same for the next field of rest, after any blanks, with rest moved past it (and past its
+// closing quote).
+std::string_view NextProjectField(std::string_view& rest);
 
 }  // namespace sequora

@@ -24,13 +24,6 @@ constexpr std::array<std::string_view, 24> kMediaExtensions{
     ".wv",  ".mid", ".midi", ".mp4", ".mov",  ".avi",  ".mkv", ".webm",
     ".wmv", ".m4v", ".mpg",  ".png", ".jpg",  ".jpeg", ".gif", ".bmp"};
 
-std::optional<double> FirstNumber(std::string_view fields) {
-  const std::optional<double> value = ReadNumber(fields.substr(0, fields.find_first_of(" \t")));
-  if (!value || !std::isfinite(*value))
-    return std::nullopt;
-  return value;
-}
-
 std::string_view FileName(std::string_view path) {
   const std::size_t slash = path.find_last_of("/\\");
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -190,11 +183,11 @@ struct TextWalk {
     }
     if (depth == it.depth) {
       if (const auto position = KeywordRest(text, "POSITION")) {
-        it.position = FirstNumber(*position);
+        it.position = ReadFirstNumber(*position);
       } else if (const auto length = KeywordRest(text, "LENGTH")) {
-        it.length = FirstNumber(*length);
+        it.length = ReadFirstNumber(*length);
       } else if (const auto mute = KeywordRest(text, "MUTE")) {
-        it.muted = FirstNumber(*mute) == 1.0;
+        it.muted = ReadFirstNumber(*mute) == 1.0;
       } else if (const auto name = KeywordRest(text, "NAME")) {
         std::string_view fields = *name;
         it.takeName = std::string(NextProjectField(fields));
@@ -324,27 +317,6 @@ struct LineJoiner {
 };
 
 }  // namespace
-
-std::string_view NextProjectField(std::string_view& rest) {
-  const std::size_t from = rest.find_first_not_of(" \t");
-  if (from == std::string_view::npos) {
-    rest = {};
-    return {};
-  }
-  rest.remove_prefix(from);
-  const char quote = rest.front();
-  if (quote == '"' || quote == '\'' || quote == '`') {
-    const std::size_t close = rest.find(quote, 1);
-    const std::string_view field =
-        rest.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
-    rest.remove_prefix(close == std::string_view::npos ? rest.size() : close + 1);
-    return field;
-  }
-  const std::size_t end = std::min(rest.find_first_of(" \t"), rest.size());
-  const std::string_view field = rest.substr(0, end);
-  rest.remove_prefix(end);
-  return field;
-}
 
 std::string CleanText(std::string_view text) {
   const std::string valid = DecodeUtf8Lossy(text);

@@ -58,10 +58,6 @@ TextsRead ReadTextItems(const std::string& rppPath, const TrackFilter& track,
 TextsRead ReadTextItemsFromBytes(std::string_view bytes, const TrackFilter& track,
                                  const TextSources& sources, const Console& console);
 
-// A name as REAPER writes one field of a line: quoted with ", ' or ` when it holds blanks or
-// starts with a quote (no escapes inside), else up to the next blank. rest is moved past it.
-std::string_view NextProjectField(std::string_view& rest);
-
 // The rules that make any text safe to write as a text object's, whatever the project holds:
 // invalid UTF-8 becomes U+FFFD; CR LF and a lone CR become LF; other control characters
 // (C0 but tab and LF, DEL, C1) are dropped, as they show nothing and a CR or NUL would break
