@@ -195,18 +195,11 @@ const ObjectValues& ObjectValueMaker::NextText(std::string_view text, const Plac
   textValue = CleanText(text);
   if (format.textUnits > 0 && CutToUnits(textValue, format.textUnits))
     ++textsCut;
+  // Nothing of a media object's: a field added for those stays empty here.
+  values = ObjectValues{};
   values.index = static_cast<std::int64_t>(i);
   values.placement = where;
   values.itemSeconds = seconds;
-  values.flip = false;
-  values.playbackRange = {};
-  values.playbackPosition = {};
-  values.playbackSpeed = {};
-  values.file = {};
-  values.loop = {};
-  values.picture = false;
-  values.follows = false;
-  values.whyNot = {};
   values.isText = true;
   values.text = textValue;
   return values;
