@@ -30,15 +30,6 @@ std::optional<std::int64_t> FrameOf(double seconds, double fps) {
   return static_cast<std::int64_t>(frame);
 }
 
-// A file named relative to the project's folder, as a job names it relative to its own.
-void FromProjectFolder(std::string& path, const std::filesystem::path& folder) {
-  if (path.empty())
-    return;
-  const std::filesystem::path given = PathFromUtf8(path);
-  if (!given.is_absolute())
-    path = PathToUtf8(folder / given);
-}
-
 // The objects as they are made: each moved to the insertion point before its text is made, so
 // that its text is the object as an .object holding it alone there would have it ("[0]", the
 // moved layer= and frame=). Objects shorter than a frame are counted, not kept; the first that
@@ -91,8 +82,8 @@ std::optional<ImportPlan> PlanImport(ImportSettings& settings, int layer, int fr
   const EffectRows rows;
   WindowInputs inputs = settings.inputs;
   const std::filesystem::path folder = PathFromUtf8(settings.dict.RPPPath).parent_path();
-  FromProjectFolder(inputs.EffectFilePath, folder);
-  FromProjectFolder(inputs.TextStyleFile, folder);
+  inputs.EffectFilePath = ResolveFrom(folder, inputs.EffectFilePath);
+  inputs.TextStyleFile = ResolveFrom(folder, inputs.TextStyleFile);
   Aliases aliases;
   aliases.layer = layer;
   aliases.frame = frame;

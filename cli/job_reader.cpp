@@ -181,14 +181,7 @@ struct JobReader {
 
   // Empty stays empty so that the run still reports a missing path; a relative path means
   // the same file wherever the converter is started from.
-  std::string Resolve(const std::string& text) const {
-    if (text.empty() || jobDir.empty())
-      return text;
-    std::filesystem::path path = PathFromUtf8(text);
-    if (path.is_absolute())
-      return text;
-    return PathToUtf8(jobDir / path);
-  }
+  std::string Resolve(const std::string& text) const { return ResolveFrom(jobDir, text); }
 
   void ReadTop(const std::string& key, const Json& value);
   void ReadEffects(const Json& value, const std::string& keyPath);

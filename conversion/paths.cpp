@@ -38,6 +38,13 @@ std::string PathToUtf8(const std::filesystem::path& path) {
   return std::string(s.begin(), s.end());
 }
 
+std::string ResolveFrom(const std::filesystem::path& folder, const std::string& path) {
+  if (path.empty() || folder.empty())
+    return path;
+  const std::filesystem::path given = PathFromUtf8(path);
+  return given.is_absolute() ? path : PathToUtf8(folder / given);
+}
+
 namespace {
 
 std::string Quoted(const fs::path& path) {

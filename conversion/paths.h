@@ -16,6 +16,10 @@ namespace sequora {
 std::filesystem::path PathFromUtf8(std::string_view utf8);
 std::string PathToUtf8(const std::filesystem::path& path);
 
+// A path that a file names relative to its own folder, as UTF-8: inside folder when relative;
+// empty (so that a missing path is still told), absolute, or with no folder to go by, as given.
+std::string ResolveFrom(const std::filesystem::path& folder, const std::string& path);
+
 #ifdef _WIN32
 // The system's own text for a Windows error code (a DWORD), in the user's language, as UTF-8.
 std::string WindowsReason(unsigned long error);
